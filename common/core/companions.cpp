@@ -1,0 +1,234 @@
+#include "companions.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+
+#include <unistd.h>
+
+namespace qav {
+namespace {
+
+constexpr ProgramInfo kPrograms[] = {
+    {Program::Tray, "QAV 20", "Qavimor 2.0"},
+    {Program::Controller, "QAV20- Kontrolleur", "QAV 2.0 - Kontrolleur"},
+    {Program::Output, "QAV20- Ausgabe", "QAV 2.0 - Ausgabe"},
+    {Program::Collector, "QAV20- Sammler", "QAV 2.0 - Sammlungen"},
+    {Program::Centre, "QAV20- Zentrale", "QAV 2.0 - Zentrale"},
+};
+
+constexpr int kConnectTimeoutMs = 300;
+constexpr int kAnswerTimeoutMs = 1500;
+constexpr qint64 kMaxRequest = 16;
+
+} // namespace
+
+const ProgramInfo &programInfo(Program p)
+{
+    return kPrograms[static_cast<int>(p)];
+}
+
+QString programFileName(Program p)
+{
+    return QString::fromUtf8(programInfo(p).fileName);
+}
+
+QString programCaption(Program p)
+{
+    return QString::fromUtf8(programInfo(p).caption);
+}
+
+QString InstallFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString programPath(Program p)
+{
+    const QString folder = InstallFolder();
+    return folder.endsWith(QLatin1Char('/')) ? folder + programFileName(p)
+                                             : folder + QLatin1Char('/') + programFileName(p);
+}
+
+bool StartProgram(const QString &program, const QString &argument, const QString &workingDirectory)
+{
+    if (program.isEmpty())
+        return false;
+    // A bare name means the file in the current directory, never one found on PATH.
+    const QString resolved = program.contains(QLatin1Char('/')) ? QDir::cleanPath(program)
+                                                                 : QDir::current().absoluteFilePath(program);
+    const QFileInfo info(resolved);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QStringList args;
+    if (!argument.isEmpty())
+        args << argument;
+    return QProcess::startDetached(resolved, args, workingDirectory);
+}
+
+bool fileTest(const QString &name)
+{
+    return QFileInfo(name).isFile();
+}
+
+bool setCurrentFolder(const QString &folder)
+{
+    return QDir::setCurrent(folder);
+}
+
+QString ActivationServer::socketPath(const QString &caption)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    const QByteArray hash = QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("%1/qav20-%2-%3").arg(dir).arg(::getuid()).arg(QString::fromLatin1(hash));
+}
+
+namespace {
+
+// Sends one request to the owner of `caption`; true when a live owner answered.
+bool request(const QString &caption, const QByteArray &what)
+{
+    const QString path = ActivationServer::socketPath(caption);
+    if (!QFileInfo::exists(path))
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(what + '\n');
+    if (!socket.waitForBytesWritten(kConnectTimeoutMs))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(kAnswerTimeoutMs))
+            return false;
+    }
+    return socket.readLine().trimmed() == "ok";
+}
+
+} // namespace
+
+bool ActivateWindow(const QString &caption, bool restore)
+{
+    return request(caption, restore ? "restore" : "raise");
+}
+
+bool isProgramRunning(const QString &caption)
+{
+    return request(caption, "ping");
+}
+
+ActivationServer::ActivationServer(QObject *parent) : QObject(parent) {}
+
+ActivationServer::~ActivationServer()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool ActivationServer::listen(const QString &caption)
+{
+    m_caption = caption;
+    const QString path = socketPath(caption);
+    // Two copies starting at once must not both decide that they are the first.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(3000);
+    if (!lock.tryLock(3000))
+        return false;
+    if (isProgramRunning(caption))
+        return false;
+    QLocalServer::removeServer(path); // a stale socket of a copy that died
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &ActivationServer::onNewConnection);
+    return true;
+}
+
+void ActivationServer::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxRequest)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
+            if (line == "raise" || line == "restore" || line == "ping") {
+                socket->write("ok\n");
+                socket->flush();
+                if (line != "ping")
+                    Q_EMIT activationRequested(line == "restore");
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+int reverseSearch(const QString &text, const QString &part, const QVariant &start, bool *failed)
+{
+    if (failed)
+        *failed = false;
+    if (text.size() < part.size())
+        return 0;
+    qint64 pos = text.size() - part.size() + 1;
+    if (start.isValid() && !start.isNull()) {
+        bool isNumber = false;
+        const double value = start.toString().trimmed().toDouble(&isNumber);
+        if (isNumber) {
+            if (!std::isfinite(value) || std::fabs(value) > 2147483647.0) {
+                if (failed)
+                    *failed = true;
+                return 0;
+            }
+            pos = static_cast<qint64>(std::nearbyint(value)); // rounds half to even
+        }
+    }
+    for (; pos > 0; --pos) {
+        // A piece that would run past the end is cut short there, as a substring is.
+        const QStringView piece = pos - 1 >= text.size()
+                                      ? QStringView()
+                                      : QStringView(text).mid(pos - 1, qMin<qint64>(part.size(), text.size() - pos + 1));
+        if (piece == part)
+            return static_cast<int>(pos);
+    }
+    return 0;
+}
+
+QString notFoundText(Program p)
+{
+    QString own;
+    switch (p) {
+    case Program::Output: own = QStringLiteral("Die Ausgabe wurde nicht gefunden."); break;
+    case Program::Centre: own = QStringLiteral("Die Zentrale wurde nicht gefunden."); break;
+    case Program::Collector: own = QStringLiteral("Der 'Sammler' ist weder aktiv, noch wurde er gefunden."); break;
+    case Program::Controller: own = QStringLiteral("Der Kontrolleur wurde nicht gefunden."); break;
+    case Program::Tray: own = QStringLiteral("Der Qavimor 2.0 wurde nicht gefunden."); break;
+    }
+    return own + QStringLiteral("\nDieses Programm muss sich im Installationsverz. befinden !\n\n"
+                                "Im Notfall den QAV 2.0 neu installieren.");
+}
+
+QString tipsMissingText()
+{
+    return QStringLiteral("Datei: %1 existiert nicht.\n\nInstallieren Sie bei Bedarf die Datei neu.")
+        .arg(QLatin1String(kTipsFileName));
+}
+
+} // namespace qav

@@ -1,0 +1,144 @@
+#include "qtdialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qav {
+namespace {
+
+QMessageBox::StandardButton toStandard(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    case MsgResult::Retry: return QMessageBox::Retry;
+    case MsgResult::Abort: return QMessageBox::Abort;
+    case MsgResult::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QList<MsgResult> buttonsOf(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return {MsgResult::Ok};
+    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    }
+    return {MsgResult::Ok};
+}
+
+QString filterText(const QList<FileFilter> &filters)
+{
+    QStringList parts;
+    for (const FileFilter &f : filters)
+        parts << QStringLiteral("%1 (%2)").arg(f.description, QString(f.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return parts.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o, bool save)
+{
+    QFileDialog dialog(parent, o.title, o.folder);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : (o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    const QString filters = filterText(o.filters);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+        if (o.filterIndex >= 0 && o.filterIndex < o.filters.size())
+            dialog.selectNameFilter(dialog.nameFilters().at(o.filterIndex));
+    }
+    if (!o.fileName.isEmpty())
+        dialog.selectFile(o.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
+                             MsgButtons buttons, std::optional<MsgResult> defaultButton)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    }
+    const QList<MsgResult> results = buttonsOf(buttons);
+    QMessageBox::StandardButtons set;
+    for (MsgResult r : results)
+        set |= toStandard(r);
+    box.setStandardButtons(set);
+    // German captions on every system, as the texts are German.
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
+        {QMessageBox::Yes, "&Ja"},          {QMessageBox::No, "&Nein"},        {QMessageBox::Cancel, "Abbrechen"},
+        {QMessageBox::Retry, "&Wiederholen"}, {QMessageBox::Abort, "&Abbrechen"}, {QMessageBox::Ignore, "&Ignorieren"},
+        {QMessageBox::Ok, "OK"}};
+    for (const auto &[button, caption] : captions)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf8(caption));
+    box.setDefaultButton(toStandard(defaultButton.value_or(results.constFirst())));
+    const int answer = box.exec();
+    for (MsgResult r : results)
+        if (answer == toStandard(r))
+            return r;
+    // Closed with Esc or the window's close button.
+    if (results.contains(MsgResult::Cancel))
+        return MsgResult::Cancel;
+    if (results.contains(MsgResult::No))
+        return MsgResult::No;
+    return results.constFirst();
+}
+
+std::optional<QString> QtDialogs::input(QWidget *parent, const QString &title, const QString &prompt,
+                                        const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::openFile(QWidget *parent, const FileDialogOptions &options)
+{
+    return runFileDialog(parent, options, false);
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget *parent, const FileDialogOptions &options)
+{
+    return runFileDialog(parent, options, true);
+}
+
+std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QColor *)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> QtDialogs::colour(QWidget *parent, const QColor &initial)
+{
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+} // namespace qav

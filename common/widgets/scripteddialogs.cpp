@@ -1,0 +1,181 @@
+#include "scripteddialogs.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace qav {
+
+namespace {
+const std::pair<MsgResult, const char *> kResultNames[] = {
+    {MsgResult::Ok, "Ok"},       {MsgResult::Cancel, "Cancel"}, {MsgResult::Yes, "Yes"},       {MsgResult::No, "No"},
+    {MsgResult::Retry, "Retry"}, {MsgResult::Abort, "Abort"},   {MsgResult::Ignore, "Ignore"}};
+}
+
+QString ScriptedDialogs::resultName(MsgResult r)
+{
+    for (const auto &[result, name] : kResultNames)
+        if (result == r)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+QString ScriptedDialogs::iconName(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return QStringLiteral("None");
+    case MsgIcon::Critical: return QStringLiteral("Critical");
+    case MsgIcon::Question: return QStringLiteral("Question");
+    case MsgIcon::Exclamation: return QStringLiteral("Exclamation");
+    case MsgIcon::Information: return QStringLiteral("Information");
+    }
+    return {};
+}
+
+QString ScriptedDialogs::buttonsName(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return QStringLiteral("Ok");
+    case MsgButtons::OkCancel: return QStringLiteral("OkCancel");
+    case MsgButtons::YesNo: return QStringLiteral("YesNo");
+    case MsgButtons::YesNoCancel: return QStringLiteral("YesNoCancel");
+    case MsgButtons::RetryCancel: return QStringLiteral("RetryCancel");
+    case MsgButtons::AbortRetryIgnore: return QStringLiteral("AbortRetryIgnore");
+    }
+    return {};
+}
+
+ScriptedDialogs *ScriptedDialogs::fromEnvironment()
+{
+    const QString script = qEnvironmentVariable("QAV_DIALOG_SCRIPT");
+    if (script.isEmpty())
+        return nullptr;
+    auto *d = new ScriptedDialogs;
+    d->m_logPath = script + QStringLiteral(".log");
+    QFile f(script);
+    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(QLatin1String("text:"))) {
+                d->answerText(line.mid(5));
+                continue;
+            }
+            if (line.compare(QLatin1String("cancel"), Qt::CaseSensitive) == 0) {
+                d->answerCancel();
+                continue;
+            }
+            for (const auto &[result, name] : kResultNames)
+                if (line == QLatin1String(name))
+                    d->answer(result);
+        }
+    }
+    return d;
+}
+
+QList<DialogRecord> ScriptedDialogs::messages() const
+{
+    QList<DialogRecord> out;
+    for (const DialogRecord &r : m_records)
+        if (r.kind == QLatin1String("message"))
+            out.append(r);
+    return out;
+}
+
+QVariant ScriptedDialogs::take()
+{
+    return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
+}
+
+void ScriptedDialogs::record(DialogRecord r)
+{
+    m_records.append(r);
+    if (m_logPath.isEmpty())
+        return;
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::Append))
+        return;
+    QJsonObject o{{"kind", r.kind},
+                  {"title", r.title},
+                  {"text", r.text},
+                  {"icon", iconName(r.icon)},
+                  {"buttons", buttonsName(r.buttons)},
+                  {"default", resultName(r.defaultButton)},
+                  {"answer", r.answer}};
+    log.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+}
+
+MsgResult ScriptedDialogs::message(QWidget *, const QString &title, const QString &text, MsgIcon icon,
+                                   MsgButtons buttons, std::optional<MsgResult> defaultButton)
+{
+    DialogRecord r{QStringLiteral("message"), title, text, icon, buttons,
+                   defaultButton.value_or(firstButton(buttons)), {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    const MsgResult result = a.isValid() && a.typeId() == QMetaType::Int ? MsgResult(a.toInt()) : r.defaultButton;
+    r.answer = resultName(result);
+    record(r);
+    return result;
+}
+
+std::optional<QString> ScriptedDialogs::textDialog(const QString &kind, const QString &title, const QString &prompt)
+{
+    DialogRecord r{kind, title, prompt, MsgIcon::None, MsgButtons::OkCancel, MsgResult::Ok, {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    std::optional<QString> result;
+    if (a.typeId() == QMetaType::QString)
+        result = a.toString();
+    r.answer = result ? *result : QStringLiteral("cancel");
+    record(r);
+    return result;
+}
+
+std::optional<QString> ScriptedDialogs::input(QWidget *, const QString &title, const QString &prompt, const QString &)
+{
+    return textDialog(QStringLiteral("input"), title, prompt);
+}
+
+std::optional<QString> ScriptedDialogs::openFile(QWidget *, const FileDialogOptions &o)
+{
+    return textDialog(QStringLiteral("open"), o.title, o.folder);
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const FileDialogOptions &o)
+{
+    return textDialog(QStringLiteral("save"), o.title, o.folder);
+}
+
+std::optional<QFont> ScriptedDialogs::font(QWidget *, const QFont &, QColor *)
+{
+    DialogRecord r{QStringLiteral("font"), {}, {}, MsgIcon::None, MsgButtons::OkCancel, MsgResult::Ok, {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    std::optional<QFont> result;
+    if (a.typeId() == QMetaType::QFont)
+        result = a.value<QFont>();
+    r.answer = result ? result->toString() : QStringLiteral("cancel");
+    record(r);
+    return result;
+}
+
+std::optional<QColor> ScriptedDialogs::colour(QWidget *, const QColor &)
+{
+    DialogRecord r{QStringLiteral("colour"), {}, {}, MsgIcon::None, MsgButtons::OkCancel, MsgResult::Ok, {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    std::optional<QColor> result;
+    if (a.typeId() == QMetaType::QColor)
+        result = a.value<QColor>();
+    r.answer = result ? result->name() : QStringLiteral("cancel");
+    record(r);
+    return result;
+}
+
+} // namespace qav

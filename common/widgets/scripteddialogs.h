@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QVariant>
+
+#include <functional>
+
+namespace qav {
+
+// What a dialog showed, as a scripted run records it.
+struct DialogRecord {
+    QString kind; // "message", "input", "open", "save", "font", "colour"
+    QString title;
+    QString text; // message text or input prompt
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgResult defaultButton = MsgResult::Ok;
+    QString answer; // what the script answered, as text
+};
+
+// Dialogs that never block: each call is recorded and answered from a queue. With an
+// empty queue a message box takes its default button and every other dialog is
+// cancelled.
+//
+// A program started with QAV_DIALOG_SCRIPT=<file> uses these too: the file holds one
+// answer per line ("Yes", "No", "Ok", "Cancel", "Retry", "text:<value>" or "cancel"),
+// and every dialog is appended to <file>.log as one line of JSON. This is how tests of
+// the real executables answer and read the boxes.
+class ScriptedDialogs final : public Dialogs {
+public:
+    ScriptedDialogs() = default;
+    static ScriptedDialogs *fromEnvironment(); // nullptr when the variable is not set
+
+    void answer(MsgResult r) { m_answers.append(QVariant::fromValue(int(r))); }
+    void answerText(const QString &text) { m_answers.append(text); }
+    void answerFont(const QFont &f) { m_answers.append(f); }
+    void answerColour(const QColor &c) { m_answers.append(c); }
+    void answerCancel() { m_answers.append(QVariant()); }
+
+    const QList<DialogRecord> &records() const { return m_records; }
+    QList<DialogRecord> messages() const;
+    void clear() { m_records.clear(); m_answers.clear(); }
+    // Called while the dialog is "open", before it is answered.
+    std::function<void(const DialogRecord &)> onShow;
+
+    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
+                      MsgButtons buttons, std::optional<MsgResult> defaultButton) override;
+    std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
+                                 const QString &initial) override;
+    std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override;
+    std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) override;
+    std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour) override;
+    std::optional<QColor> colour(QWidget *parent, const QColor &initial) override;
+
+    static QString resultName(MsgResult r);
+    static QString iconName(MsgIcon i);
+    static QString buttonsName(MsgButtons b);
+
+private:
+    QVariant take();
+    std::optional<QString> textDialog(const QString &kind, const QString &title, const QString &prompt);
+    void record(DialogRecord r);
+
+    QList<QVariant> m_answers;
+    QList<DialogRecord> m_records;
+    QString m_logPath;
+};
+
+} // namespace qav

@@ -1,0 +1,46 @@
+#include "statusindicators.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace qav {
+
+StatusIndicators::StatusIndicators(QObject *parent)
+    : QObject(parent), m_ready(new QLabel), m_busy(new QLabel)
+{
+    m_ready->setPixmap(QPixmap(QStringLiteral(":/qav/ready.png")));
+    m_busy->setPixmap(QPixmap(QStringLiteral(":/qav/busy.png")));
+    m_ready->setObjectName(QStringLiteral("readyIndicator"));
+    m_busy->setObjectName(QStringLiteral("busyIndicator"));
+    m_ready->setToolTip(QStringLiteral("Bereit"));
+    m_busy->setToolTip(QStringLiteral("Beschäftigt"));
+    for (QLabel *l : {m_ready, m_busy}) {
+        l->setFixedSize(22, 18);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    m_busy->setVisible(false);
+}
+
+void StatusIndicators::addTo(QStatusBar *bar)
+{
+    bar->addWidget(m_ready);
+    bar->addWidget(m_busy);
+    m_busy->setVisible(m_isBusy);
+}
+
+void StatusIndicators::ShowBusy()
+{
+    m_isBusy = true;
+    m_ready->setVisible(false);
+    m_busy->setVisible(true);
+}
+
+void StatusIndicators::ShowReady()
+{
+    m_isBusy = false;
+    m_busy->setVisible(false);
+    m_ready->setVisible(true);
+}
+
+} // namespace qav

@@ -1,0 +1,54 @@
+#include "windowsupport.h"
+
+#include "companions.h"
+#include "dialogs.h"
+
+#include <QColor>
+#include <QWidget>
+
+namespace qav {
+
+void bringToFront(QWidget *window, bool restore)
+{
+    if (restore && window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ActivationServer *makeActivatable(QWidget *window, const QString &caption)
+{
+    auto *server = new ActivationServer(window);
+    if (!server->listen(caption)) {
+        delete server;
+        return nullptr;
+    }
+    QObject::connect(server, &ActivationServer::activationRequested, window,
+                     [window](bool restore) { bringToFront(window, restore); });
+    return server;
+}
+
+int ReverseSearch(const QString &text, const QString &part, const QVariant &start)
+{
+    bool failed = false;
+    const int pos = reverseSearch(text, part, start, &failed);
+    if (failed)
+        dialogs().message(nullptr, QString(), QStringLiteral("fehler"), MsgIcon::None, MsgButtons::Ok);
+    return pos;
+}
+
+QColor colourFromNumber(qint64 n)
+{
+    if (n < 0)
+        n = 0;
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+qint64 colourNumber(const QColor &c)
+{
+    return qint64(c.blue()) * 65536 + c.green() * 256 + c.red();
+}
+
+} // namespace qav

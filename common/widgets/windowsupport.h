@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace qav {
+
+class ActivationServer;
+
+// Lets companions find `window` by its caption and bring it to the front ("raise"), or
+// restore it from minimised first ("restore"). Returns the server, or nullptr when
+// another live copy already owns the caption.
+ActivationServer *makeActivatable(QWidget *window, const QString &caption);
+
+// Brings a window of this program to the front.
+void bringToFront(QWidget *window, bool restore);
+
+// The last position of `part` in `text` (see reverseSearch); a start position that cannot
+// be used shows the box "fehler" and gives 0.
+int ReverseSearch(const QString &text, const QString &part, const QVariant &start = QVariant());
+
+// Colour numbers as stored: blue * 65536 + green * 256 + red.
+QColor colourFromNumber(qint64 number);
+qint64 colourNumber(const QColor &colour);
+
+} // namespace qav

@@ -1,0 +1,18 @@
+# qav_add_test(<name> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>])
+# A test executable run in its own world: a fresh HOME, XDG_CONFIG_HOME and
+# XDG_RUNTIME_DIR for every run, the offscreen platform and a fixed locale, so no test
+# touches the user's settings or sees another test's running programs.
+set(QAV_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/isolated.sh)
+function(qav_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE qavtestsupport ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
+    BUILD_RPATH "${QAV_INSTALL_FOLDER}")
+  add_test(NAME ${name} COMMAND ${QAV_TEST_WRAPPER} $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

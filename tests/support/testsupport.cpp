@@ -1,0 +1,167 @@
+#include "testsupport.h"
+
+#include "cp1252.h"
+#include "dialogs.h"
+#include "settings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QThread>
+
+namespace qav::test {
+
+QString binDir()
+{
+    return qEnvironmentVariable("QAV_BIN_DIR");
+}
+
+QString standInPath()
+{
+    return qEnvironmentVariable("QAV_STANDIN");
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("QAV_SOURCE_DIR");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray line(const QString &name, const QString &date, const QString &zodiac, int symbol, const QString &remark)
+{
+    return '"' + toCp1252(name) + "\",\"" + toCp1252(date) + "\",\"" + toCp1252(zodiac) + "\"," +
+           QByteArray::number(symbol) + ",\"" + toCp1252(remark) + '"';
+}
+
+bool writeCollection(const QString &path, const QList<QByteArray> &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &l : lines)
+        bytes += l + "\r\n";
+    return writeFile(path, bytes);
+}
+
+InstallDir::InstallDir() = default;
+
+void InstallDir::copyLibraries()
+{
+    if (m_libsCopied)
+        return;
+    const QDir bin(binDir());
+    for (const QString &lib : bin.entryList({QStringLiteral("libqav*.so*")}, QDir::Files))
+        QFile::copy(bin.filePath(lib), m_dir.filePath(lib));
+    m_libsCopied = true;
+}
+
+QString InstallDir::addReal(Program p)
+{
+    copyLibraries();
+    const QString target = m_dir.filePath(programFileName(p));
+    QFile::remove(target);
+    QFile::copy(QDir(binDir()).filePath(programFileName(p)), target);
+    return target;
+}
+
+QString InstallDir::addStandIn(Program p)
+{
+    copyLibraries();
+    const QString target = m_dir.filePath(programFileName(p));
+    QFile::remove(target);
+    QFile::copy(standInPath(), target);
+    return target;
+}
+
+QList<QJsonObject> readJsonLines(const QString &path)
+{
+    QList<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (!l.trimmed().isEmpty())
+            out.append(QJsonDocument::fromJson(l).object());
+    return out;
+}
+
+QList<QJsonObject> InstallDir::standInEvents() const
+{
+    return readJsonLines(standInLog());
+}
+
+QList<QJsonObject> InstallDir::standInStarts() const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &o : standInEvents())
+        if (o.value(QLatin1String("event")).toString() == QLatin1String("start"))
+            out.append(o);
+    return out;
+}
+
+bool InstallDir::waitForStarts(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (standInStarts().size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QProcessEnvironment environment(const QList<std::pair<QString, QString>> &extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[k, v] : extra)
+        env.insert(k, v);
+    return env;
+}
+
+RunResult run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+              const QString &workingDirectory, int timeoutMs)
+{
+    RunResult r;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+ScopedDialogs::ScopedDialogs()
+{
+    setDialogs(&m_dialogs);
+}
+
+ScopedDialogs::~ScopedDialogs()
+{
+    setDialogs(nullptr);
+}
+
+void clearSettings()
+{
+    QFile::remove(SettingsStore::instance().filePath());
+}
+
+} // namespace qav::test

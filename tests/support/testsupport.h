@@ -1,0 +1,87 @@
+#pragma once
+
+// Helpers shared by the tests: temporary collections and install folders, stand-in
+// companion programs, and running the real executables.
+
+#include "clock.h"
+#include "companions.h"
+#include "scripteddialogs.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace qav::test {
+
+// The folder with the built programs, and the stand-in executable.
+QString binDir();
+QString standInPath();
+QString sourceDir();
+
+// Writes bytes to a file (creating folders); false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// One collection line as the writer forms it (text in Windows-1252), without CR LF.
+QByteArray line(const QString &name, const QString &date, const QString &zodiac = QString(), int symbol = 1,
+                const QString &remark = QString());
+// Writes the lines, each followed by CR LF.
+bool writeCollection(const QString &path, const QList<QByteArray> &lines);
+
+// A temporary install folder. Programs are either copies of the real ones or the
+// stand-in under the program's file name; the shared libraries are copied beside them.
+class InstallDir {
+public:
+    InstallDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // Copies the real program; returns its path.
+    QString addReal(Program p);
+    // Puts the stand-in there under the program's file name; returns its path.
+    QString addStandIn(Program p);
+    // The stand-in log of this folder.
+    QString standInLog() const { return m_dir.filePath(QStringLiteral("standin.log")); }
+    QList<QJsonObject> standInEvents() const;
+    QList<QJsonObject> standInStarts() const;
+    // Waits until at least `count` stand-in starts are logged.
+    bool waitForStarts(int count, int timeoutMs = 5000) const;
+
+private:
+    void copyLibraries();
+    QTemporaryDir m_dir;
+    bool m_libsCopied = false;
+};
+
+// The JSON lines of a log file.
+QList<QJsonObject> readJsonLines(const QString &path);
+
+struct RunResult {
+    int exitCode = -1;
+    bool finished = false; // false: killed after the timeout
+    QByteArray out;
+    QByteArray err;
+};
+// Runs a program to its end (killed after timeoutMs) with extra environment variables.
+RunResult run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+              const QString &workingDirectory = QString(), int timeoutMs = 20000);
+// The environment of this test with additions.
+QProcessEnvironment environment(const QList<std::pair<QString, QString>> &extra = {});
+
+// Installs scripted dialogs for the duration of a test and restores the previous ones.
+class ScopedDialogs {
+public:
+    ScopedDialogs();
+    ~ScopedDialogs();
+    ScriptedDialogs &operator*() { return m_dialogs; }
+    ScriptedDialogs *operator->() { return &m_dialogs; }
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+// Removes the settings file, so every reader sees its defaults.
+void clearSettings();
+
+} // namespace qav::test
