@@ -56,13 +56,20 @@ void appendQuoted(QByteArray &out, const QString &text)
     out += '"';
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Symbol field: optional blanks and sign, then digits only.
 int parseSymbol(const char *p, qsizetype n, qint16 &value)
 {
-    while (n > 0 && isBlank(*p)) { ++p; --n; }
-    while (n > 0 && isBlank(p[n - 1])) --n;
+    while (n > 0 && isBlank(*p)) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && isBlank(p[n - 1]))
+        --n;
     bool negative = false;
     if (n > 0 && (*p == '-' || *p == '+')) {
         negative = *p == '-';

@@ -64,8 +64,8 @@ bool StartProgram(const QString &program, const QString &argument, const QString
     if (program.isEmpty())
         return false;
     // A bare name means the file in the current directory, never one found on PATH.
-    const QString resolved = program.contains(QLatin1Char('/')) ? QDir::cleanPath(program)
-                                                                 : QDir::current().absoluteFilePath(program);
+    const QString resolved =
+        program.contains(QLatin1Char('/')) ? QDir::cleanPath(program) : QDir::current().absoluteFilePath(program);
     const QFileInfo info(resolved);
     if (!info.isFile() || !info.isExecutable())
         return false;
@@ -96,15 +96,22 @@ QString ActivationServer::socketPath(const QString &caption)
 
 namespace {
 
-// Sends one request to the owner of `caption`; true when a live owner answered.
-bool request(const QString &caption, const QByteArray &what)
+// Connects to the owner of `caption`. A stale socket file (its owner died) refuses the
+// connection, so a connection means a live owner.
+bool connectTo(QLocalSocket &socket, const QString &caption)
 {
     const QString path = ActivationServer::socketPath(caption);
     if (!QFileInfo::exists(path))
         return false;
-    QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    return socket.waitForConnected(kConnectTimeoutMs);
+}
+
+// Sends one request to the owner of `caption`; true when a live owner answered.
+bool request(const QString &caption, const QByteArray &what)
+{
+    QLocalSocket socket;
+    if (!connectTo(socket, caption))
         return false;
     socket.write(what + '\n');
     if (!socket.waitForBytesWritten(kConnectTimeoutMs))
@@ -125,7 +132,8 @@ bool ActivateWindow(const QString &caption, bool restore)
 
 bool isProgramRunning(const QString &caption)
 {
-    return request(caption, "ping");
+    QLocalSocket socket;
+    return connectTo(socket, caption);
 }
 
 ActivationServer::ActivationServer(QObject *parent) : QObject(parent) {}
@@ -170,11 +178,10 @@ void ActivationServer::onNewConnection()
                 return;
             }
             const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
-            if (line == "raise" || line == "restore" || line == "ping") {
+            if (line == "raise" || line == "restore") {
                 socket->write("ok\n");
                 socket->flush();
-                if (line != "ping")
-                    Q_EMIT activationRequested(line == "restore");
+                Q_EMIT activationRequested(line == "restore");
             }
             socket->disconnectFromServer();
         });
@@ -202,9 +209,9 @@ int reverseSearch(const QString &text, const QString &part, const QVariant &star
     }
     for (; pos > 0; --pos) {
         // A piece that would run past the end is cut short there, as a substring is.
-        const QStringView piece = pos - 1 >= text.size()
-                                      ? QStringView()
-                                      : QStringView(text).mid(pos - 1, qMin<qint64>(part.size(), text.size() - pos + 1));
+        const QStringView piece =
+            pos - 1 >= text.size() ? QStringView()
+                                   : QStringView(text).mid(pos - 1, qMin<qint64>(part.size(), text.size() - pos + 1));
         if (piece == part)
             return static_cast<int>(pos);
     }

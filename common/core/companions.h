@@ -72,8 +72,7 @@ private:
 // The last 1-based position of `part` in `text` at or before `start` (when `start` is a
 // number), else from the end; 0 when there is none. `failed` is set when the start
 // position cannot be used (the caller then reports "fehler").
-int reverseSearch(const QString &text, const QString &part, const QVariant &start = QVariant(),
-                  bool *failed = nullptr);
+int reverseSearch(const QString &text, const QString &part, const QVariant &start = QVariant(), bool *failed = nullptr);
 
 // The tray resident's box for a companion that is missing from the install folder.
 inline constexpr auto kNotFoundTitle = "QAV 2.0 - Programm nicht gefunden";

@@ -9,7 +9,10 @@ namespace qav {
 // A table of our own: it is exact for all 256 bytes and far faster per field than a
 // general converter. A character without a byte in the code page is written as '?'.
 QString fromCp1252(const char *data, qsizetype size);
-inline QString fromCp1252(const QByteArray &bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
+inline QString fromCp1252(const QByteArray &bytes)
+{
+    return fromCp1252(bytes.constData(), bytes.size());
+}
 QByteArray toCp1252(const QString &text);
 
 } // namespace qav

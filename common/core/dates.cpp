@@ -37,7 +37,7 @@ DateNames makeGerman()
     const char *sd[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
     const char *ld[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
     const char *sm[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-    const char *lm[] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+    const char *lm[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                         "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     for (int i = 0; i < 7; ++i) {
         n.shortDays[i] = QString::fromUtf8(sd[i]);
@@ -133,8 +133,7 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
             switch (take) {
             case 1: out += QString::number(value); break;
             case 2: out += QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); break;
-            default:
-                out += day ? names.dayName(date.dayOfWeek(), take == 4) : names.monthName(value, take == 4);
+            default: out += day ? names.dayName(date.dayOfWeek(), take == 4) : names.monthName(value, take == 4);
             }
         }
         i += take;
@@ -144,20 +143,56 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
 
 const QStringList &dateFormats()
 {
-    static const QStringList formats = {
-        "d. mmm. yy",           "d. mmm. yy (ddd.)",    "d. mmm. yy (dddd)",     "d. mmm. yyyy",
-        "d. mmm. yyyy (ddd.)",  "d. mmm. yyyy (dddd)",  "d. mmmm  yy",           "d. mmmm  yy (ddd.)",
-        "d. mmmm  yy (dddd)",   "d. mmmm  yyyy",        "d. mmmm  yyyy (ddd.)",  "d. mmmm  yyyy (dddd)",
-        "d.mm.yy",              "d.mm.yy (ddd.)",       "d.mm.yy (dddd)",        "d.mm.yyyy",
-        "d.mm.yyyy (ddd.)",     "d.mm.yyyy (dddd)",     "dd. mmmm  yyyy (ddd.)", "dd. mmmm  yyyy (dddd)",
-        "dd.mm.yy",             "dd.mm.yy (ddd.)",      "dd.mm.yy (dddd)",       "dd.mm.yyyy",
-        "dd.mm.yyyy (ddd.)",    "dd.mm.yyyy (dddd)",    "ddd., d. mmm.yy",       "ddd., d. mmm.yyyy",
-        "ddd., d. mmmm yy",     "ddd., d. mmmm yyyy",   "ddd., d.mm.yy",         "ddd., d.mm.yyyy",
-        "ddd., dd. mmm.yy",     "ddd., dd. mmm.yyyy",   "ddd., dd. mmmm yy",     "ddd., dd. mmmm yyyy",
-        "ddd., dd.mm.yy",       "ddd., dd.mm.yyyy",     "dddd, d. mmm.yy",       "dddd, d. mmm.yyyy",
-        "dddd, d. mmmm yy",     "dddd, d. mmmm yyyy",   "dddd, d.mm.yy",         "dddd, d.mm.yyyy",
-        "dddd, dd. mmm.yy",     "dddd, dd. mmm.yyyy",   "dddd, dd. mmmm yy",     "dddd, dd. mmmm yyyy",
-        "dddd, dd.mm.yy",       "dddd, dd.mm.yyyy"};
+    static const QStringList formats = {"d. mmm. yy",
+                                        "d. mmm. yy (ddd.)",
+                                        "d. mmm. yy (dddd)",
+                                        "d. mmm. yyyy",
+                                        "d. mmm. yyyy (ddd.)",
+                                        "d. mmm. yyyy (dddd)",
+                                        "d. mmmm  yy",
+                                        "d. mmmm  yy (ddd.)",
+                                        "d. mmmm  yy (dddd)",
+                                        "d. mmmm  yyyy",
+                                        "d. mmmm  yyyy (ddd.)",
+                                        "d. mmmm  yyyy (dddd)",
+                                        "d.mm.yy",
+                                        "d.mm.yy (ddd.)",
+                                        "d.mm.yy (dddd)",
+                                        "d.mm.yyyy",
+                                        "d.mm.yyyy (ddd.)",
+                                        "d.mm.yyyy (dddd)",
+                                        "dd. mmmm  yyyy (ddd.)",
+                                        "dd. mmmm  yyyy (dddd)",
+                                        "dd.mm.yy",
+                                        "dd.mm.yy (ddd.)",
+                                        "dd.mm.yy (dddd)",
+                                        "dd.mm.yyyy",
+                                        "dd.mm.yyyy (ddd.)",
+                                        "dd.mm.yyyy (dddd)",
+                                        "ddd., d. mmm.yy",
+                                        "ddd., d. mmm.yyyy",
+                                        "ddd., d. mmmm yy",
+                                        "ddd., d. mmmm yyyy",
+                                        "ddd., d.mm.yy",
+                                        "ddd., d.mm.yyyy",
+                                        "ddd., dd. mmm.yy",
+                                        "ddd., dd. mmm.yyyy",
+                                        "ddd., dd. mmmm yy",
+                                        "ddd., dd. mmmm yyyy",
+                                        "ddd., dd.mm.yy",
+                                        "ddd., dd.mm.yyyy",
+                                        "dddd, d. mmm.yy",
+                                        "dddd, d. mmm.yyyy",
+                                        "dddd, d. mmmm yy",
+                                        "dddd, d. mmmm yyyy",
+                                        "dddd, d.mm.yy",
+                                        "dddd, d.mm.yyyy",
+                                        "dddd, dd. mmm.yy",
+                                        "dddd, dd. mmm.yyyy",
+                                        "dddd, dd. mmmm yy",
+                                        "dddd, dd. mmmm yyyy",
+                                        "dddd, dd.mm.yy",
+                                        "dddd, dd.mm.yyyy"};
     return formats;
 }
 
@@ -203,8 +238,8 @@ int ZodiacSign(int d, int m)
 
 QString ZodiacName(int sign)
 {
-    static const char *names[] = {"Wassermann", "Fische", "Widder",   "Stier",    "Zwillinge", "Krebs",
-                                  "Löwe",       "Jungfrau", "Waage", "Skorpion", "Schütze",   "Steinbock"};
+    static const char *names[] = {"Wassermann", "Fische",   "Widder", "Stier",    "Zwillinge", "Krebs",
+                                  "Löwe",       "Jungfrau", "Waage",  "Skorpion", "Schütze",   "Steinbock"};
     if (sign < 1 || sign > 12)
         return {};
     return QString::fromUtf8(names[sign - 1]);

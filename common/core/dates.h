@@ -48,7 +48,10 @@ Occurrence occurrenceFor(int day, int month, const QDate &ref, int days);
 
 // Sign number 1..12 of day/month (1 Wassermann .. 12 Steinbock); the year plays no part.
 int ZodiacSign(int day, int month);
-inline int ZodiacSign(const QDate &d) { return ZodiacSign(d.day(), d.month()); }
+inline int ZodiacSign(const QDate &d)
+{
+    return ZodiacSign(d.day(), d.month());
+}
 // The German sign name of 1..12; empty for anything else.
 QString ZodiacName(int sign);
 

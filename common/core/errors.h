@@ -7,9 +7,9 @@ namespace qav {
 
 // Failures are identified by number, as the user has always seen them in message boxes.
 namespace err {
-constexpr int Overflow = 6;           // a number out of range
-constexpr int SubscriptRange = 9;     // an index out of range
-constexpr int TypeMismatch = 13;      // not a date, not a number
+constexpr int Overflow = 6;       // a number out of range
+constexpr int SubscriptRange = 9; // an index out of range
+constexpr int TypeMismatch = 13;  // not a date, not a number
 constexpr int FileNotFound = 53;
 constexpr int FileAlreadyOpen = 55;
 constexpr int DiskFull = 61;

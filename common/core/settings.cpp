@@ -129,7 +129,7 @@ QList<Entry> loadFile(const QString &path)
 {
     Cache &c = cache();
     std::lock_guard lock(c.mutex);
-    struct stat st{};
+    struct stat st {};
     const QByteArray local = QFile::encodeName(path);
     if (::stat(local.constData(), &st) != 0) {
         c.valid = false;

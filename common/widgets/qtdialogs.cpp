@@ -41,7 +41,8 @@ QString filterText(const QList<FileFilter> &filters)
 {
     QStringList parts;
     for (const FileFilter &f : filters)
-        parts << QStringLiteral("%1 (%2)").arg(f.description, QString(f.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        parts << QStringLiteral("%1 (%2)").arg(f.description,
+                                               QString(f.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return parts.join(QStringLiteral(";;"));
 }
 
@@ -49,7 +50,8 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
 {
     QFileDialog dialog(parent, o.title, o.folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : (o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : (o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     const QString filters = filterText(o.filters);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters.split(QStringLiteral(";;")));
@@ -84,10 +86,13 @@ MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QStrin
         set |= toStandard(r);
     box.setStandardButtons(set);
     // German captions on every system, as the texts are German.
-    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
-        {QMessageBox::Yes, "&Ja"},          {QMessageBox::No, "&Nein"},        {QMessageBox::Cancel, "Abbrechen"},
-        {QMessageBox::Retry, "&Wiederholen"}, {QMessageBox::Abort, "&Abbrechen"}, {QMessageBox::Ignore, "&Ignorieren"},
-        {QMessageBox::Ok, "OK"}};
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {{QMessageBox::Yes, "&Ja"},
+                                                                             {QMessageBox::No, "&Nein"},
+                                                                             {QMessageBox::Cancel, "Abbrechen"},
+                                                                             {QMessageBox::Retry, "&Wiederholen"},
+                                                                             {QMessageBox::Abort, "&Abbrechen"},
+                                                                             {QMessageBox::Ignore, "&Ignorieren"},
+                                                                             {QMessageBox::Ok, "OK"}};
     for (const auto &[button, caption] : captions)
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf8(caption));

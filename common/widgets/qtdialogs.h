@@ -6,8 +6,8 @@ namespace qav {
 
 class QtDialogs final : public Dialogs {
 public:
-    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
-                      MsgButtons buttons, std::optional<MsgResult> defaultButton) override;
+    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
+                      std::optional<MsgResult> defaultButton) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
     std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override;

@@ -8,7 +8,7 @@ namespace qav {
 
 namespace {
 const std::pair<MsgResult, const char *> kResultNames[] = {
-    {MsgResult::Ok, "Ok"},       {MsgResult::Cancel, "Cancel"}, {MsgResult::Yes, "Yes"},       {MsgResult::No, "No"},
+    {MsgResult::Ok, "Ok"},       {MsgResult::Cancel, "Cancel"}, {MsgResult::Yes, "Yes"},      {MsgResult::No, "No"},
     {MsgResult::Retry, "Retry"}, {MsgResult::Abort, "Abort"},   {MsgResult::Ignore, "Ignore"}};
 }
 
@@ -110,8 +110,8 @@ void ScriptedDialogs::record(DialogRecord r)
 MsgResult ScriptedDialogs::message(QWidget *, const QString &title, const QString &text, MsgIcon icon,
                                    MsgButtons buttons, std::optional<MsgResult> defaultButton)
 {
-    DialogRecord r{QStringLiteral("message"), title, text, icon, buttons,
-                   defaultButton.value_or(firstButton(buttons)), {}};
+    DialogRecord r{
+        QStringLiteral("message"), title, text, icon, buttons, defaultButton.value_or(firstButton(buttons)), {}};
     if (onShow)
         onShow(r);
     const QVariant a = take();

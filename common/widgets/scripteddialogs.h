@@ -40,12 +40,16 @@ public:
 
     const QList<DialogRecord> &records() const { return m_records; }
     QList<DialogRecord> messages() const;
-    void clear() { m_records.clear(); m_answers.clear(); }
+    void clear()
+    {
+        m_records.clear();
+        m_answers.clear();
+    }
     // Called while the dialog is "open", before it is answered.
     std::function<void(const DialogRecord &)> onShow;
 
-    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
-                      MsgButtons buttons, std::optional<MsgResult> defaultButton) override;
+    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
+                      std::optional<MsgResult> defaultButton) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
     std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override;

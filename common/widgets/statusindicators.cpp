@@ -6,8 +6,7 @@
 
 namespace qav {
 
-StatusIndicators::StatusIndicators(QObject *parent)
-    : QObject(parent), m_ready(new QLabel), m_busy(new QLabel)
+StatusIndicators::StatusIndicators(QObject *parent) : QObject(parent), m_ready(new QLabel), m_busy(new QLabel)
 {
     m_ready->setPixmap(QPixmap(QStringLiteral(":/qav/ready.png")));
     m_busy->setPixmap(QPixmap(QStringLiteral(":/qav/busy.png")));

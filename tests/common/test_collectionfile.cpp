@@ -1,12 +1,25 @@
 #include "collectionfile.h"
+#include "cp1252.h"
 #include "testsupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qav;
 
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
 class CollectionFileTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_dir;
+
 private Q_SLOTS:
     void workedExampleByteForByte()
     {
@@ -14,6 +27,225 @@ private Q_SLOTS:
         const QByteArray expected = "\"Hochzeitstag\",\"05.03.1960\",\"Fische\",12,\"Eltern\"";
         QCOMPARE(expected.size(), 48);
         QCOMPARE(serializeCollection({e}), expected + "\r\n");
+
+        CollectionEntry open = e;
+        open.date = "05.03.----";
+        QCOMPARE(formatRecord(open), QByteArray("\"Hochzeitstag\",\"05.03.3333\",\"Fische\",12,\"Eltern\""));
+    }
+
+    void writeAndReadBackThroughTheFile()
+    {
+        const QList<CollectionEntry> entries = {
+            {QString::fromUtf8("Jürgen Weiß"), "01.02.1970", QString::fromUtf8("Wassermann"), 3,
+             "Anrufen, nicht schreiben"},
+            {QString::fromUtf8("Großmutter Käthe"), "29.02.1964", "Fische", 56, ""},
+            {"", "", "", -5, ""},
+        };
+        const QString path = m_dir.filePath("roundtrip.qav");
+        QCOMPARE(writeCollection(path, entries), 0);
+        const QByteArray bytes = readBytes(path);
+        // Umlauts and ß are single bytes of Windows-1252.
+        QVERIFY(bytes.contains("J\xFCrgen Wei\xDF"));
+        QVERIFY(bytes.contains("Gro\xDFmutter K\xE4the"));
+        QVERIFY(bytes.contains("\r\n\"\",\"\",\"\",-5,\"\"\r\n"));
+        // No blank line, neither between records nor at the end.
+        QVERIFY(!bytes.contains("\r\n\r\n"));
+        QVERIFY(bytes.endsWith("\"\"\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 3);
+
+        const ReadResult back = readCollection(path);
+        QVERIFY(!back.error);
+        QCOMPARE(back.entries, entries);
+    }
+
+    void quotesAndLineBreaksCannotBreakARecord()
+    {
+        const CollectionEntry e{"Der \"Chef\"", "01.01.2000", "Steinbock", 1, "Zeile1\r\nZeile2"};
+        const QByteArray line = formatRecord(e);
+        QCOMPARE(line, QByteArray("\"Der 'Chef'\",\"01.01.2000\",\"Steinbock\",1,\"Zeile1  Zeile2\""));
+        CollectionEntry back;
+        QCOMPARE(parseRecord(line, back), 0);
+        QCOMPARE(back.name, QString("Der 'Chef'"));
+        QCOMPARE(back.symbol, qint16(1));
+    }
+
+    void readsHandMadeVariations_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("symbol");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("plain") << QByteArray("\"A\",\"01.02.2003\",\"Wassermann\",7,\"r\"") << "A"
+                               << "01.02.2003" << 7 << "r";
+        QTest::newRow("comma in remark") << QByteArray("\"A\",\"01.02.2003\",\"\",7,\"x, y\"") << "A"
+                                         << "01.02.2003" << 7 << "x, y";
+        QTest::newRow("empty fields") << QByteArray("\"\",\"\",\"\",1,\"\"") << ""
+                                      << "" << 1 << "";
+        QTest::newRow("unquoted fields") << QByteArray("Anna,24.12.----,Steinbock,2,Heiligabend") << "Anna"
+                                         << "24.12.----" << 2 << "Heiligabend";
+        QTest::newRow("blanks around") << QByteArray("\"A\" , \"01.02.2003\", \"\" , 12 ,\"r\"") << "A"
+                                       << "01.02.2003" << 12 << "r";
+        QTest::newRow("empty unquoted remark") << QByteArray("\"A\",\"01.02.2003\",\"\",7,") << "A"
+                                               << "01.02.2003" << 7 << "";
+        QTest::newRow("negative symbol") << QByteArray("\"A\",\"01.02.2003\",\"\",-32768,\"\"") << "A"
+                                         << "01.02.2003" << -32768 << "";
+        QTest::newRow("windows-1252 high bytes")
+            << QByteArray("\"\x80 \xE4\xF6\xFC\",\"01.02.2003\",\"\",1,\"\x96\"") << QString::fromUtf8("€ äöü")
+            << "01.02.2003" << 1 << QString::fromUtf8("–");
+    }
+    void readsHandMadeVariations()
+    {
+        QFETCH(QByteArray, line);
+        CollectionEntry e;
+        QCOMPARE(parseRecord(line, e), 0);
+        QTEST(e.name, "name");
+        QTEST(e.date, "date");
+        QTEST(int(e.symbol), "symbol");
+        QTEST(e.remark, "remark");
+    }
+
+    void badRecordsHaveTheirCode_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("code");
+        QTest::newRow("four fields") << QByteArray("\"A\",\"01.02.2003\",\"\",7") << 62;
+        QTest::newRow("one field") << QByteArray("\"A\"") << 62;
+        QTest::newRow("comma inside quotes is no separator") << QByteArray("\"A,B,C,D\",\"01.02.2003\"") << 62;
+        QTest::newRow("symbol is text") << QByteArray("\"A\",\"01.02.2003\",\"\",x7,\"\"") << 13;
+        QTest::newRow("symbol empty") << QByteArray("\"A\",\"01.02.2003\",\"\",,\"\"") << 13;
+        QTest::newRow("symbol fraction") << QByteArray("\"A\",\"01.02.2003\",\"\",1.5,\"\"") << 13;
+        QTest::newRow("symbol too large") << QByteArray("\"A\",\"01.02.2003\",\"\",32768,\"\"") << 6;
+        QTest::newRow("symbol too small") << QByteArray("\"A\",\"01.02.2003\",\"\",-32769,\"\"") << 6;
+        QTest::newRow("symbol huge") << QByteArray("\"A\",\"01.02.2003\",\"\",99999999999999999999,\"\"") << 6;
+    }
+    void badRecordsHaveTheirCode()
+    {
+        QFETCH(QByteArray, line);
+        CollectionEntry e;
+        QTEST(parseRecord(line, e), "code");
+    }
+
+    void shortLineIsItsOwnErrorAndDoesNotSwallowTheNext()
+    {
+        CollectionReader reader;
+        reader.setData("\"A\",\"01.01.2000\",\"\",1,\"\"\r\n"
+                       "\"kurz\",\"02.01.2000\"\r\n"
+                       "\"C\",\"03.01.2000\",\"\",3,\"\"\r\n");
+        CollectionEntry e;
+        QVERIFY(reader.next(e));
+        QCOMPARE(e.name, QString("A"));
+        QVERIFY(!reader.next(e));
+        QCOMPARE(reader.error().code, 62);
+        QCOMPARE(reader.lineNumber(), 2);
+        QVERIFY(reader.next(e)); // the reader can go on: the next line is whole
+        QCOMPARE(e.name, QString("C"));
+        QCOMPARE(e.symbol, qint16(3));
+        QVERIFY(!reader.next(e));
+        QVERIFY(!reader.error());
+    }
+
+    void lineEndsAndBlankLines()
+    {
+        CollectionReader reader;
+        // LF alone, a blank line, and a last line without CR LF are all read.
+        reader.setData("\"A\",\"01.01.2000\",\"\",1,\"\"\n\r\n   \r\n\"B\",\"02.01.2000\",\"\",2,\"x\"");
+        CollectionEntry e;
+        QStringList names;
+        while (reader.next(e))
+            names << e.name;
+        QVERIFY(!reader.error());
+        QCOMPARE(names, QStringList({"A", "B"}));
+        QCOMPARE(e.remark, QString("x"));
+    }
+
+    void emptyFileIsAnEmptyCollection()
+    {
+        const QString path = m_dir.filePath("leer.qav");
+        QVERIFY(test::writeFile(path, {}));
+        const ReadResult r = readCollection(path);
+        QVERIFY(!r.error);
+        QVERIFY(r.entries.isEmpty());
+    }
+
+    void openFailuresHaveTheirCode()
+    {
+        CollectionReader reader;
+        QVERIFY(!reader.open(m_dir.filePath("fehlt.qav")));
+        QCOMPARE(reader.error().code, 53);
+        QVERIFY(!reader.open(m_dir.filePath("kein/Ordner/fehlt.qav")));
+        QCOMPARE(reader.error().code, 76);
+        QCOMPARE(writeCollection(m_dir.filePath("kein/Ordner/neu.qav"), {}), 76);
+    }
+
+    void failedWriteLeavesTheOldFileWhole()
+    {
+        const QString path = m_dir.filePath("schutz.qav");
+        QCOMPARE(writeCollection(path, {{"Alt", "01.01.2000", "", 1, ""}}), 0);
+        const QByteArray before = readBytes(path);
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const int code = writeCollection(path, {{"Neu", "02.02.2000", "", 2, ""}});
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (code == 0)
+            QSKIP("running with rights that ignore folder permissions");
+        QCOMPARE(readBytes(path), before);
+    }
+
+    void unknownYearRule()
+    {
+        QCOMPARE(storedDateText("24.12.----"), QString("24.12.3333"));
+        QCOMPARE(storedDateText("24.12.1990"), QString("24.12.1990"));
+        QCOMPARE(shownDateText("24.12.3333"), QString("24.12.----"));
+        QCOMPARE(shownDateText("24.12.1990"), QString("24.12.1990"));
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("collection") << "/home/a/Familie.qav"
+                                    << "/home/a/Familie.qvb"
+                                    << "QAV";
+        QTest::newRow("upper case") << "/home/a/unbenannt.QAV"
+                                    << "/home/a/unbenannt.qvb"
+                                    << "QAV";
+        QTest::newRow("no dot") << "/home/a/Familie"
+                                << "/home/a/Familie.qvb"
+                                << "LIE";
+        QTest::newRow("dot in folder") << "/home/a.b/Familie"
+                                       << "/home/a.qvb"
+                                       << "LIE";
+        QTest::newRow("two dots") << "/x/Fam.2024.qav"
+                                  << "/x/Fam.2024.qvb"
+                                  << "QAV";
+        QTest::newRow("backup") << "/x/Fam.qvb"
+                                << "/x/Fam.qvb"
+                                << "QVB";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, path);
+        QTEST(backupPathFor(path), "backup");
+        QTEST(fileKind(path), "kind");
+    }
+
+    void symbolsOutsideTheRangeShowAs56()
+    {
+        QCOMPARE(shownSymbol(1), 1);
+        QCOMPARE(shownSymbol(56), 56);
+        QCOMPARE(shownSymbol(0), 56);
+        QCOMPARE(shownSymbol(57), 56);
+        QCOMPARE(shownSymbol(-3), 56);
+    }
+
+    void codePageIsExactForEveryByte()
+    {
+        QByteArray all(256, 0);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        QCOMPARE(toCp1252(fromCp1252(all)), all);
+        QCOMPARE(toCp1252(QString::fromUtf8("→")), QByteArray("?"));
     }
 };
 

@@ -1,0 +1,216 @@
+#include "companions.h"
+#include "sound.h"
+#include "testsupport.h"
+#include "windowsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace qav;
+
+namespace {
+// A short, valid PCM wave file of silence.
+QByteArray silentWave(int ms)
+{
+    const quint32 rate = 8000, bytes = rate * ms / 1000;
+    auto le32 = [](quint32 v) { return QByteArray(1, char(v)) + char(v >> 8) + char(v >> 16) + char(v >> 24); };
+    auto le16 = [](quint16 v) { return QByteArray(1, char(v)) + char(v >> 8); };
+    return "RIFF" + le32(36 + bytes) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) +
+           le16(1) + le16(8) + "data" + le32(bytes) + QByteArray(int(bytes), char(0x80));
+}
+} // namespace
+
+class CompanionsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void programTable()
+    {
+        QCOMPARE(programFileName(Program::Tray), QString("QAV 20"));
+        QCOMPARE(programFileName(Program::Controller), QString("QAV20- Kontrolleur"));
+        QCOMPARE(programCaption(Program::Output), QString("QAV 2.0 - Ausgabe"));
+        QCOMPARE(programCaption(Program::Collector), QString("QAV 2.0 - Sammlungen"));
+        QCOMPARE(programCaption(Program::Centre), QString("QAV 2.0 - Zentrale"));
+        QCOMPARE(programCaption(Program::Tray), QString("Qavimor 2.0"));
+        QVERIFY(!InstallFolder().endsWith('/'));
+        QCOMPARE(programPath(Program::Output), InstallFolder() + "/QAV20- Ausgabe");
+    }
+
+    void argumentArrivesWholeAndNothingIsExecuted()
+    {
+        test::InstallDir dir;
+        const QString program = dir.addStandIn(Program::Output);
+        const QString marker = dir.filePath("pwned");
+        const QString argument =
+            QStringLiteral("/Meine Daten/Fam \"ilie\" 'x' $(touch %1) `touch %1`; touch %1 && echo.qav").arg(marker);
+        QVERIFY(StartProgram(program, argument));
+        QVERIFY(dir.waitForStarts(1));
+        const QJsonArray args = dir.standInStarts().first().value("args").toArray();
+        QCOMPARE(args.size(), 1);
+        QCOMPARE(args.first().toString(), argument);
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void bareNameWithBlankIsFoundInTheCurrentFolder()
+    {
+        test::InstallDir dir;
+        dir.addStandIn(Program::Controller);
+        const QString before = QDir::currentPath();
+        QVERIFY(setCurrentFolder(dir.path()));
+        QVERIFY(fileTest("QAV20- Kontrolleur"));
+        QVERIFY(!fileTest("QAV20- Ausgabe"));
+        QVERIFY(StartProgram("QAV20- Kontrolleur"));
+        QVERIFY(!StartProgram("QAV20- Ausgabe")); // not there: a failed start, nothing from PATH
+        QDir::setCurrent(before);
+        QVERIFY(dir.waitForStarts(1));
+        const QJsonObject start = dir.standInStarts().first();
+        QCOMPARE(start.value("program").toString(), QString("QAV20- Kontrolleur"));
+        QVERIFY(start.value("args").toArray().isEmpty()); // an empty argument is none
+    }
+
+    void workingDirectoryAndDoubleSlash()
+    {
+        test::InstallDir dir;
+        dir.addStandIn(Program::Controller);
+        QTemporaryDir work;
+        // A folder with a trailing slash joined with "/name" still finds the program.
+        QVERIFY(StartProgram(dir.path() + "//QAV20- Kontrolleur", "Familie.qav", work.path()));
+        QVERIFY(dir.waitForStarts(1));
+        const QJsonObject start = dir.standInStarts().first();
+        QCOMPARE(start.value("cwd").toString(), QDir(work.path()).canonicalPath());
+        QCOMPARE(start.value("args").toArray().first().toString(), QString("Familie.qav"));
+    }
+
+    void activationReachesALiveOwnerOnly()
+    {
+        const QString caption = programCaption(Program::Collector);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!ActivateWindow(caption));
+        QVERIFY(!isProgramRunning(caption));
+        qInfo("activation without an owner answered in %lld ms", t.elapsed());
+
+        test::InstallDir dir;
+        const QString program = dir.addStandIn(Program::Collector);
+        QProcess owner;
+        QProcessEnvironment env = test::environment({{"QAV_STANDIN_SECONDS", "20"}});
+        owner.setProcessEnvironment(env);
+        owner.start(program, {});
+        QVERIFY(owner.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(caption), 5000);
+        QVERIFY(ActivateWindow(caption, true));
+        QTRY_VERIFY(dir.standInEvents().size() >= 2);
+        const QJsonObject activate = dir.standInEvents().last();
+        QCOMPARE(activate.value("event").toString(), QString("activate"));
+        QCOMPARE(activate.value("restore").toBool(), true);
+
+        owner.kill();
+        owner.waitForFinished();
+        // The owner died without cleaning up: its socket is stale, not a running copy.
+        t.restart();
+        QVERIFY(!ActivateWindow(caption));
+        qInfo("activation of a dead owner answered in %lld ms", t.elapsed());
+        ActivationServer server;
+        QVERIFY(server.listen(caption));
+        QVERIFY(isProgramRunning(caption));
+    }
+
+    void secondOwnerOfACaptionIsRefused()
+    {
+        ActivationServer first, second;
+        QVERIFY(first.listen("QAV test caption"));
+        QVERIFY(!second.listen("QAV test caption"));
+        // The socket is private to the user.
+        QCOMPARE(
+            QFile::permissions(ActivationServer::socketPath("QAV test caption")) &
+                (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+            QFileDevice::Permissions());
+    }
+
+    void reverseSearchExamples_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<int>("result");
+        QTest::newRow("path") << "C:\\QAV\\Familie.qav"
+                              << "\\" << QVariant() << 7;
+        QTest::newRow("bare name") << "Familie.qav"
+                                   << "\\" << QVariant() << 0;
+        QTest::newRow("with start") << "a\\b\\c"
+                                    << "\\" << QVariant(3) << 2;
+        QTest::newRow("start as text") << "a\\b\\c"
+                                       << "\\" << QVariant("3") << 2;
+        QTest::newRow("start not a number") << "a\\b\\c"
+                                            << "\\" << QVariant("x") << 4;
+        QTest::newRow("start rounds") << "a\\b\\c"
+                                      << "\\" << QVariant(3.6) << 4;
+        QTest::newRow("start past the end") << "a\\b\\c"
+                                            << "\\" << QVariant(99) << 4;
+        QTest::newRow("start negative") << "a\\b\\c"
+                                        << "\\" << QVariant(-1) << 0;
+        QTest::newRow("part longer") << "ab"
+                                     << "abc" << QVariant() << 0;
+        QTest::newRow("both empty") << ""
+                                    << "" << QVariant() << 1;
+        QTest::newRow("case matters") << "/Home/home"
+                                      << "Home" << QVariant() << 2;
+        QTest::newRow("slash path") << "/home/u/Familie.qav"
+                                    << "/" << QVariant() << 8;
+    }
+    void reverseSearchExamples()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, part);
+        QFETCH(QVariant, start);
+        test::ScopedDialogs d;
+        QTEST(ReverseSearch(text, part, start), "result");
+        QVERIFY(d->records().isEmpty());
+    }
+
+    void reverseSearchFailureShowsFehler()
+    {
+        test::ScopedDialogs d;
+        QCOMPARE(ReverseSearch("a\\b", "\\", QVariant("1e30")), 0);
+        QCOMPARE(d->messages().size(), 1);
+        QCOMPARE(d->messages().first().text, QString("fehler"));
+        QCOMPARE(d->messages().first().title, QString());
+    }
+
+    void notFoundMessages()
+    {
+        QCOMPARE(QString(kNotFoundTitle), QString("QAV 2.0 - Programm nicht gefunden"));
+        QCOMPARE(notFoundText(Program::Collector),
+                 QString("Der 'Sammler' ist weder aktiv, noch wurde er gefunden.\n"
+                         "Dieses Programm muss sich im Installationsverz. befinden !\n\n"
+                         "Im Notfall den QAV 2.0 neu installieren."));
+        QVERIFY(notFoundText(Program::Output).startsWith("Die Ausgabe wurde nicht gefunden.\n"));
+        QCOMPARE(tipsMissingText(),
+                 QString("Datei: QAV20tui.txt existiert nicht.\n\nInstallieren Sie bei Bedarf die Datei neu."));
+    }
+
+    void soundIsSilentAndPromptWithoutFileOrDevice()
+    {
+        QTemporaryDir dir;
+        const QString wave = dir.filePath("kurz.wav");
+        QVERIFY(test::writeFile(wave, silentWave(200)));
+        QCOMPARE(waveDurationMs(wave), 200);
+        QCOMPARE(waveDurationMs(dir.filePath("fehlt.wav")), -1);
+        const QString notWave = dir.filePath("text.wav");
+        QVERIFY(test::writeFile(notWave, "kein Klang"));
+        QCOMPARE(waveDurationMs(notWave), -1);
+        // These return (the test would hang otherwise): missing, broken, and a real file
+        // on a machine that may have no audio device.
+        PlayWaveSync(dir.filePath("fehlt.wav"));
+        PlayWaveSync(notWave);
+        PlayWaveSync(QString());
+        PlayWaveSync(wave);
+        PlayWaveAsync(wave);
+        PlayWaveAsync(dir.filePath("fehlt.wav"));
+    }
+};
+
+QTEST_MAIN(CompanionsTest)
+#include "test_companions.moc"

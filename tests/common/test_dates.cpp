@@ -1,0 +1,235 @@
+#include "dates.h"
+
+#include <QTest>
+
+using namespace qav;
+
+class DatesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesDayMonthYear_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << "05.03.1997" << QDate(1997, 3, 5);
+        QTest::newRow("short day and month") << "5.3.1997" << QDate(1997, 3, 5);
+        QTest::newRow("blanks around") << " 05.03.1997 " << QDate(1997, 3, 5);
+        QTest::newRow("unknown year stored") << "24.12.3333" << QDate(3333, 12, 24);
+        QTest::newRow("leap day") << "29.02.2000" << QDate(2000, 2, 29);
+        QTest::newRow("year 100") << "01.01.0100" << QDate(100, 1, 1);
+        QTest::newRow("year 9999") << "31.12.9999" << QDate(9999, 12, 31);
+        QTest::newRow("no leap day") << "29.02.1900" << QDate();
+        QTest::newRow("31 April") << "31.04.1997" << QDate();
+        QTest::newRow("month 13") << "01.13.1997" << QDate();
+        QTest::newRow("day 0") << "00.01.1997" << QDate();
+        QTest::newRow("year 99") << "01.01.99" << QDate();
+        QTest::newRow("year 0099") << "01.01.0099" << QDate();
+        QTest::newRow("unknown year shown") << "24.12.----" << QDate();
+        QTest::newRow("letters") << "ab.cd.efgh" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("iso") << "1997-03-05" << QDate();
+        QTest::newRow("sign") << "+5.03.1997" << QDate();
+    }
+    void parsesDayMonthYear()
+    {
+        QFETCH(QString, text);
+        QTEST(parseDayMonthYear(text), "date");
+    }
+
+    void zodiacBoundaries_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("sign");
+        const struct {
+            int d1, m1;
+            const char *before;
+            int d2, m2;
+            const char *after;
+        } edges[] = {
+            {20, 1, "Steinbock", 21, 1, "Wassermann"}, {19, 2, "Wassermann", 20, 2, "Fische"},
+            {20, 3, "Fische", 21, 3, "Widder"},        {20, 4, "Widder", 21, 4, "Stier"},
+            {21, 5, "Stier", 22, 5, "Zwillinge"},      {21, 6, "Zwillinge", 22, 6, "Krebs"},
+            {23, 7, "Krebs", 24, 7, "Löwe"},           {23, 8, "Löwe", 24, 8, "Jungfrau"},
+            {23, 9, "Jungfrau", 24, 9, "Waage"},       {23, 10, "Waage", 24, 10, "Skorpion"},
+            {22, 11, "Skorpion", 23, 11, "Schütze"},   {21, 12, "Schütze", 22, 12, "Steinbock"},
+        };
+        for (const auto &e : edges) {
+            QTest::addRow("%02d.%02d", e.d1, e.m1) << e.d1 << e.m1 << QString::fromUtf8(e.before);
+            QTest::addRow("%02d.%02d", e.d2, e.m2) << e.d2 << e.m2 << QString::fromUtf8(e.after);
+        }
+        QTest::newRow("01.01") << 1 << 1 << "Steinbock";
+        QTest::newRow("31.12") << 31 << 12 << "Steinbock";
+        QTest::newRow("29.02") << 29 << 2 << "Fische";
+    }
+    void zodiacBoundaries()
+    {
+        QFETCH(int, day);
+        QFETCH(int, month);
+        QTEST(ZodiacName(ZodiacSign(day, month)), "sign");
+        // The year plays no part: the unknown year gives the sign of day and month.
+        QCOMPARE(ZodiacSign(QDate(3333, month, day == 29 && month == 2 ? 28 : day)),
+                 ZodiacSign(day == 29 && month == 2 ? 28 : day, month));
+    }
+
+    void zodiacNames()
+    {
+        QCOMPARE(ZodiacName(1), QString("Wassermann"));
+        QCOMPARE(ZodiacName(12), QString("Steinbock"));
+        QCOMPARE(ZodiacName(0), QString());
+        QCOMPARE(ZodiacName(13), QString());
+    }
+
+    void fiftyFormatsOnTheFifthOfMarch1997()
+    {
+        const QStringList expected = {
+            "5. Mär. 97",
+            "5. Mär. 97 (Mi.)",
+            "5. Mär. 97 (Mittwoch)",
+            "5. Mär. 1997",
+            "5. Mär. 1997 (Mi.)",
+            "5. Mär. 1997 (Mittwoch)",
+            "5. März  97",
+            "5. März  97 (Mi.)",
+            "5. März  97 (Mittwoch)",
+            "5. März  1997",
+            "5. März  1997 (Mi.)",
+            "5. März  1997 (Mittwoch)",
+            "5.03.97",
+            "5.03.97 (Mi.)",
+            "5.03.97 (Mittwoch)",
+            "5.03.1997",
+            "5.03.1997 (Mi.)",
+            "5.03.1997 (Mittwoch)",
+            "05. März  1997 (Mi.)",
+            "05. März  1997 (Mittwoch)",
+            "05.03.97",
+            "05.03.97 (Mi.)",
+            "05.03.97 (Mittwoch)",
+            "05.03.1997",
+            "05.03.1997 (Mi.)",
+            "05.03.1997 (Mittwoch)",
+            "Mi., 5. Mär.97",
+            "Mi., 5. Mär.1997",
+            "Mi., 5. März 97",
+            "Mi., 5. März 1997",
+            "Mi., 5.03.97",
+            "Mi., 5.03.1997",
+            "Mi., 05. Mär.97",
+            "Mi., 05. Mär.1997",
+            "Mi., 05. März 97",
+            "Mi., 05. März 1997",
+            "Mi., 05.03.97",
+            "Mi., 05.03.1997",
+            "Mittwoch, 5. Mär.97",
+            "Mittwoch, 5. Mär.1997",
+            "Mittwoch, 5. März 97",
+            "Mittwoch, 5. März 1997",
+            "Mittwoch, 5.03.97",
+            "Mittwoch, 5.03.1997",
+            "Mittwoch, 05. Mär.97",
+            "Mittwoch, 05. Mär.1997",
+            "Mittwoch, 05. März 97",
+            "Mittwoch, 05. März 1997",
+            "Mittwoch, 05.03.97",
+            "Mittwoch, 05.03.1997",
+        };
+        const QStringList &formats = dateFormats();
+        QCOMPARE(formats.size(), 50);
+        QCOMPARE(formats.at(3), QString("d. mmm. yyyy"));
+        QCOMPARE(formats.at(6), QString("d. mmmm  yy"));
+        for (int i = 0; i < formats.size(); ++i)
+            QCOMPARE(formatDate(QDate(1997, 3, 5), formats.at(i), DateNames::german()), expected.at(i));
+    }
+
+    void formatCodesAndLiterals_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("month without zero") << QDate(2000, 1, 9) << "d.m.yy"
+                                            << "9.1.00";
+        QTest::newRow("literals kept") << QDate(2000, 1, 9) << "[dd/mm] 'yy Uhr"
+                                       << "[09/01] '00 Uhr";
+        QTest::newRow("upper case codes") << QDate(2000, 1, 9) << "DD.MM.YYYY"
+                                          << "09.01.2000";
+        QTest::newRow("unknown year") << QDate(3333, 12, 24) << "dd.mm.yyyy"
+                                      << "24.12.3333";
+        QTest::newRow("Sunday") << QDate(2026, 12, 13) << "dddd ddd"
+                                << "Sonntag So";
+        QTest::newRow("December") << QDate(2026, 12, 13) << "mmmm mmm"
+                                  << "Dezember Dez";
+        QTest::newRow("empty") << QDate(2026, 12, 13) << ""
+                               << "";
+    }
+    void formatCodesAndLiterals()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, pattern);
+        QTEST(formatDate(date, pattern, DateNames::german()), "text");
+    }
+
+    void namesOfTheCLocaleAreGerman()
+    {
+        // Tests run with LANG=C: the system names are the German ones.
+        QCOMPARE(formatDate(QDate(1997, 3, 5), "dddd, d. mmmm yyyy"), QString("Mittwoch, 5. März 1997"));
+    }
+
+    // The window of days around a reference date: the worked examples of the check, the
+    // year end bridged in both directions, and 29 February in common years.
+    void occurrence_data()
+    {
+        QTest::addColumn<QDate>("ref");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("occurrence");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<bool>("due");
+        const QDate r(1997, 3, 10);
+        QTest::newRow("same day") << r << 7 << 10 << 3 << QDate(1997, 3, 10) << 0 << true;
+        QTest::newRow("last day of window") << r << 7 << 17 << 3 << QDate(1997, 3, 17) << 7 << true;
+        QTest::newRow("one past the window") << r << 7 << 18 << 3 << QDate(1997, 3, 18) << 8 << false;
+        QTest::newRow("yesterday looking ahead") << r << 7 << 9 << 3 << QDate(1998, 3, 9) << 364 << false;
+        QTest::newRow("look back 7") << r << -7 << 3 << 3 << QDate(1997, 3, 3) << 7 << true;
+        QTest::newRow("tomorrow looking back") << r << -7 << 11 << 3 << QDate(1996, 3, 11) << 364 << false;
+        QTest::newRow("N = 0 today") << r << 0 << 10 << 3 << QDate(1997, 3, 10) << 0 << true;
+        QTest::newRow("N = 0 tomorrow") << r << 0 << 11 << 3 << QDate(1997, 3, 11) << 1 << false;
+        QTest::newRow("N = 0 24 December") << QDate(1997, 12, 24) << 0 << 24 << 12 << QDate(1997, 12, 24) << 0 << true;
+        QTest::newRow("over new year ahead") << QDate(1997, 12, 28) << 7 << 2 << 1 << QDate(1998, 1, 2) << 5 << true;
+        QTest::newRow("over new year back") << QDate(1997, 1, 2) << -7 << 31 << 12 << QDate(1996, 12, 31) << 2 << true;
+        QTest::newRow("look-back ref 31.12")
+            << QDate(1996, 12, 28) << 7 << 31 << 12 << QDate(1996, 12, 31) << 3 << true;
+        QTest::newRow("look-back ref 1.1") << QDate(1996, 12, 28) << 7 << 1 << 1 << QDate(1997, 1, 1) << 4 << true;
+        QTest::newRow("29.02 in a leap year") << QDate(2000, 2, 25) << 7 << 29 << 2 << QDate(2000, 2, 29) << 4 << true;
+        QTest::newRow("29.02 in a common year") << QDate(1997, 2, 25) << 7 << 29 << 2 << QDate(1997, 3, 1) << 4 << true;
+        QTest::newRow("29.02 on 1 March") << QDate(1997, 3, 1) << 0 << 29 << 2 << QDate(1997, 3, 1) << 0 << true;
+        QTest::newRow("29.02 looking back") << QDate(1997, 3, 3) << -7 << 29 << 2 << QDate(1997, 3, 1) << 2 << true;
+        QTest::newRow("29.02 back into leap year")
+            << QDate(2001, 2, 10) << -28 << 29 << 2 << QDate(2000, 2, 29) << 347 << false;
+        QTest::newRow("28 days ahead") << r << 28 << 7 << 4 << QDate(1997, 4, 7) << 28 << true;
+        QTest::newRow("28 days back") << r << -28 << 10 << 2 << QDate(1997, 2, 10) << 28 << true;
+    }
+    void occurrence()
+    {
+        QFETCH(QDate, ref);
+        QFETCH(int, days);
+        QFETCH(int, day);
+        QFETCH(int, month);
+        const Occurrence o = occurrenceFor(day, month, ref, days);
+        QTEST(o.date, "occurrence");
+        QTEST(o.span, "span");
+        QTEST(o.due, "due");
+    }
+
+    void anniversaryOfALeapDay()
+    {
+        QCOMPARE(anniversaryIn(29, 2, 2024), QDate(2024, 2, 29));
+        QCOMPARE(anniversaryIn(29, 2, 2026), QDate(2026, 3, 1));
+        QCOMPARE(anniversaryIn(29, 2, 1900), QDate(1900, 3, 1));
+        QCOMPARE(anniversaryIn(28, 2, 2026), QDate(2026, 2, 28));
+    }
+};
+
+QTEST_GUILESS_MAIN(DatesTest)
+#include "test_dates.moc"

@@ -1,0 +1,136 @@
+#include "errors.h"
+#include "scripteddialogs.h"
+#include "statusindicators.h"
+#include "testsupport.h"
+#include "twips.h"
+#include "windowsupport.h"
+
+#include <QLabel>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qav;
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scriptedDialogsRecordAndAnswer()
+    {
+        test::ScopedDialogs d;
+        d->answer(MsgResult::No);
+        d->answerText("Familie");
+        QCOMPARE(dialogs().message(nullptr, "Titel", "Zeile 1\nZeile 2", MsgIcon::Question, MsgButtons::YesNo,
+                                   MsgResult::No),
+                 MsgResult::No);
+        QCOMPARE(dialogs().input(nullptr, "Name", "Neuer Name:", "x"), std::optional<QString>("Familie"));
+        // An empty queue: the default button, and every other dialog is cancelled.
+        QCOMPARE(dialogs().message(nullptr, "T", "t", MsgIcon::Critical), MsgResult::Ok);
+        QCOMPARE(dialogs().message(nullptr, "T", "t", MsgIcon::Question, MsgButtons::YesNo), MsgResult::Yes);
+        QCOMPARE(dialogs().openFile(nullptr, {}), std::nullopt);
+        QCOMPARE(dialogs().colour(nullptr, Qt::red), std::nullopt);
+
+        const DialogRecord first = d->records().first();
+        QCOMPARE(first.title, QString("Titel"));
+        QCOMPARE(first.text, QString("Zeile 1\nZeile 2"));
+        QCOMPARE(first.icon, MsgIcon::Question);
+        QCOMPARE(first.buttons, MsgButtons::YesNo);
+        QCOMPARE(first.defaultButton, MsgResult::No);
+        QCOMPARE(d->messages().size(), 3);
+    }
+
+    void scriptFromTheEnvironmentIsLogged()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("answers");
+        QVERIFY(test::writeFile(script, "No\ntext:/tmp/a b.qav\ncancel\n"));
+        qputenv("QAV_DIALOG_SCRIPT", script.toUtf8());
+        std::unique_ptr<ScriptedDialogs> d(ScriptedDialogs::fromEnvironment());
+        qunsetenv("QAV_DIALOG_SCRIPT");
+        QVERIFY(d);
+        QCOMPARE(d->message(nullptr, "Frage", "Sicher?", MsgIcon::Question, MsgButtons::YesNo, std::nullopt),
+                 MsgResult::No);
+        QCOMPARE(d->openFile(nullptr, {"Öffnen", {}, {}, {}, 0, true, true}), std::optional<QString>("/tmp/a b.qav"));
+        QCOMPARE(d->input(nullptr, "T", "p", {}), std::nullopt);
+        const QList<QJsonObject> log = test::readJsonLines(script + ".log");
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].value("title").toString(), QString("Frage"));
+        QCOMPARE(log[0].value("icon").toString(), QString("Question"));
+        QCOMPARE(log[0].value("answer").toString(), QString("No"));
+        QCOMPARE(log[1].value("kind").toString(), QString("open"));
+        QCOMPARE(log[2].value("answer").toString(), QString("cancel"));
+    }
+
+    void statusIndicatorsShowOneAtATime()
+    {
+        QMainWindow w;
+        StatusIndicators s;
+        s.addTo(w.statusBar());
+        w.show();
+        QVERIFY(s.readyPanel()->isVisible());
+        QVERIFY(!s.busyPanel()->isVisible());
+        s.ShowBusy();
+        QVERIFY(!s.readyPanel()->isVisible());
+        QVERIFY(s.busyPanel()->isVisible());
+        QVERIFY(!s.busyPanel()->pixmap().isNull());
+        s.ShowReady();
+        QVERIFY(s.readyPanel()->isVisible());
+        QVERIFY(!s.busyPanel()->isVisible());
+    }
+
+    void twipsFollowTheLogicalDpi()
+    {
+        const double perPx = twipsPerPixel();
+        QVERIFY(perPx > 0);
+        QCOMPARE(twipsToPx(1440 * 2), qRound(2 * 1440 / perPx));
+        QCOMPARE(pxToTwips(twipsToPx(3120)), qRound(qRound(3120 / perPx) * perPx));
+        if (qFuzzyCompare(perPx, 15.0)) {
+            QCOMPARE(twipsToPx(3120), 208);
+            QCOMPARE(twipsRect(3165, 2655, 3120, 3375), QRect(211, 177, 208, 225));
+        }
+    }
+
+    void colourNumbers()
+    {
+        QCOMPARE(colourFromNumber(16777215), QColor(Qt::white));
+        QCOMPARE(colourFromNumber(0x0000FF), QColor(255, 0, 0));
+        QCOMPARE(colourFromNumber(0x800000), QColor(0, 0, 128));
+        QCOMPARE(colourNumber(QColor(0, 255, 255)), qint64(0x00FFFF00));
+    }
+
+    void errorDetails()
+    {
+        QCOMPARE(defaultDetail(53), QString(" 53  -  Datei nicht gefunden"));
+        QCOMPARE(defaultDetail(13), QString(" 13  -  Typen unverträglich"));
+        QVERIFY(defaultDetail(32755).startsWith(" 32755  -  "));
+        QTemporaryDir dir;
+        QCOMPARE(fileErrorCode(dir.filePath("fehlt.qav"), QFileDevice::OpenError), 53);
+        QCOMPARE(fileErrorCode(dir.filePath("weg/fehlt.qav"), QFileDevice::OpenError), 76);
+        QCOMPARE(fileErrorCode(dir.path(), QFileDevice::OpenError), 75);
+        QCOMPARE(fileErrorCode(dir.filePath("x"), QFileDevice::ResourceError), 61);
+    }
+
+    void activationRaisesTheWindow()
+    {
+        QMainWindow w;
+        w.setWindowTitle("QAV test window");
+        QVERIFY(makeActivatable(&w, w.windowTitle()));
+        QVERIFY(!makeActivatable(&w, w.windowTitle())); // a second owner is refused
+        QVERIFY(!w.isVisible());
+        // A request from another process is answered by this event loop.
+        // A socket of this process is answered as long as the event loop runs while it waits.
+        QLocalSocket socket;
+        socket.connectToServer(ActivationServer::socketPath(w.windowTitle()));
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write("raise\n");
+        QTRY_VERIFY(w.isVisible());
+        QTRY_VERIFY(socket.canReadLine() || socket.waitForReadyRead(10));
+        QCOMPARE(socket.readLine(), QByteArray("ok\n"));
+    }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "test_widgets.moc"
