@@ -1,0 +1,328 @@
+#include "controller.h"
+
+#include "clock.h"
+#include "collectionfile.h"
+#include "companions.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "settings.h"
+#include "sound.h"
+
+#include <QFileInfo>
+
+namespace qav {
+
+namespace {
+
+// Eye positions (twips): beside a step's label, 120 above its top.
+constexpr int kEyeAtLese = 600;
+constexpr int kEyeAtTage = 1200 - 120;
+constexpr int kEyeAtYester = 1680 - 120;
+constexpr int kEyeAtLeer = 2280 - 120;
+constexpr int kEyeAtStart = 2640;
+constexpr int kEyeAtHit = 2760;
+
+QString browser(const char *key, const char *fallback)
+{
+    return ReadSetting(QLatin1String(section::Browser), QLatin1String(key), QString::fromUtf8(fallback));
+}
+
+// "Equal to 0 as a number": "0", " 00", "0.0". A text that is no number is not 0, so a
+// damaged value keeps the default (look-back on) instead of stopping the run.
+bool isZeroNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    double value = t.toDouble(&ok);
+    if (!ok)
+        value = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && value == 0.0;
+}
+
+// The preview days as a whole number of the 16-bit range the setting always had.
+// Returns 0 or the error code: 13 for no number, 6 for one out of range.
+int parsePreviewDays(const QString &text, int &days)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return err::TypeMismatch;
+    if (value < -32768 || value > 32767)
+        return err::Overflow;
+    days = int(value);
+    return 0;
+}
+
+} // namespace
+
+Controller::Controller(const Clock &clock, StatusDisplay &display)
+    : m_clock(clock), m_display(display),
+      m_start([](const QString &program, const QString &argument) { return StartProgram(program, argument); }),
+      m_play([](const QString &file) { PlayWaveSync(file); })
+{
+}
+
+QString Controller::argumentText(const QStringList &arguments)
+{
+    return arguments.join(QLatin1Char(' '));
+}
+
+std::optional<std::pair<int, int>> Controller::entryDayMonth(const QString &dateText)
+{
+    const QString stored = storedDateText(dateText).trimmed();
+    const QDate date = parseDayMonthYear(stored);
+    if (date.isValid())
+        return std::pair{date.day(), date.month()};
+    const QLatin1String unknownYear(kUnknownYearStored);
+    if (stored.endsWith(unknownYear)) {
+        const QDate inLeapYear = parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
+        if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
+            return std::pair{29, 2};
+    }
+    return std::nullopt;
+}
+
+std::optional<Occurrence> Controller::entryOccurrence(const QString &dateText, const QDate &ref, int days)
+{
+    const auto dayMonth = entryDayMonth(dateText);
+    if (!dayMonth)
+        return std::nullopt;
+    return occurrenceFor(dayMonth->first, dayMonth->second, ref, days);
+}
+
+QString Controller::errorDetail(int code, const QString &path)
+{
+    switch (code) {
+    case err::FileAlreadyOpen: return QStringLiteral("Datei ist bereits geöffnet!");
+    case err::FileNotFound:
+        return QStringLiteral("DIE Datei IST NICHT IM ORDNER ENTHALTEN !\n\n"
+                              "überprüfen Sie das Verzeichnis und den Namen !\n") +
+               path;
+    case err::PathNotFound:
+        return defaultDetail(code) +
+               QStringLiteral("\n\nLäßt sich die Standardsammlung nicht öffnen so ist vermutlich das Verzeichnis "
+                              "gelöscht,\n oder der Eintrag in der Registierung fehlerhaft.\n"
+                              "Wählen Sie in der Zentrale eine (neue) Standardsammlung aus !");
+    case err::DeviceUnavailable:
+        return QStringLiteral(" Gerät nicht aktiv oder existiert nicht !\nÜberprüfen Sie ggf. Netzwerkverbindung.");
+    default: return defaultDetail(code);
+    }
+}
+
+int Controller::run(const QString &argument)
+{
+    m_commandFolder.clear();
+    m_collectionPath.clear();
+    m_outcome = Outcome::None;
+
+    m_display.setShown(browser(key::ShowLLT, "1") == QLatin1String("1"));
+    if (argument.isEmpty()) {
+        RunForStandardCollection();
+    } else {
+        const int slash = reverseSearch(argument, QStringLiteral("/"));
+        if (slash > 0)
+            m_commandFolder = argument.left(slash);
+        // Only the bare name of a file that exists is taken; a relative argument is
+        // resolved against the current directory the starter has set.
+        const QFileInfo named(argument);
+        m_collectionPath = m_commandFolder + (named.isFile() ? named.fileName() : QString());
+        RunForCommandLine();
+    }
+    m_display.closeWindow();
+    return m_outcome == Outcome::Failed ? 1 : 0;
+}
+
+void Controller::RunForCommandLine()
+{
+    runSteps(Run::CommandLine);
+}
+
+void Controller::RunForStandardCollection()
+{
+    runSteps(Run::Standard);
+}
+
+void Controller::runSteps(Run run)
+{
+    const bool named = run == Run::CommandLine;
+    if (named)
+        m_display.setItemVisible(Item::Befehl, true);
+    m_display.repaint();
+
+    m_display.setBold(Item::Basisvorschau, true);
+    m_display.setBold(Item::Tage, true);
+    m_display.moveEye(kEyeAtTage);
+    m_previewText = browser(key::Basisvorschau, "7");
+    m_display.setText(Item::Tage, m_previewText);
+
+    m_display.setBold(Item::Basisvorschau, false);
+    m_display.setBold(Item::Tage, false);
+    m_display.moveEye(kEyeAtYester);
+    m_display.setBold(Item::Yester, true);
+    const bool lookBackOff = isZeroNumber(browser(key::VersaeumtePruefen, "1"));
+    m_display.repaint();
+    if (lookBackOff)
+        m_display.setNoMarkVisible(1, true);
+
+    m_display.setBold(Item::Yester, false);
+    m_display.moveEye(kEyeAtLeer);
+    if (named)
+        m_display.setBold(Item::Leer, true);
+    if (browser(key::Leerlauftest, "0") != QLatin1String("1")) {
+        startWithoutCheck(named ? m_collectionPath : QString());
+        return;
+    }
+
+    m_display.setBold(Item::Leer, false);
+    m_display.repaint();
+    m_display.moveEye(kEyeAtLese);
+    m_display.setText(Item::Lese, QStringLiteral("überprüfe Einträge.."));
+    m_display.repaint();
+    CheckCollection(named ? m_collectionPath : browser(key::Standardsammlung, "jahrestage.qav"));
+    if (m_outcome != Outcome::Failed)
+        m_display.setShown(false);
+}
+
+void Controller::startWithoutCheck(const QString &argument)
+{
+    m_display.setBold(Item::Leer, false);
+    m_display.setNoMarkVisible(0, true);
+    m_display.setBold(Item::Info, true);
+    m_display.moveEye(kEyeAtStart);
+    m_display.setBold(Item::Lese, false);
+    m_display.setText(Item::Lese, QString());
+    m_display.setText(Item::Info, QStringLiteral("Ausgabe wird gestartet! Moment bitte.."));
+    m_display.repaint();
+    playSound(key::Sound0);
+    startOutput(argument);
+}
+
+void Controller::CheckCollection(const QString &path)
+{
+    int days = 0;
+    const int previewError = parsePreviewDays(m_previewText, days);
+    bool hit = false;
+    m_display.setBold(Item::Basisvorschau, false);
+    m_display.setBold(Item::Tage, false);
+    m_display.setBold(Item::Leer, false);
+
+    if (path.isEmpty())
+        return;
+    if (previewError) {
+        fail(previewError);
+        return;
+    }
+
+    const QDate today = m_clock.today();
+    QDate ref;
+    const bool lookBackOff = isZeroNumber(browser(key::VersaeumtePruefen, "1"));
+    m_display.repaint();
+    if (lookBackOff) {
+        m_display.setNoMarkVisible(1, true);
+        ref = today;
+    } else {
+        m_display.setBold(Item::Yester, true);
+        ref = parseSettingDate(
+            ReadSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), settingDateText(today)));
+        m_display.setBold(Item::Yester, false);
+        if (!ref.isValid()) {
+            fail(err::TypeMismatch);
+            return;
+        }
+    }
+
+    if (fileKind(path) == QLatin1String("QAV")) {
+        CollectionReader reader;
+        if (!reader.open(path)) {
+            fail(reader.error().code, path);
+            return;
+        }
+        // Every record is read and its date checked, also after the first hit: a damaged
+        // collection is reported now rather than when the output reads it.
+        CollectionEntry entry;
+        while (reader.next(entry)) {
+            const auto occurrence = entryOccurrence(entry.date, ref, days);
+            if (!occurrence) {
+                fail(err::TypeMismatch, path);
+                return;
+            }
+            if (occurrence->due)
+                hit = true;
+            m_display.keepResponsive();
+        }
+        if (reader.error()) {
+            fail(reader.error().code, path);
+            return;
+        }
+    }
+
+    m_display.setBold(Item::Yester, false);
+    m_display.setBold(Item::Basisvorschau, false);
+    m_display.setBold(Item::Tage, false);
+    if (!hit) {
+        playSound(key::Sound2);
+        return;
+    }
+
+    m_display.setText(Item::Lese, QString());
+    m_display.setBold(Item::Info, true);
+    m_display.moveEye(kEyeAtHit);
+    if (browser(key::LeerlauftestSA, "1") == QLatin1String("1")) {
+        m_display.setText(Item::Info, QStringLiteral("Treffer. Ausgabe wäre erfolgreich! "));
+        m_display.repaint();
+        const QString where = m_collectionPath.isEmpty() ? QStringLiteral("Standardsammlung\n")
+                                                         : QStringLiteral("\n") + m_collectionPath + QStringLiteral("\n");
+        const QString text = QStringLiteral("Der Kontrolleur meldet mindestens einen Treffer in:\n") + where +
+                             QStringLiteral("\nSoll nun die Ausgabe gestartet werden ?");
+        const MsgResult answer = dialogs().message(m_display.dialogParent(), programCaption(Program::Controller), text,
+                                                   MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
+        if (answer != MsgResult::Yes)
+            return;
+    }
+    m_display.setText(Item::Info, QStringLiteral("Ausgabe wird gestartet.. "));
+    m_display.repaint();
+    if (!startOutput(m_collectionPath))
+        return;
+    playSound(key::Sound1);
+}
+
+bool Controller::startOutput(const QString &argument)
+{
+    const QString program = programPath(Program::Output);
+    if (m_start(program, argument)) {
+        m_outcome = Outcome::OutputStarted;
+        return true;
+    }
+    const QFileInfo info(program);
+    fail(!info.exists() ? err::FileNotFound : !info.isExecutable() ? err::PermissionDenied : err::PathFileAccess,
+         program);
+    return false;
+}
+
+void Controller::playSound(const char *soundKey)
+{
+    if (browser(key::Sound, "1") != QLatin1String("1"))
+        return;
+    const QString file = browser(soundKey, "");
+    if (file.isEmpty())
+        return;
+    m_display.setShown(false);
+    m_play(file);
+}
+
+void Controller::fail(int code, const QString &path)
+{
+    const QString title = QString::fromUtf8(kErrorTitle);
+    const QString detail = errorDetail(code, path);
+    QWidget *parent = m_display.dialogParent();
+    if (code == err::FileNotFound)
+        dialogs().message(parent, title, detail, MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
+    dialogs().message(parent, title,
+                      detail + QStringLiteral("\n\nBeheben Sie den Fehler und starten Sie den Kontrolleur erneut.\n"
+                                              "Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den "
+                                              "Autor !"),
+                      MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
+    m_outcome = Outcome::Failed;
+}
+
+} // namespace qav

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dates.h"
+#include "statusdisplay.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace qav {
+
+class Clock;
+
+// One run of the controller: takes the command line, walks the status window through
+// its steps and either starts the output at once (idle test off) or checks one
+// collection for a due entry and starts the output only on a hit. It reads settings and
+// files but never writes any.
+class Controller {
+public:
+    // Starts a program with one argument (empty = none); false when it could not start.
+    using Starter = std::function<bool(const QString &program, const QString &argument)>;
+    // Plays a wave file to its end.
+    using Player = std::function<void(const QString &file)>;
+
+    enum class Outcome {
+        None,           // nothing was started (no hit, answer No, nothing to check)
+        OutputStarted,  // the output was started
+        Failed          // an error box was shown; the program ends at once
+    };
+
+    Controller(const Clock &clock, StatusDisplay &display);
+
+    void setStarter(Starter starter) { m_start = std::move(starter); }
+    void setPlayer(Player player) { m_play = std::move(player); }
+
+    // The whole run for the argument text; returns the program's exit code.
+    int run(const QString &argument);
+
+    // The steps of a run, in the order run() takes them.
+    void RunForCommandLine();
+    void RunForStandardCollection();
+    void CheckCollection(const QString &path);
+
+    QString commandFolder() const { return m_commandFolder; }
+    QString collectionPath() const { return m_collectionPath; }
+    Outcome outcome() const { return m_outcome; }
+
+    // The program's command line taken whole: a starter that split it at blanks gets its
+    // parts joined again with single blanks.
+    static QString argumentText(const QStringList &arguments);
+
+    // The day and month whose anniversary an entry's date text stands for; nullopt when
+    // the text is no date. "----" counts as the unknown year, in which 29 February is a
+    // real birthday although that year has no such day.
+    static std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText);
+    // Where an entry lies for reference date `ref` and window `days`; nullopt when its
+    // date text is no date.
+    static std::optional<Occurrence> entryOccurrence(const QString &dateText, const QDate &ref, int days);
+
+    // The detail line(s) an error box shows for `code` (the file concerned in `path`).
+    static QString errorDetail(int code, const QString &path);
+
+    static constexpr auto kErrorTitle = "QAV2.0-Kontrolleur: Fehler aufgetreten";
+
+private:
+    using Item = StatusDisplay::Item;
+    enum class Run { CommandLine, Standard };
+
+    void runSteps(Run run);
+    void startWithoutCheck(const QString &argument);
+    bool startOutput(const QString &argument);
+    void playSound(const char *soundKey);
+    void fail(int code, const QString &path = QString());
+
+    const Clock &m_clock;
+    StatusDisplay &m_display;
+    Starter m_start;
+    Player m_play;
+    QString m_commandFolder;
+    QString m_collectionPath;
+    QString m_previewText; // what the status window shows as preview days
+    Outcome m_outcome = Outcome::None;
+};
+
+} // namespace qav
