@@ -1,0 +1,1 @@
+qav_add_test(test_calendar SOURCES ${QAV_TEST_DIR}/test_calendar.cpp LIBS qav_outputlib)
