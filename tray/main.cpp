@@ -1,19 +1,25 @@
 #include "companions.h"
+#include "dialogs.h"
+#include "trayresident.h"
 #include "windowsupport.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
-    QMainWindow window;
-    window.setWindowTitle(qav::programCaption(qav::Program::Tray));
-    window.setCentralWidget(new QLabel(qav::programCaption(qav::Program::Tray)));
-    window.resize(400, 200);
-    qav::makeActivatable(&window, window.windowTitle());
-    window.show();
+    // The resident lives on while its window is hidden.
+    app.setQuitOnLastWindowClosed(false);
+
+    qav::TrayResident resident(qav::SystemClock::instance(), qav::InstallFolder());
+    const QString caption = qav::programCaption(qav::Program::Tray);
+    if (!qav::makeActivatable(resident.window(), caption)) {
+        qav::dialogs().message(nullptr, caption, QString::fromUtf8(qav::TrayResident::kAlreadyRunning),
+                               qav::MsgIcon::Information, qav::MsgButtons::Ok);
+        return 0;
+    }
+    QObject::connect(&resident, &qav::TrayResident::exitRequested, &app, &QApplication::quit);
+    resident.start();
     return app.exec();
 }

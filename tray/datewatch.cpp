@@ -1,0 +1,146 @@
+#include "datewatch.h"
+
+#include "companions.h"
+#include "dialogs.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cmath>
+
+namespace qav {
+
+namespace {
+
+constexpr int kMaxControllers = 25;
+constexpr int kDefaultMaxSam = 3;
+
+QString controllerPath(const QString &installFolder)
+{
+    const QString name = programFileName(Program::Controller);
+    return installFolder.endsWith(QLatin1Char('/')) ? installFolder + name : installFolder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+int multipleControlLimit(const QString &maxSam)
+{
+    const QString text = maxSam.trimmed();
+    bool ok = false;
+    int counter = text.toInt(&ok);
+    if (!ok) {
+        // A decimal number counts rounded; anything else is no number, and the usual
+        // limit is safer than starting a controller for every file.
+        const double value = text.toDouble(&ok);
+        if (ok && std::isfinite(value) && std::fabs(value) < 1e9)
+            counter = static_cast<int>(std::nearbyint(value));
+        else
+            counter = kDefaultMaxSam;
+    }
+    return counter > kMaxControllers ? kMaxControllers : counter;
+}
+
+int StartMultipleControl(const QString &installFolder, bool skipping)
+{
+    int counter = multipleControlLimit(ReadSetting(section::Browser, key::MaxSam, QString::number(kDefaultMaxSam)));
+    const QString standard = ReadSetting(section::Browser, key::Standardsammlung, QStringLiteral("Jahrestage.qav"));
+
+    // The folder of the standard collection; a bare name has none, and then the install
+    // folder is scanned (where the date watch stands anyway).
+    const int slash = reverseSearch(standard, QStringLiteral("/"));
+    const QString folder = slash > 0 ? standard.left(slash) : installFolder;
+    // A folder that cannot be entered is not scanned: another folder's files are not the
+    // user's further collections.
+    if (!setCurrentFolder(folder))
+        return 0;
+    const QString scanned = QDir::currentPath();
+
+    const QStringList names =
+        QDir(scanned).entryList({QStringLiteral("*.qav")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QString controller = controllerPath(installFolder);
+    int started = 0;
+    for (const QString &name : names) {
+        if (skipping && name == standard)
+            continue;
+        QCoreApplication::processEvents();
+        if (StartProgram(controller, name, scanned))
+            ++started;
+        if (--counter == 0)
+            break;
+    }
+    return started;
+}
+
+DateWatch::DateWatch(const Clock &clock, QString installFolder, QObject *parent)
+    : QObject(parent), m_clock(clock), m_installFolder(std::move(installFolder)), m_lastSeen(clock.today()),
+      m_beep([] { QApplication::beep(); })
+{
+    m_timer.setInterval(kIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &DateWatch::tick);
+    m_timer.start();
+}
+
+void DateWatch::loadSettings()
+{
+    const QDate today = m_clock.today();
+    if (ReadSetting(section::Browser, key::VersaeumtePruefen, QStringLiteral("1")) == QLatin1String("1")) {
+        // A "Lastcall" that is no date is taken as today rather than stopping the watch.
+        const QDate last = parseSettingDate(ReadSetting(section::Ausgabe, key::Lastcall, settingDateText(today)));
+        m_lastSeen = last.isValid() ? last : today;
+    } else {
+        m_lastSeen = today;
+    }
+    setOn(ReadSetting(section::Browser, key::Datumkontrolle, QStringLiteral("1")) == QLatin1String("1"));
+}
+
+void DateWatch::setOn(bool on)
+{
+    m_on = on;
+    if (!on)
+        m_timer.stop();
+    else if (!m_inTick)
+        m_timer.start();
+    Q_EMIT switched(on);
+}
+
+void DateWatch::tick()
+{
+    if (m_inTick)
+        return;
+    const QDate today = m_clock.today();
+    if (today == m_lastSeen)
+        return;
+
+    m_inTick = true;
+    m_beep();
+    m_timer.stop();
+
+    // An open output watches the date itself: it only needs to come to the front.
+    const QString outputCaption = programCaption(Program::Output);
+    if (isProgramRunning(outputCaption)) {
+        ActivateWindow(outputCaption);
+    } else {
+        setCurrentFolder(m_installFolder);
+        const QString controller = programFileName(Program::Controller);
+        if (!fileTest(controller)) {
+            m_beep();
+            dialogs().message(nullptr, QString::fromUtf8(kNotFoundTitle), notFoundText(Program::Controller),
+                              MsgIcon::Critical, MsgButtons::Ok);
+        } else {
+            StartProgram(controller);
+            if (ReadSetting(section::Browser, key::MultiLLTest, QStringLiteral("0")) == QLatin1String("1"))
+                StartMultipleControl(m_installFolder, true);
+        }
+    }
+
+    // Whatever happened, this day is seen and the watch goes on: the next change of date
+    // is noticed again and no message repeats for the same day.
+    m_lastSeen = today;
+    if (m_on)
+        m_timer.start();
+    m_inTick = false;
+    Q_EMIT dateChangeHandled(today);
+}
+
+} // namespace qav
