@@ -2,6 +2,7 @@
 
 #include "clock.h"
 
+#include <QColor>
 #include <QDate>
 #include <QDialog>
 #include <QPoint>

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -180,6 +181,9 @@ private Q_SLOTS:
         QTest::newRow("31 Dec right") << QDate(2026, 12, 31) << int(Qt::Key_Right) << QDate(2027, 1, 1);
         QTest::newRow("3 Mar up") << QDate(2026, 3, 3) << int(Qt::Key_Up) << QDate(2026, 2, 24);
         QTest::newRow("28 Dec down") << QDate(2026, 12, 28) << int(Qt::Key_Down) << QDate(2027, 1, 4);
+        // A date text of the suite holds years 100 to 9999: the view stops there.
+        QTest::newRow("31 Dec 9999 right") << QDate(9999, 12, 31) << int(Qt::Key_Right) << QDate(9999, 12, 31);
+        QTest::newRow("1 Jan 100 up") << QDate(100, 1, 1) << int(Qt::Key_Up) << QDate(100, 1, 1);
     }
     void arrows()
     {
@@ -418,6 +422,23 @@ private Q_SLOTS:
         QCOMPARE(baseDate.text(), QString("11.12.2026"));
         QCOMPARE(s.calendar->selectedDate(), QDate(2026, 12, 11));
         QCOMPARE(boxes->messages().size(), 1);
+    }
+
+    // Opened without waiting, as F2 does, by an owner that lets it delete itself.
+    void openedWithoutWaiting()
+    {
+        Setup s(QDate(2026, 12, 13));
+        QPointer<CalendarWindow> f2 = new CalendarWindow(QDate(2026, 12, 13), s.clock, &s.owner);
+        f2->setAttribute(Qt::WA_DeleteOnClose);
+        bool released = false;
+        QObject::connect(f2, &CalendarWindow::closed, &s.owner, [&] { released = true; });
+        f2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f2));
+        QVERIFY(!f2->isModal());
+        QTest::keyClick(f2->monthView(), Qt::Key_Escape);
+        QVERIFY(released);
+        QTRY_VERIFY(f2.isNull());
+        QVERIFY(ReadSetting(section::Ausgabe, key::KalTop, "").toInt() > 0);
     }
 
     // Opened modally, as the calendar command does, the result tells whether a date was taken.
