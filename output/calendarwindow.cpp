@@ -495,11 +495,9 @@ void CalendarWindow::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_open)
         return;
     // Every opening starts with today selected; only the place survives a closing.
-    if (m_everOpened)
-        m_view->setSelectedDate(m_clock.today());
+    m_view->setSelectedDate(m_clock.today());
     m_chosen = QDate();
     m_open = true;
-    m_everOpened = true;
     place();
     m_view->setFocus(Qt::OtherFocusReason);
 }

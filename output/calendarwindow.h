@@ -162,7 +162,6 @@ private:
     QDate m_chosen;
     OkHandler m_okHandler;
     bool m_open = false;
-    bool m_everOpened = false;
     CalendarMonthView *m_view = nullptr;
     std::array<QPushButton *, 12> m_months{};
     QPushButton *m_today = nullptr;
