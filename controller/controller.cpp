@@ -75,7 +75,8 @@ std::optional<std::pair<int, int>> Controller::entryDayMonth(const QString &date
         return std::pair{date.day(), date.month()};
     const QLatin1String unknownYear(kUnknownYearStored);
     if (stored.endsWith(unknownYear)) {
-        const QDate inLeapYear = parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
+        const QDate inLeapYear =
+            parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
         if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
             return std::pair{29, 2};
     }
@@ -270,8 +271,9 @@ void Controller::CheckCollection(const QString &path)
     if (browser(key::LeerlauftestSA, "1") == QLatin1String("1")) {
         m_display.setText(Item::Info, QStringLiteral("Treffer. Ausgabe wäre erfolgreich! "));
         m_display.repaint();
-        const QString where = m_collectionPath.isEmpty() ? QStringLiteral("Standardsammlung\n")
-                                                         : QStringLiteral("\n") + m_collectionPath + QStringLiteral("\n");
+        const QString where = m_collectionPath.isEmpty()
+                                  ? QStringLiteral("Standardsammlung\n")
+                                  : QStringLiteral("\n") + m_collectionPath + QStringLiteral("\n");
         const QString text = QStringLiteral("Der Kontrolleur meldet mindestens einen Treffer in:\n") + where +
                              QStringLiteral("\nSoll nun die Ausgabe gestartet werden ?");
         const MsgResult answer = dialogs().message(m_display.dialogParent(), programCaption(Program::Controller), text,
@@ -294,7 +296,9 @@ bool Controller::startOutput(const QString &argument)
         return true;
     }
     const QFileInfo info(program);
-    fail(!info.exists() ? err::FileNotFound : !info.isExecutable() ? err::PermissionDenied : err::PathFileAccess,
+    fail(!info.exists()         ? err::FileNotFound
+         : !info.isExecutable() ? err::PermissionDenied
+                                : err::PathFileAccess,
          program);
     return false;
 }

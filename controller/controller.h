@@ -26,9 +26,9 @@ public:
     using Player = std::function<void(const QString &file)>;
 
     enum class Outcome {
-        None,           // nothing was started (no hit, answer No, nothing to check)
-        OutputStarted,  // the output was started
-        Failed          // an error box was shown; the program ends at once
+        None,          // nothing was started (no hit, answer No, nothing to check)
+        OutputStarted, // the output was started
+        Failed         // an error box was shown; the program ends at once
     };
 
     Controller(const Clock &clock, StatusDisplay &display);

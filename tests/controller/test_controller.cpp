@@ -1,0 +1,585 @@
+// The controller's run driven in this process: a fixed clock, recorded program starts and
+// sounds, scripted dialogs, and the real status window on the offscreen platform.
+#include "clock.h"
+#include "companions.h"
+#include "controller.h"
+#include "frmstart.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "twips.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qav;
+using Item = StatusDisplay::Item;
+
+namespace {
+
+struct Start {
+    QString program;
+    QString argument;
+};
+
+// One controller with everything it does recorded.
+struct Harness {
+    explicit Harness(const QDate &today, StatusDisplay *display = nullptr)
+        : clock(today), controller(clock, display ? *display : none)
+    {
+        controller.setStarter([this](const QString &program, const QString &argument) {
+            starts.append({program, argument});
+            return startSucceeds;
+        });
+        controller.setPlayer([this](const QString &file) { sounds.append(file); });
+    }
+    int run(const QString &argument) { return controller.run(argument); }
+
+    FixedClock clock;
+    StatusDisplay none;
+    Controller controller;
+    QList<Start> starts;
+    QStringList sounds;
+    bool startSucceeds = true;
+};
+
+void browser(const char *key, const QString &value)
+{
+    WriteSetting(QLatin1String(section::Browser), QLatin1String(key), value);
+}
+
+QDate day(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+
+const QString kFixTail = QStringLiteral("\n\nBeheben Sie den Fehler und starten Sie den Kontrolleur erneut.\n"
+                                        "Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !");
+
+} // namespace
+
+class TestController : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+
+    QString collection(const QString &name, const QList<QByteArray> &lines)
+    {
+        const QString path = m_dir.filePath(name);
+        test::writeCollection(path, lines);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::clearSettings();
+        m_oldCurrent = QDir::currentPath();
+    }
+    void cleanup() { QDir::setCurrent(m_oldCurrent); }
+
+    // Worked examples, the year end in both directions, 29 February, N = 0 and look-back.
+    void hitTest_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("lookBack"); // "versaeumte pruefen"
+        QTest::addColumn<QString>("lastcall");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<bool>("hit");
+
+        const QDate march10 = day("10.03.1997");
+        QTest::newRow("on the day") << march10 << "0"
+                                    << "" << 7 << "10.03.1950" << 0 << true;
+        QTest::newRow("last day of the window") << march10 << "0"
+                                                << "" << 7 << "17.03.1960" << 7 << true;
+        QTest::newRow("one day beyond") << march10 << "0"
+                                        << "" << 7 << "18.03.1960" << 8 << false;
+        QTest::newRow("the day before: next year's") << march10 << "0"
+                                                     << "" << 7 << "09.03.1960" << 364 << false;
+        QTest::newRow("back: 7 days before") << march10 << "0"
+                                             << "" << -7 << "03.03.1971" << 7 << true;
+        QTest::newRow("back: the day after") << march10 << "0"
+                                             << "" << -7 << "11.03.1971" << 364 << false;
+        QTest::newRow("N 0, unknown year") << march10 << "0"
+                                           << "" << 0 << "10.03.----" << 0 << true;
+        QTest::newRow("N 0, the day after") << march10 << "0"
+                                            << "" << 0 << "11.03.1950" << 1 << false;
+        QTest::newRow("N 0, 24 December, unknown year") << day("24.12.2026") << "0"
+                                                        << "" << 0 << "24.12.----" << 0 << true;
+
+        // The window reaches over the year end.
+        QTest::newRow("forward over the year end") << day("28.12.1997") << "0"
+                                                   << "" << 7 << "02.01.1960" << 5 << true;
+        QTest::newRow("back over the year end") << day("02.01.1997") << "0"
+                                                << "" << -7 << "31.12.1960" << 2 << true;
+        QTest::newRow("look-back from last year: 31 December") << day("02.01.1997") << "1"
+                                                               << "28.12.1996" << 7 << "31.12.1960" << 3 << true;
+        QTest::newRow("look-back from last year: 1 January") << day("02.01.1997") << "1"
+                                                             << "28.12.1996" << 7 << "01.01.1960" << 4 << true;
+        QTest::newRow("look-back from last year: beyond") << day("02.01.1997") << "1"
+                                                          << "28.12.1996" << 7 << "05.01.1960" << 8 << false;
+
+        // 29 February.
+        QTest::newRow("29.02 in a leap year") << day("29.02.1996") << "0"
+                                              << "" << 0 << "29.02.1960" << 0 << true;
+        QTest::newRow("29.02 counts as 1 March") << day("01.03.1997") << "0"
+                                                 << "" << 0 << "29.02.1960" << 0 << true;
+        QTest::newRow("29.02 not yet on 28.02") << day("28.02.1997") << "0"
+                                                << "" << 0 << "29.02.1960" << 1 << false;
+        QTest::newRow("29.02 within a day of 28.02") << day("28.02.1997") << "0"
+                                                     << "" << 1 << "29.02.1960" << 1 << true;
+        QTest::newRow("29.02 of an unknown year") << day("01.03.1997") << "0"
+                                                  << "" << 0 << "29.02.----" << 0 << true;
+        QTest::newRow("29.02 looking back from 2 March") << day("02.03.1997") << "0"
+                                                         << "" << -1 << "29.02.1960" << 1 << true;
+
+        // Negative N with look-back: days up to |N| before "Lastcall", none after it.
+        const QDate march15 = day("15.03.1997");
+        QTest::newRow("look-back, N -7: 7 before") << march15 << "1"
+                                                   << "10.03.1997" << -7 << "03.03.1950" << 7 << true;
+        QTest::newRow("look-back, N -7: on Lastcall") << march15 << "1"
+                                                      << "10.03.1997" << -7 << "10.03.1950" << 0 << true;
+        QTest::newRow("look-back, N -7: 8 before") << march15 << "1"
+                                                   << "10.03.1997" << -7 << "02.03.1950" << 8 << false;
+        QTest::newRow("look-back, N -7: after Lastcall") << march15 << "1"
+                                                         << "10.03.1997" << -7 << "12.03.1950" << 363 << false;
+        QTest::newRow("look-back, N 7: from Lastcall") << march15 << "1"
+                                                       << "10.03.1997" << 7 << "16.03.1950" << 6 << true;
+        QTest::newRow("look-back, no Lastcall: today") << march15 << "1"
+                                                       << "" << 0 << "15.03.1950" << 0 << true;
+    }
+    void hitTest()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, lookBack);
+        QFETCH(QString, lastcall);
+        QFETCH(int, days);
+        QFETCH(QString, entry);
+        QFETCH(int, span);
+        QFETCH(bool, hit);
+
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::VersaeumtePruefen, lookBack);
+        browser(key::Basisvorschau, QString::number(days));
+        if (!lastcall.isEmpty())
+            WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), lastcall);
+        const QString path = collection(QStringLiteral("hit.qav"), {test::line(QStringLiteral("A"), entry)});
+
+        const QDate ref = lastcall.isEmpty() || lookBack == QLatin1String("0") ? today : day(qPrintable(lastcall));
+        const auto occurrence = Controller::entryOccurrence(entry, ref, days);
+        QVERIFY(occurrence);
+        QCOMPARE(occurrence->span, span);
+
+        test::ScopedDialogs dialogs;
+        Harness h(today);
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(h.starts.size(), hit ? 1 : 0);
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
+    void argumentTakenWhole()
+    {
+        QCOMPARE(Controller::argumentText({QStringLiteral("/home/a/Meine"), QStringLiteral("Daten/Familie.qav")}),
+                 QStringLiteral("/home/a/Meine Daten/Familie.qav"));
+        QCOMPARE(Controller::argumentText({QStringLiteral("/x/a  b.qav")}), QStringLiteral("/x/a  b.qav"));
+        QCOMPARE(Controller::argumentText({}), QString());
+    }
+
+    // With the idle test off the output is started at once with CollectionPath.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("argument"); // "@" stands for the temporary folder
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("blanks in the path") << "@/Meine Daten/Familie.qav"
+                                            << "@/Meine Daten/"
+                                            << "@/Meine Daten/Familie.qav";
+        QTest::newRow("missing file in a folder") << "@/X/fehlt.qav"
+                                                  << "@/X/"
+                                                  << "@/X/";
+        QTest::newRow("missing bare file") << "fehlt.qav"
+                                           << ""
+                                           << "";
+        QTest::newRow("bare file in the current folder") << "da.qav"
+                                                         << ""
+                                                         << "da.qav";
+        QTest::newRow("relative path") << "sub/da.qav"
+                                       << "sub/"
+                                       << "sub/da.qav";
+        QTest::newRow("a folder is no file") << "@/Meine Daten"
+                                             << "@/"
+                                             << "@/";
+        QTest::newRow("quotes stay") << "@/\"q\" $(x).qav"
+                                     << "@/"
+                                     << "@/\"q\" $(x).qav";
+    }
+    void commandLine()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        const QString root = m_dir.path();
+        argument.replace(QLatin1Char('@'), root);
+        folder.replace(QLatin1Char('@'), root);
+        path.replace(QLatin1Char('@'), root);
+        collection(QStringLiteral("Meine Daten/Familie.qav"), {});
+        collection(QStringLiteral("da.qav"), {});
+        collection(QStringLiteral("sub/da.qav"), {});
+        collection(QStringLiteral("\"q\" $(x).qav"), {});
+        QVERIFY(QDir::setCurrent(root));
+
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(argument), 0);
+        QCOMPARE(h.controller.commandFolder(), folder);
+        QCOMPARE(h.controller.collectionPath(), path);
+        QCOMPARE(h.starts.size(), 1);
+        QCOMPARE(h.starts[0].program, programPath(Program::Output));
+        QCOMPARE(h.starts[0].argument, path);
+    }
+
+    // Idle test off: NO(0), the start text, the eye beside it, and the output started.
+    void startWithoutCheck_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("lookBack");
+        QTest::newRow("standard collection") << false << "1";
+        QTest::newRow("named collection, look-back off") << true << "0";
+    }
+    void startWithoutCheck()
+    {
+        QFETCH(bool, named);
+        QFETCH(QString, lookBack);
+        browser(key::VersaeumtePruefen, lookBack);
+        browser(key::Sound0, QStringLiteral("/x/start.wav"));
+        const QString path = collection(QStringLiteral("s.qav"), {});
+
+        frmSTART window;
+        Harness h(day("10.03.1997"), &window);
+        QCOMPARE(h.run(named ? path : QString()), 0);
+        QCOMPARE(window.noMark(0)->isVisibleTo(&window), true);
+        QCOMPARE(window.noMark(1)->isVisibleTo(&window), lookBack == QLatin1String("0"));
+        QCOMPARE(window.label(Item::Befehl)->isVisibleTo(&window), named);
+        QCOMPARE(window.label(Item::Info)->text(), QStringLiteral("Ausgabe wird gestartet! Moment bitte.."));
+        QVERIFY(window.label(Item::Info)->font().bold());
+        QVERIFY(!window.label(Item::Leer)->font().bold());
+        QCOMPARE(window.label(Item::Lese)->text(), QString());
+        QCOMPARE(window.label(Item::Tage)->text(), QStringLiteral("7"));
+        QCOMPARE(window.eye()->y(), twipsToPx(2640, &window));
+        QCOMPARE(h.sounds, QStringList{QStringLiteral("/x/start.wav")});
+        QCOMPARE(h.starts.size(), 1);
+        QCOMPARE(h.starts[0].argument, named ? path : QString());
+        QVERIFY(!window.isVisible());
+    }
+
+    // A hit: the question with its exact lines, then the output and Sound1 - or nothing.
+    void hitQuestion_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("named, Yes") << true << true;
+        QTest::newRow("named, No") << true << false;
+        QTest::newRow("standard, Yes") << false << true;
+    }
+    void hitQuestion()
+    {
+        QFETCH(bool, named);
+        QFETCH(bool, yes);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::Sound1, QStringLiteral("/x/hit.wav"));
+        browser(key::Sound2, QStringLiteral("/x/none.wav"));
+        const QString path =
+            collection(QStringLiteral("Familie.qav"), {test::line(QStringLiteral("A"), QStringLiteral("12.03.1950"))});
+        if (!named)
+            browser(key::Standardsammlung, path);
+
+        frmSTART window;
+        test::ScopedDialogs dialogs;
+        dialogs->answer(yes ? MsgResult::Yes : MsgResult::No);
+        bool shownDuringQuestion = false;
+        QString infoDuringQuestion;
+        dialogs->onShow = [&](const DialogRecord &) {
+            shownDuringQuestion = window.isVisible();
+            infoDuringQuestion = window.label(Item::Info)->text();
+        };
+        Harness h(day("10.03.1997"), &window);
+        QCOMPARE(h.run(named ? path : QString()), 0);
+
+        QCOMPARE(dialogs->records().size(), 1);
+        const DialogRecord &q = dialogs->records().first();
+        QCOMPARE(q.title, QStringLiteral("QAV 2.0 - Kontrolleur"));
+        QCOMPARE(q.icon, MsgIcon::Question);
+        QCOMPARE(q.buttons, MsgButtons::YesNo);
+        const QString where =
+            named ? QStringLiteral("\n") + path + QStringLiteral("\n") : QStringLiteral("Standardsammlung\n");
+        QCOMPARE(q.text, QStringLiteral("Der Kontrolleur meldet mindestens einen Treffer in:\n") + where +
+                             QStringLiteral("\nSoll nun die Ausgabe gestartet werden ?"));
+        QVERIFY(shownDuringQuestion);
+        QCOMPARE(infoDuringQuestion, QStringLiteral("Treffer. Ausgabe wäre erfolgreich! "));
+        QCOMPARE(window.eye()->y(), twipsToPx(2760, &window));
+        QCOMPARE(window.label(Item::Lese)->text(), QString());
+
+        if (yes) {
+            QCOMPARE(h.starts.size(), 1);
+            QCOMPARE(h.starts[0].argument, named ? path : QString());
+            QCOMPARE(h.sounds, QStringList{QStringLiteral("/x/hit.wav")});
+            QCOMPARE(window.label(Item::Info)->text(), QStringLiteral("Ausgabe wird gestartet.. "));
+            QCOMPARE(h.controller.outcome(), Controller::Outcome::OutputStarted);
+        } else {
+            QVERIFY(h.starts.isEmpty());
+            QVERIFY(h.sounds.isEmpty());
+            QCOMPARE(h.controller.outcome(), Controller::Outcome::None);
+        }
+        QVERIFY(!window.isVisible());
+    }
+
+    // The settings that decide about the question, the sounds and the window.
+    void checkSettings_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("ask");   // LeerlauftestSA
+        QTest::addColumn<QString>("sound"); // "sound"
+        QTest::addColumn<QString>("show");  // ShowLLT
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<QStringList>("sounds");
+        const QStringList hitSound{QStringLiteral("/x/hit.wav")};
+        const QStringList noHitSound{QStringLiteral("/x/none.wav")};
+        QTest::newRow("hit without question") << "12.03.1950"
+                                              << "0"
+                                              << "1"
+                                              << "1" << 0 << 1 << hitSound;
+        QTest::newRow("hit, sounds off") << "12.03.1950"
+                                         << "0"
+                                         << "0"
+                                         << "1" << 0 << 1 << QStringList();
+        QTest::newRow("hit, window hidden") << "12.03.1950"
+                                            << "1"
+                                            << "1"
+                                            << "0" << 1 << 1 << hitSound;
+        QTest::newRow("no hit") << "20.03.1950"
+                                << "1"
+                                << "1"
+                                << "1" << 0 << 0 << noHitSound;
+        QTest::newRow("no hit, window hidden") << "20.03.1950"
+                                               << "1"
+                                               << "1"
+                                               << "0" << 0 << 0 << noHitSound;
+        QTest::newRow("no hit, sounds off") << "20.03.1950"
+                                            << "1"
+                                            << "0"
+                                            << "1" << 0 << 0 << QStringList();
+    }
+    void checkSettings()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, ask);
+        QFETCH(QString, sound);
+        QFETCH(QString, show);
+        QFETCH(int, questions);
+        QFETCH(int, starts);
+        QFETCH(QStringList, sounds);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, ask);
+        browser(key::Sound, sound);
+        browser(key::ShowLLT, show);
+        browser(key::Sound1, QStringLiteral("/x/hit.wav"));
+        browser(key::Sound2, QStringLiteral("/x/none.wav"));
+        const QString path = collection(QStringLiteral("c.qav"), {test::line(QStringLiteral("A"), entry)});
+
+        frmSTART window;
+        test::ScopedDialogs dialogs;
+        bool windowShown = false;
+        dialogs->onShow = [&](const DialogRecord &) { windowShown = window.isVisible(); };
+        Harness h(day("10.03.1997"), &window);
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(dialogs->records().size(), questions);
+        if (questions)
+            QCOMPARE(windowShown, show == QLatin1String("1"));
+        QCOMPARE(h.starts.size(), starts);
+        QCOMPARE(h.sounds, sounds);
+    }
+
+    // No file is read: nothing named, another kind of file, an empty collection.
+    void nothingToRead_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("sounds");
+        QTest::newRow("missing bare file: nothing at all") << "fehlt.qav" << 0;
+        QTest::newRow("missing file in a folder: no hit") << "@/X/fehlt.qav" << 1;
+        QTest::newRow("backup copy: not read") << "@/hit.qvb" << 1;
+        QTest::newRow("text file: not read") << "@/hit.txt" << 1;
+        QTest::newRow("empty collection") << "@/leer.qav" << 1;
+    }
+    void nothingToRead()
+    {
+        QFETCH(QString, argument);
+        QFETCH(int, sounds);
+        argument.replace(QLatin1Char('@'), m_dir.path());
+        const QList<QByteArray> hit{test::line(QStringLiteral("A"), QStringLiteral("10.03.1950"))};
+        collection(QStringLiteral("hit.qvb"), hit);
+        collection(QStringLiteral("hit.txt"), hit);
+        collection(QStringLiteral("leer.qav"), {});
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::Sound2, QStringLiteral("/x/none.wav"));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(argument), 0);
+        QVERIFY(h.starts.isEmpty());
+        QCOMPARE(h.sounds.size(), sounds);
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
+    // Every failure: its boxes, then the end without output or sound.
+    void errorPath_data()
+    {
+        QTest::addColumn<QString>("standard"); // Standardsammlung; "@" = the temporary folder
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("lastcall");
+        QTest::addColumn<bool>("startFails");
+        QTest::addColumn<QString>("detail"); // "@" = the temporary folder, "%" = the output's path
+
+        const QString missing = QStringLiteral("DIE Datei IST NICHT IM ORDNER ENTHALTEN !\n\n"
+                                               "überprüfen Sie das Verzeichnis und den Namen !\n");
+        QTest::newRow("53 missing file") << "@/fehlt.qav"
+                                         << "7"
+                                         << "" << false << missing + "@/fehlt.qav";
+        QTest::newRow("53 missing default file") << ""
+                                                 << "7"
+                                                 << "" << false << missing + "jahrestage.qav";
+        QTest::newRow("76 missing folder")
+            << "@/weg/jahrestage.qav"
+            << "7"
+            << "" << false
+            << " 76  -  Pfad nicht gefunden\n\nLäßt sich die Standardsammlung nicht öffnen so ist vermutlich das "
+               "Verzeichnis gelöscht,\n oder der Eintrag in der Registierung fehlerhaft.\nWählen Sie in der Zentrale "
+               "eine (neue) Standardsammlung aus !";
+        QTest::newRow("13 invalid date in the fifth record") << "@/fuenf.qav"
+                                                             << "7"
+                                                             << "" << false << " 13  -  Typen unverträglich";
+        QTest::newRow("13 29 February of a common year") << "@/feb.qav"
+                                                         << "7"
+                                                         << "" << false << " 13  -  Typen unverträglich";
+        QTest::newRow("62 short record") << "@/kurz.qav"
+                                         << "7"
+                                         << "" << false << " 62  -  Einlesen hinter Dateiende";
+        QTest::newRow("13 symbol no number") << "@/symbol.qav"
+                                             << "7"
+                                             << "" << false << " 13  -  Typen unverträglich";
+        QTest::newRow("13 preview no number") << "@/gut.qav"
+                                              << "sieben"
+                                              << "" << false << " 13  -  Typen unverträglich";
+        QTest::newRow("6 preview out of range") << "@/gut.qav"
+                                                << "99999"
+                                                << "" << false << " 6  -  Überlauf";
+        QTest::newRow("13 unreadable Lastcall") << "@/gut.qav"
+                                                << "7"
+                                                << "gestern" << false << " 13  -  Typen unverträglich";
+        QTest::newRow("53 output missing") << "@/gut.qav"
+                                           << "7"
+                                           << "" << true << missing + "%";
+    }
+    void errorPath()
+    {
+        QFETCH(QString, standard);
+        QFETCH(QString, preview);
+        QFETCH(QString, lastcall);
+        QFETCH(bool, startFails);
+        QFETCH(QString, detail);
+        const QString root = m_dir.path();
+        standard.replace(QLatin1Char('@'), root);
+        detail.replace(QLatin1Char('@'), root).replace(QLatin1Char('%'), programPath(Program::Output));
+        const QByteArray good = test::line(QStringLiteral("Treffer"), QStringLiteral("10.03.1950"));
+        collection(QStringLiteral("gut.qav"), {good});
+        collection(QStringLiteral("fuenf.qav"), {good, good, good, good, test::line("E", "31.04.1950"), good});
+        collection(QStringLiteral("feb.qav"), {good, test::line("F", "29.02.1997")});
+        collection(QStringLiteral("kurz.qav"), {good, "\"Nur\",\"10.03.1950\""});
+        collection(QStringLiteral("symbol.qav"), {good, "\"A\",\"10.03.1950\",\"\",x,\"\""});
+        QVERIFY(QDir::setCurrent(root));
+        if (!standard.isEmpty())
+            browser(key::Standardsammlung, standard);
+        browser(key::Basisvorschau, preview);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::Sound1, QStringLiteral("/x/hit.wav"));
+        browser(key::Sound2, QStringLiteral("/x/none.wav"));
+        if (!lastcall.isEmpty())
+            WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), lastcall);
+
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        h.startSucceeds = !startFails;
+        QCOMPARE(h.run(QString()), 1);
+        QCOMPARE(h.controller.outcome(), Controller::Outcome::Failed);
+        QVERIFY(h.sounds.isEmpty());
+        QCOMPARE(h.starts.size(), startFails ? 1 : 0);
+
+        const QList<DialogRecord> boxes = dialogs->records();
+        const bool notFound = detail.startsWith(QLatin1String("DIE Datei"));
+        QCOMPARE(boxes.size(), notFound ? 2 : 1);
+        for (const DialogRecord &box : boxes) {
+            QCOMPARE(box.title, QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten"));
+            QCOMPARE(box.icon, MsgIcon::Critical);
+            QCOMPARE(box.buttons, MsgButtons::Ok);
+        }
+        if (notFound)
+            QCOMPARE(boxes.first().text, detail);
+        QCOMPARE(boxes.last().text, detail + kFixTail);
+    }
+
+    // A failed start without check is reported in the same family and ends the run.
+    void failedStartWithoutCheck()
+    {
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        h.startSucceeds = false;
+        QCOMPARE(h.run(QString()), 1);
+        QCOMPARE(dialogs->records().size(), 2);
+        QCOMPARE(dialogs->records().last().title, QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten"));
+        QVERIFY(dialogs->records().last().text.contains(programPath(Program::Output)));
+    }
+
+    // The details of the codes that a local file rarely gives.
+    void otherDetails()
+    {
+        QCOMPARE(Controller::errorDetail(55, QString()), QStringLiteral("Datei ist bereits geöffnet!"));
+        QCOMPARE(Controller::errorDetail(68, QString()),
+                 QStringLiteral(" Gerät nicht aktiv oder existiert nicht !\nÜberprüfen Sie ggf. Netzwerkverbindung."));
+        QCOMPARE(Controller::errorDetail(70, QString()), QStringLiteral(" 70  -  Zugriff verweigert"));
+    }
+
+    // The window as designed: borderless, title bar label, pictures hidden at the start.
+    void windowAtStart()
+    {
+        frmSTART window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("QAV 2.0 - Kontrolleur"));
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(window.size(), QSize(twipsToPx(3120, &window), twipsToPx(3375, &window)));
+        auto *title = window.findChild<QLabel *>(QStringLiteral("Label5"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("QAV 2.0 - Kontrolleur"));
+        QCOMPARE(title->palette().color(QPalette::Window), QColor(0, 0, 0x80));
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(window.label(Item::Lese)->text(), QStringLiteral("Lese Einstellungen.."));
+        QVERIFY(window.label(Item::Lese)->font().bold());
+        QCOMPARE(window.label(Item::Yester)->text(), QStringLiteral("Rückblick"));
+        QCOMPARE(window.label(Item::Leer)->text(), QStringLiteral("Leerlauftest"));
+        QVERIFY(!window.label(Item::Befehl)->isVisibleTo(&window));
+        QVERIFY(!window.noMark(0)->isVisibleTo(&window));
+        QVERIFY(!window.noMark(1)->isVisibleTo(&window));
+        QCOMPARE(window.eye()->pixmap().size(), QSize(32, 32));
+        QCOMPARE(window.eye()->y(), twipsToPx(600, &window));
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestController)
+#include "test_controller.moc"

@@ -1,0 +1,288 @@
+// The real controller in a temporary install folder whose output is a stand-in that
+// records how it was started. Boxes are answered and logged through QAV_DIALOG_SCRIPT.
+#include "companions.h"
+#include "settings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qav;
+
+namespace {
+
+void browser(const char *key, const QString &value)
+{
+    WriteSetting(QLatin1String(section::Browser), QLatin1String(key), value);
+}
+
+// An entry whose anniversary lies `offset` days after today (the child uses the real clock).
+QByteArray entryIn(int offset)
+{
+    const QDate d = QDate::currentDate().addDays(offset);
+    return test::line(
+        QStringLiteral("Jemand"),
+        QStringLiteral("%1.%2.1950").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')));
+}
+
+QList<QByteArray> collectionOfKind(const QString &kind)
+{
+    if (kind == QLatin1String("hit"))
+        return {entryIn(20), entryIn(2), entryIn(30)};
+    if (kind == QLatin1String("nohit"))
+        return {entryIn(20), entryIn(30)};
+    if (kind == QLatin1String("bad5")) // a hit first, then a date that does not exist
+        return {entryIn(2), entryIn(20), entryIn(20), entryIn(20), test::line("E", "31.04.1950"), entryIn(20)};
+    return {};
+}
+
+// A tiny real wave file: 8 kHz, 8 bit, mono, 20 ms of silence.
+QByteArray silentWave()
+{
+    const quint32 dataSize = 160;
+    QByteArray w;
+    QDataStream s(&w, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + dataSize);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    s.writeRawData("data", 4);
+    s << dataSize;
+    w.append(QByteArray(dataSize, char(0x80)));
+    return w;
+}
+
+} // namespace
+
+class TestControllerProgram : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_script;
+
+    struct Outcome {
+        test::RunResult result;
+        QList<QJsonObject> starts;
+        QList<QJsonObject> boxes;
+    };
+
+    // Runs the controller of `install` and collects what it started and showed. When no
+    // start is expected the stand-in is given a moment in which it would have logged one.
+    Outcome runController(const test::InstallDir &install, const QStringList &args, const QString &cwd,
+                          const QStringList &answers, bool expectStart)
+    {
+        m_script = m_root.filePath(QStringLiteral("dialogs.txt"));
+        QFile::remove(m_script + QStringLiteral(".log"));
+        test::writeFile(m_script, answers.join(QLatin1Char('\n')).toUtf8());
+        Outcome o;
+        o.result = test::run(install.filePath(programFileName(Program::Controller)), args,
+                             test::environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), m_script}}), cwd);
+        install.waitForStarts(1, expectStart ? 5000 : 500);
+        o.starts = install.standInStarts();
+        o.boxes = test::readJsonLines(m_script + QStringLiteral(".log"));
+        return o;
+    }
+
+    QString root(QString text) const { return text.replace(QLatin1Char('@'), m_root.path()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QFileInfo::exists(QDir(test::binDir()).filePath(programFileName(Program::Controller))));
+    }
+    void init() { test::clearSettings(); }
+
+    // The paths of a run: "@" is a temporary folder; the named collection lies in
+    // "@/Meine Daten/Familie.qav", the standard one in "@/jahrestage.qav".
+    void runs_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("cwd");
+        QTest::addColumn<QString>("kind"); // what both collections hold: hit, nohit, bad5, empty
+        QTest::addColumn<QString>("idle"); // Leerlauftest
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("started"); // the output's arguments; "-" for no start
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("box"); // a text the last box holds; empty for no box
+
+        const QStringList none{QStringLiteral("-")};
+        const QString named = QStringLiteral("@/Meine Daten/Familie.qav");
+        QTest::newRow("no argument, idle test off") << QStringList() << "@"
+                                                    << "nohit"
+                                                    << "0"
+                                                    << "" << QStringList() << QStringList() << 0 << "";
+        QTest::newRow("no argument, default standard collection, hit")
+            << QStringList() << "@"
+            << "hit"
+            << "1"
+            << "" << QStringList{"Yes"} << QStringList() << 0 << "Standardsammlung\n";
+        QTest::newRow("no argument, no hit") << QStringList() << "@"
+                                             << "nohit"
+                                             << "1"
+                                             << "" << QStringList() << none << 0 << "";
+        QTest::newRow("argument with blanks") << QStringList{named} << "@"
+                                              << "nohit"
+                                              << "0"
+                                              << "" << QStringList() << QStringList{named} << 0 << "";
+        QTest::newRow("argument split by its starter") << QStringList{"@/Meine", "Daten/Familie.qav"} << "@"
+                                                       << "nohit"
+                                                       << "0"
+                                                       << "" << QStringList() << QStringList{named} << 0 << "";
+        QTest::newRow("bare file in the current folder")
+            << QStringList{"Familie.qav"} << "@/Meine Daten"
+            << "nohit"
+            << "0"
+            << "" << QStringList() << QStringList{"Familie.qav"} << 0 << "";
+        QTest::newRow("missing file in a folder") << QStringList{"@/X/fehlt.qav"} << "@"
+                                                  << "hit"
+                                                  << "1"
+                                                  << "" << QStringList() << none << 0 << "";
+        QTest::newRow("missing bare file") << QStringList{"fehlt.qav"} << "@"
+                                           << "hit"
+                                           << "1"
+                                           << "" << QStringList() << none << 0 << "";
+        QTest::newRow("missing bare file, idle test off") << QStringList{"fehlt.qav"} << "@"
+                                                          << "hit"
+                                                          << "0"
+                                                          << "" << QStringList() << QStringList() << 0 << "";
+        QTest::newRow("hit, answered Yes")
+            << QStringList{named} << "@"
+            << "hit"
+            << "1"
+            << "" << QStringList{"Yes"} << QStringList{named} << 0 << "\n" + named + "\n";
+        QTest::newRow("hit, answered No")
+            << QStringList{named} << "@"
+            << "hit"
+            << "1"
+            << "" << QStringList{"No"} << none << 0 << "Soll nun die Ausgabe gestartet werden ?";
+        QTest::newRow("no hit") << QStringList{named} << "@"
+                                << "nohit"
+                                << "1"
+                                << "" << QStringList() << none << 0 << "";
+        QTest::newRow("empty file") << QStringList{named} << "@"
+                                    << "empty"
+                                    << "1"
+                                    << "" << QStringList() << none << 0 << "";
+        QTest::newRow("invalid date in the fifth record")
+            << QStringList{named} << "@"
+            << "bad5"
+            << "1"
+            << "" << QStringList() << none << 1 << " 13  -  Typen unverträglich\n\nBeheben Sie den Fehler";
+        QTest::newRow("missing folder") << QStringList() << "@"
+                                        << "hit"
+                                        << "1"
+                                        << "@/weg/jahrestage.qav" << QStringList() << none << 1
+                                        << " 76  -  Pfad nicht gefunden\n\nLäßt sich die Standardsammlung nicht öffnen";
+    }
+    void runs()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, cwd);
+        QFETCH(QString, kind);
+        QFETCH(QString, idle);
+        QFETCH(QString, standard);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, started);
+        QFETCH(int, exitCode);
+        QFETCH(QString, box);
+        for (QString &a : args)
+            a = root(a);
+        for (QString &a : started)
+            a = root(a);
+        box = root(box);
+
+        test::writeCollection(m_root.filePath(QStringLiteral("Meine Daten/Familie.qav")), collectionOfKind(kind));
+        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind(kind));
+        browser(key::Leerlauftest, idle);
+        browser(key::Basisvorschau, QStringLiteral("7"));
+        if (!standard.isEmpty())
+            browser(key::Standardsammlung, root(standard));
+
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const bool expectStart = started != QStringList{QStringLiteral("-")};
+        const Outcome o = runController(install, args, root(cwd), answers, expectStart);
+        QVERIFY2(o.result.finished, o.result.err.constData());
+        QCOMPARE(o.result.exitCode, exitCode);
+
+        if (expectStart) {
+            QCOMPARE(o.starts.size(), 1);
+            QCOMPARE(o.starts[0].value(QLatin1String("program")).toString(), programFileName(Program::Output));
+            QStringList got;
+            for (const QJsonValue &v : o.starts[0].value(QLatin1String("args")).toArray())
+                got << v.toString();
+            QCOMPARE(got, started);
+            QCOMPARE(o.starts[0].value(QLatin1String("cwd")).toString(), root(cwd));
+        } else {
+            QVERIFY(o.starts.isEmpty());
+        }
+        if (box.isEmpty()) {
+            QVERIFY(o.boxes.isEmpty());
+        } else {
+            QVERIFY(!o.boxes.isEmpty());
+            QVERIFY2(o.boxes.last().value(QLatin1String("text")).toString().contains(box),
+                     qPrintable(o.boxes.last().value(QLatin1String("text")).toString()));
+            const QString title = o.boxes.last().value(QLatin1String("title")).toString();
+            QCOMPARE(title, exitCode ? QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten")
+                                     : QStringLiteral("QAV 2.0 - Kontrolleur"));
+        }
+    }
+
+    // Without the output in the install folder the run ends with a box of the error family.
+    void outputMissing()
+    {
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        const Outcome o = runController(install, {}, m_root.path(), {}, false);
+        QVERIFY(o.result.finished);
+        QCOMPARE(o.result.exitCode, 1);
+        QCOMPARE(o.boxes.size(), 2);
+        QCOMPARE(o.boxes.last().value(QLatin1String("title")).toString(),
+                 QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten"));
+        QVERIFY(o.boxes.first()
+                    .value(QLatin1String("text"))
+                    .toString()
+                    .endsWith(install.filePath(programFileName(Program::Output))));
+    }
+
+    // A real short wave file and no audio device: the sounds are silent and the run ends.
+    void sounds_data()
+    {
+        QTest::addColumn<QString>("idle");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("Sound0 before the start without check") << "0" << true;
+        QTest::newRow("Sound2 for no hit") << "1" << false;
+    }
+    void sounds()
+    {
+        QFETCH(QString, idle);
+        QFETCH(bool, starts);
+        const QString wave = m_root.filePath(QStringLiteral("kurz.wav"));
+        QVERIFY(test::writeFile(wave, silentWave()));
+        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("nohit"));
+        browser(key::Leerlauftest, idle);
+        browser(key::Sound, QStringLiteral("1"));
+        browser(key::Sound0, wave);
+        browser(key::Sound2, wave);
+
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const Outcome o = runController(install, {}, m_root.path(), {}, starts);
+        QVERIFY(o.result.finished);
+        QCOMPARE(o.result.exitCode, 0);
+        QCOMPARE(o.starts.size(), starts ? 1 : 0);
+        QVERIFY(o.boxes.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerProgram)
+#include "test_controller_program.moc"
