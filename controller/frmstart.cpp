@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace qav {
 
@@ -24,6 +26,7 @@ constexpr qint64 kDarkEdge = 0x000000;
 // During a long check the window is given its events this often, not after every record:
 // a collection of many thousand entries would otherwise spend most of its time there.
 constexpr qint64 kEventIntervalMs = 15;
+constexpr qint64 kExposeWaitMs = 250;
 
 QFont designFont(const QStringList &families, double points, bool bold)
 {
@@ -182,8 +185,18 @@ void frmSTART::moveEye(int topTwips)
 
 void frmSTART::repaint()
 {
-    if (isVisible())
+    if (isVisible()) {
+        // A window just shown is mapped by the window system a moment later; wait for that
+        // briefly, or a quick run would never be seen at all.
+        QWindow *handle = windowHandle();
+        QElapsedTimer waited;
+        waited.start();
+        while (handle && !handle->isExposed() && waited.elapsed() < kExposeWaitMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
         QWidget::repaint();
+    }
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
 }
