@@ -1,19 +1,22 @@
 #include "companions.h"
+#include "outputwindow.h"
 #include "windowsupport.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
-    QMainWindow window;
-    window.setWindowTitle(qav::programCaption(qav::Program::Output));
-    window.setCentralWidget(new QLabel(qav::programCaption(qav::Program::Output)));
-    window.resize(400, 200);
+    // The collection to show: the whole rest of the command line, blanks included.
+    const QString argument = app.arguments().mid(1).join(QLatin1Char(' '));
+    qav::OutputWindow window(qav::SystemClock::instance(), argument);
+    // Several output windows may be open at once; only the first answers to its caption.
     qav::makeActivatable(&window, window.windowTitle());
+    QObject::connect(
+        &window, &qav::OutputWindow::fatalError, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     window.show();
+    // The first activation starts the first scan; ask for it even without a window manager.
+    window.activateWindow();
     return app.exec();
 }

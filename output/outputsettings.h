@@ -1,0 +1,63 @@
+#pragma once
+
+// The values the output window reads at load and writes at close, as plain data.
+
+#include "scan.h"
+
+#include <QDate>
+#include <QFont>
+#include <QMap>
+#include <QString>
+
+namespace qav {
+
+// A settings text taken as a truth value: a number other than 0, or the word "true".
+bool settingTruth(const QString &text);
+// A settings text that equals false: the number 0 or the word "false".
+bool settingIsFalse(const QString &text);
+
+// The settings key that holds the width of a column.
+const char *widthKey(Column column);
+
+struct OutputSettings {
+    bool playSound = false;
+    QString sound0;
+    int startState = 0; // "Startqav": 0 normal, 1 minimised, 2 maximised, anything else: as last closed
+    QString standardCollection;
+    ScanSettings scan; // column switches and symbols; the date format is read by each scan
+    int previewDays = 7;
+    bool lookBack = true;     // "versaeumte pruefen" is exactly "1"
+    bool lookBackOff = false; // "versaeumte pruefen" equals false
+    QDate lastcall;
+    double widthTwips = 8100;
+    double heightTwips = 5895;
+    int windowState = 1;
+    qint64 background = 16777215;
+    QString fontName = QStringLiteral("Courier New");
+    double fontSize = 8;
+    bool bold = false;
+    bool italic = false;
+    qint64 fontColour = 0;
+    QMap<Column, double> widthsTwips;
+
+    // Reads every value with its default; `today` stands in for a missing "Lastcall".
+    static OutputSettings load(const QDate &today);
+    QFont font() const;
+};
+
+// The values written at close.
+struct WindowValues {
+    int leftTwips = 0, topTwips = 0, widthTwips = 0, heightTwips = 0;
+    int windowState = 0;
+    qint64 background = 16777215;
+    qint64 fontColour = 0;
+    QFont font;
+    QList<QPair<Column, int>> widthsTwips; // the columns that exist
+    QDate today;
+};
+void SaveWindowSettings(const WindowValues &values);
+
+// The date format each scan reads.
+QString readDateFormat();
+
+} // namespace qav
