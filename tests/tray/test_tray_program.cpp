@@ -1,6 +1,138 @@
+// The real resident, started from a temporary install folder beside stand-in companions.
+#include "settings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
 #include <QTest>
-class Placeholder : public QObject {
-    Q_OBJECT
+
+using namespace qav;
+using namespace qav::test;
+
+namespace {
+
+// The library behind `faketime`: the resident is started with it directly, so that the
+// process the test ends is the resident itself.
+QString fakeTimeLibrary()
+{
+    for (const char *path :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+          "/usr/lib/faketime/libfaketime.so.1"})
+        if (QFileInfo::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    return {};
+}
+
+struct Running {
+    QProcess process;
+    ~Running()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
 };
-QTEST_MAIN(Placeholder)
+
+} // namespace
+
+class TrayProgramTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { clearSettings(); }
+
+    void secondCopyEndsWithItsMessage()
+    {
+        InstallDir install;
+        const QString tray = install.addReal(Program::Tray);
+        const QString firstScript = install.filePath(QStringLiteral("first.script"));
+        const QString secondScript = install.filePath(QStringLiteral("second.script"));
+        QVERIFY(writeFile(firstScript, ""));
+        QVERIFY(writeFile(secondScript, "Ok\n"));
+
+        Running first;
+        first.process.setProcessEnvironment(environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), firstScript}}));
+        first.process.start(tray, {});
+        QVERIFY(first.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 10000);
+
+        const RunResult second =
+            run(tray, {}, environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), secondScript}}), QString(), 10000);
+        QVERIFY(second.finished);
+        QCOMPARE(second.exitCode, 0);
+        const QList<QJsonObject> boxes = readJsonLines(secondScript + QStringLiteral(".log"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].value(QLatin1String("title")).toString(), QStringLiteral("Qavimor 2.0"));
+        QCOMPARE(boxes[0].value(QLatin1String("text")).toString(),
+                 QStringLiteral("Der Qavimor 2.0 läuft bereits in der Taskleiste."));
+        QCOMPARE(boxes[0].value(QLatin1String("icon")).toString(), QStringLiteral("Information"));
+
+        // The first copy keeps running, without a box of its own.
+        QCOMPARE(first.process.state(), QProcess::Running);
+        QVERIFY(isProgramRunning(QStringLiteral("Qavimor 2.0")));
+        QVERIFY(readJsonLines(firstScript + QStringLiteral(".log")).isEmpty());
+    }
+
+    // Started three seconds before midnight, the resident starts the controller (and, with
+    // the multiple control, one per further collection) once the date has changed.
+    void midnightStartsTheController()
+    {
+        const QString library = fakeTimeLibrary();
+        if (library.isEmpty())
+            QSKIP("faketime is not installed");
+        InstallDir install;
+        const QString tray = install.addReal(Program::Tray);
+        install.addStandIn(Program::Controller);
+        install.addStandIn(Program::Output);
+        QTemporaryDir collections;
+        for (const char *name : {"Jahrestage.qav", "Familie.qav", "Verein.qav"})
+            QVERIFY(writeCollection(QDir(collections.path()).filePath(QString::fromLatin1(name)),
+                                    {line(QStringLiteral("Anna"), QStringLiteral("14.12.1990"))}));
+        WriteSetting(section::Browser, key::Standardsammlung,
+                     QDir(collections.path()).filePath(QStringLiteral("Jahrestage.qav")));
+        WriteSetting(section::Browser, key::MultiLLTest, QStringLiteral("1"));
+        WriteSetting(section::Browser, key::MaxSam, QStringLiteral("2"));
+        const QString script = install.filePath(QStringLiteral("tray.script"));
+        QVERIFY(writeFile(script, ""));
+
+        Running resident;
+        resident.process.setProcessEnvironment(
+            environment({{QStringLiteral("LD_PRELOAD"), library},
+                         {QStringLiteral("FAKETIME"), QStringLiteral("@2026-12-13 23:59:57")},
+                         {QStringLiteral("QAV_DIALOG_SCRIPT"), script}}));
+        resident.process.start(tray, {});
+        QVERIFY(resident.process.waitForStarted());
+
+        // The first tick after midnight starts the controllers.
+        QVERIFY(install.waitForStarts(3, 15000));
+        QTest::qWait(500);
+        const QList<QJsonObject> starts = install.standInStarts();
+        QCOMPARE(starts.size(), 3);
+        QStringList extra;
+        int plain = 0;
+        for (const QJsonObject &s : starts) {
+            QCOMPARE(s.value(QLatin1String("program")).toString(), programFileName(Program::Controller));
+            const QJsonArray args = s.value(QLatin1String("args")).toArray();
+            if (args.isEmpty()) {
+                ++plain;
+                QCOMPARE(QDir(s.value(QLatin1String("cwd")).toString()).canonicalPath(),
+                         QDir(install.path()).canonicalPath());
+            } else {
+                extra << args.first().toString();
+                QCOMPARE(QDir(s.value(QLatin1String("cwd")).toString()).canonicalPath(),
+                         QDir(collections.path()).canonicalPath());
+            }
+        }
+        QCOMPARE(plain, 1);
+        extra.sort();
+        // "Standardsammlung" is a path, so the standard collection is not skipped.
+        QCOMPARE(extra, (QStringList{QStringLiteral("Familie.qav"), QStringLiteral("Jahrestage.qav")}));
+        QCOMPARE(resident.process.state(), QProcess::Running);
+        QVERIFY(readJsonLines(script + QStringLiteral(".log")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TrayProgramTest)
 #include "test_tray_program.moc"

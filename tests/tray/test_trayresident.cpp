@@ -101,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(w->cmdOK()->geometry(), twipsRect(4305, 525, 850, 330, w));
 
         const std::pair<int, const char *> notes[] = {
-            {5, "Dieses Programm. Steuerzentrale in der Taskleiste. Datum-Qavimor auf Wunsch. - Gehört in den Autostart."},
+            {5,
+             "Dieses Programm. Steuerzentrale in der Taskleiste. Datum-Qavimor auf Wunsch. - Gehört in den Autostart."},
             {1, "Kontrolleur. Sorgt dafür, daß eine Ausgabe nur erfolgt, wenn Informativ. Auf Wunsch auch unsichtbar."},
             {2, "Zentrale. Hier nehmen Sie alle Einstellungen zum QAV20 vor. Dieses Programm erklärt sich selbst."},
             {3, "Ausgabe. Und alles mir zu Liebe !  Ich zeige Ihnen was wann Sache ist. Wenn der Kontrolleur will - "
@@ -303,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
         const DialogRecord box = dialogs->messages().first();
         QCOMPARE(box.title, QStringLiteral("Qavimor 2.0"));
-        QCOMPARE(box.text, QStringLiteral("Wollen Sie den QAV 2.0 wirklich beenden\nund somit aus der Taskleiste entfernen ?"));
+        QCOMPARE(box.text,
+                 QStringLiteral("Wollen Sie den QAV 2.0 wirklich beenden\nund somit aus der Taskleiste entfernen ?"));
         QCOMPARE(box.icon, MsgIcon::Question);
         QCOMPARE(box.buttons, MsgButtons::YesNo);
         QCOMPARE(heightWhileAsked, 2460);
@@ -347,8 +349,9 @@ private Q_SLOTS:
             QCOMPARE(dialogs->messages().size(), 1);
             const DialogRecord box = dialogs->messages().first();
             QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Programm nicht gefunden"));
-            QCOMPARE(box.text, ownLine + QStringLiteral("\nDieses Programm muss sich im Installationsverz. befinden !\n\n"
-                                                        "Im Notfall den QAV 2.0 neu installieren."));
+            QCOMPARE(box.text,
+                     ownLine + QStringLiteral("\nDieses Programm muss sich im Installationsverz. befinden !\n\n"
+                                              "Im Notfall den QAV 2.0 neu installieren."));
             QCOMPARE(box.icon, MsgIcon::Critical);
             QCOMPARE(box.buttons, MsgButtons::Ok);
             QCOMPARE(r.beeps, 1);
@@ -377,7 +380,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
         const DialogRecord box = dialogs->messages().first();
         QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Tips&Infos-Datei nicht vorhanden"));
-        QCOMPARE(box.text, QStringLiteral("Datei: QAV20tui.txt existiert nicht.\n\nInstallieren Sie bei Bedarf die Datei neu."));
+        QCOMPARE(box.text,
+                 QStringLiteral("Datei: QAV20tui.txt existiert nicht.\n\nInstallieren Sie bei Bedarf die Datei neu."));
         QCOMPARE(box.icon, MsgIcon::Critical);
 
         QVERIFY(writeFile(r.install.filePath(QStringLiteral("QAV20tui.txt")), "Tips\r\n"));
