@@ -71,8 +71,11 @@ std::optional<std::pair<int, int>> Controller::entryDayMonth(const QString &date
 {
     const QString stored = storedDateText(dateText).trimmed();
     const QDate date = parseDayMonthYear(stored);
-    if (date.isValid())
-        return std::pair{date.day(), date.month()};
+    if (date.isValid()) {
+        int day = 0, month = 0;
+        date.getDate(nullptr, &month, &day);
+        return std::pair{day, month};
+    }
     const QLatin1String unknownYear(kUnknownYearStored);
     if (stored.endsWith(unknownYear)) {
         const QDate inLeapYear =
@@ -240,14 +243,21 @@ void Controller::CheckCollection(const QString &path)
         }
         // Every record is read and its date checked, also after the first hit: a damaged
         // collection is reported now rather than when the output reads it.
+        // R and N stay fixed for the run, so whether a day of the year is due is worked
+        // out once per day and month rather than once per entry.
+        enum : char { Unknown, Due, NotDue };
+        char dueOn[13][32] = {};
         CollectionEntry entry;
         while (reader.next(entry)) {
-            const auto occurrence = entryOccurrence(entry.date, ref, days);
-            if (!occurrence) {
+            const auto dayMonth = entryDayMonth(entry.date);
+            if (!dayMonth) {
                 fail(err::TypeMismatch, path);
                 return;
             }
-            if (occurrence->due)
+            char &due = dueOn[dayMonth->second][dayMonth->first];
+            if (due == Unknown)
+                due = occurrenceFor(dayMonth->first, dayMonth->second, ref, days).due ? Due : NotDue;
+            if (due == Due)
                 hit = true;
             m_display.keepResponsive();
         }

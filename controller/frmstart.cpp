@@ -203,7 +203,8 @@ void frmSTART::repaint()
 
 void frmSTART::keepResponsive()
 {
-    if (m_sinceEvents.elapsed() < kEventIntervalMs)
+    // Reading the clock for every record would cost more than the record itself.
+    if (++m_calls % 64 != 0 || m_sinceEvents.elapsed() < kEventIntervalMs)
         return;
     QCoreApplication::processEvents();
     m_sinceEvents.restart();

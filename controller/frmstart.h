@@ -51,6 +51,7 @@ private:
     QLabel *m_info;
     QLabel *m_no[2];
     QElapsedTimer m_sinceEvents;
+    unsigned m_calls = 0;
 };
 
 } // namespace qav

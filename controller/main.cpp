@@ -1,9 +1,12 @@
 #include "clock.h"
 #include "controller.h"
 #include "frmstart.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -17,7 +20,14 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
     app.setQuitOnLastWindowClosed(false);
 
-    qav::frmSTART window;
-    qav::Controller controller(qav::SystemClock::instance(), window);
+    // A run whose window stays hidden (ShowLLT other than "1") builds no window at all:
+    // nothing of it would be seen, and setting up its fonts costs more than the check.
+    const bool shown = qav::ReadSetting(QLatin1String(qav::section::Browser), QLatin1String(qav::key::ShowLLT),
+                                        QStringLiteral("1")) == QLatin1String("1");
+    std::unique_ptr<qav::frmSTART> window;
+    qav::StatusDisplay hidden;
+    if (shown)
+        window = std::make_unique<qav::frmSTART>();
+    qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
     return controller.run(qav::Controller::argumentText(arguments));
 }

@@ -253,6 +253,32 @@ private Q_SLOTS:
                     .endsWith(install.filePath(programFileName(Program::Output))));
     }
 
+    // ShowLLT "0": nothing of the controller is seen, yet the question and the start happen.
+    void hiddenWindow_data()
+    {
+        QTest::addColumn<QString>("idle");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("idle test off") << "0" << 0;
+        QTest::newRow("hit with question") << "1" << 1;
+    }
+    void hiddenWindow()
+    {
+        QFETCH(QString, idle);
+        QFETCH(int, boxes);
+        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("hit"));
+        browser(key::ShowLLT, QStringLiteral("0"));
+        browser(key::Leerlauftest, idle);
+
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const Outcome o = runController(install, {}, m_root.path(), {QStringLiteral("Yes")}, true);
+        QVERIFY(o.result.finished);
+        QCOMPARE(o.result.exitCode, 0);
+        QCOMPARE(o.starts.size(), 1);
+        QCOMPARE(o.boxes.size(), boxes);
+    }
+
     // A real short wave file and no audio device: the sounds are silent and the run ends.
     void sounds_data()
     {
