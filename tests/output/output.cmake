@@ -1,0 +1,4 @@
+# Tests of the output window (scan, window, program); the calendar has its own file.
+qav_add_test(test_output_scan SOURCES ${QAV_TEST_DIR}/test_outputscan.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
+             LIBS qav_outputlib)
+target_include_directories(test_output_scan PRIVATE ${QAV_TEST_DIR})
