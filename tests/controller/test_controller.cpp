@@ -57,6 +57,18 @@ QDate day(const char *text)
 const QString kFixTail = QStringLiteral("\n\nBeheben Sie den Fehler und starten Sie den Kontrolleur erneut.\n"
                                         "Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !");
 
+// Records where the eye goes and which labels turn bold.
+struct EyeTrail final : StatusDisplay {
+    QList<int> eye;
+    QList<Item> boldOn;
+    void moveEye(int top) override { eye.append(top); }
+    void setBold(Item item, bool bold) override
+    {
+        if (bold)
+            boldOn.append(item);
+    }
+};
+
 } // namespace
 
 class TestController : public QObject {
@@ -553,6 +565,47 @@ private Q_SLOTS:
         QCOMPARE(Controller::errorDetail(68, QString()),
                  QStringLiteral(" Gerät nicht aktiv oder existiert nicht !\nÜberprüfen Sie ggf. Netzwerkverbindung."));
         QCOMPARE(Controller::errorDetail(70, QString()), QStringLiteral(" 70  -  Zugriff verweigert"));
+    }
+
+    // The eye walks beside each step that runs; the step's label turns bold meanwhile.
+    void statusSteps_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("idle");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QList<int>>("eye");
+        QTest::addColumn<QList<Item>>("bold");
+        const QList<Item> settings{Item::Basisvorschau, Item::Tage, Item::Yester};
+        QTest::newRow("standard, no check")
+            << false << "0"
+            << "" << QList<int>{1080, 1560, 2160, 2640} << (settings + QList<Item>{Item::Info});
+        QTest::newRow("named, no check") << true << "0"
+                                         << "" << QList<int>{1080, 1560, 2160, 2640}
+                                         << (settings + QList<Item>{Item::Leer, Item::Info});
+        QTest::newRow("named, check, hit") << true << "1"
+                                           << "10.03.1950" << QList<int>{1080, 1560, 2160, 600, 2760}
+                                           << (settings + QList<Item>{Item::Leer, Item::Yester, Item::Info});
+        QTest::newRow("standard, check, no hit")
+            << false << "1"
+            << "20.03.1950" << QList<int>{1080, 1560, 2160, 600} << (settings + QList<Item>{Item::Yester});
+    }
+    void statusSteps()
+    {
+        QFETCH(bool, named);
+        QFETCH(QString, idle);
+        QFETCH(QString, entry);
+        QFETCH(QList<int>, eye);
+        QFETCH(QList<Item>, bold);
+        browser(key::Leerlauftest, idle);
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        const QString path = collection(QStringLiteral("w.qav"), {test::line(QStringLiteral("A"), entry)});
+        browser(key::Standardsammlung, path);
+
+        EyeTrail trail;
+        Harness h(day("10.03.1997"), &trail);
+        QCOMPARE(h.run(named ? path : QString()), 0);
+        QCOMPARE(trail.eye, eye);
+        QCOMPARE(trail.boldOn, bold);
     }
 
     // The window as designed: borderless, title bar label, pictures hidden at the start.
