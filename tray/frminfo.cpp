@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qav {
@@ -25,18 +26,34 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
 namespace {
 
 // The design's texts fill their boxes in its small system font; where the desktop's font
-// runs wider, the text is made a little smaller rather than cut off.
-void fitText(QLabel *label)
+// runs wider, the texts of one kind are all made a little smaller rather than cut off.
+double fittingPointSize(const QLabel *label)
 {
     QFont f = label->font();
-    for (double size = f.pointSizeF(); size >= 6.0; size -= 0.25) {
+    double size = f.pointSizeF();
+    for (; size > 6.0; size -= 0.25) {
         f.setPointSizeF(size);
         const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, label->width(), 10000),
                                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
         if (needed.height() <= label->height() && needed.width() <= label->width())
             break;
     }
-    label->setFont(f);
+    return size;
+}
+
+template <typename Labels> void fitTexts(const Labels &labels)
+{
+    double size = 100;
+    for (QLabel *l : labels)
+        if (l)
+            size = std::min(size, fittingPointSize(l));
+    for (QLabel *l : labels) {
+        if (!l)
+            continue;
+        QFont f = l->font();
+        f.setPointSizeF(size);
+        l->setFont(f);
+    }
 }
 
 struct NoteRow {
@@ -152,7 +169,6 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(twipsRect(1110, n.top, n.width, 450, this));
-        fitText(label);
         m_notes[n.index] = label;
     }
     QFont shortFont(QStringLiteral("Arial"));
@@ -167,9 +183,10 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
         label->setPalette(pal);
         label->setGeometry(twipsRect(1110, n.top, n.width, 225, this));
-        fitText(label);
         m_shortNotes[n.index] = label;
     }
+    fitTexts(m_notes);
+    fitTexts(m_shortNotes);
     setHeightTwips(kLoadedHeightTwips);
 }
 

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace qav {
@@ -53,6 +54,10 @@ TrayResident::TrayResident(const Clock &clock, const QString &installFolder, QOb
         m_menu->popup(m_window->mapToGlobal(at));
     });
 
+    // Qt's own XEmbed icon turns the second right press of a double click into a double-click
+    // event that it does not report; it is caught here and counted as the second right click.
+    qApp->installEventFilter(this);
+
     // A panel that comes up after the resident (at logon) still gets the icon.
     m_trayProbe.setInterval(kTrayProbeMs);
     connect(&m_trayProbe, &QTimer::timeout, this, [this] {
@@ -63,7 +68,17 @@ TrayResident::TrayResident(const Clock &clock, const QString &installFolder, QOb
 
 TrayResident::~TrayResident()
 {
+    qApp->removeEventFilter(this);
     m_tray->hide();
+}
+
+bool TrayResident::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton &&
+        qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0)
+        onTrayActivated(QSystemTrayIcon::Context);
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayResident::setBeeper(std::function<void()> beep)

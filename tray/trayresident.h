@@ -67,6 +67,9 @@ Q_SIGNALS:
     // The user confirmed "Beenden".
     void exitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildMenu();
     void showSwitch(bool on);
