@@ -67,25 +67,6 @@ QString Controller::argumentText(const QStringList &arguments)
     return arguments.join(QLatin1Char(' '));
 }
 
-std::optional<std::pair<int, int>> Controller::entryDayMonth(const QString &dateText)
-{
-    const QString stored = storedDateText(dateText).trimmed();
-    const QDate date = parseDayMonthYear(stored);
-    if (date.isValid()) {
-        int day = 0, month = 0;
-        date.getDate(nullptr, &month, &day);
-        return std::pair{day, month};
-    }
-    const QLatin1String unknownYear(kUnknownYearStored);
-    if (stored.endsWith(unknownYear)) {
-        const QDate inLeapYear =
-            parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
-        if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
-            return std::pair{29, 2};
-    }
-    return std::nullopt;
-}
-
 std::optional<Occurrence> Controller::entryOccurrence(const QString &dateText, const QDate &ref, int days)
 {
     const auto dayMonth = entryDayMonth(dateText);

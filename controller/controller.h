@@ -52,10 +52,6 @@ public:
     // parts joined again with single blanks.
     static QString argumentText(const QStringList &arguments);
 
-    // The day and month whose anniversary an entry's date text stands for; nullopt when
-    // the text is no date. "----" counts as the unknown year, in which 29 February is a
-    // real birthday although that year has no such day.
-    static std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText);
     // Where an entry lies for reference date `ref` and window `days`; nullopt when its
     // date text is no date.
     static std::optional<Occurrence> entryOccurrence(const QString &dateText, const QDate &ref, int days);

@@ -1,5 +1,7 @@
 #include "dates.h"
 
+#include "collectionfile.h"
+
 #include <QLocale>
 
 namespace qav {
@@ -194,6 +196,22 @@ const QStringList &dateFormats()
                                         "dddd, dd.mm.yy",
                                         "dddd, dd.mm.yyyy"};
     return formats;
+}
+
+std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText)
+{
+    const QString stored = storedDateText(dateText.trimmed());
+    const QDate date = parseDayMonthYear(stored);
+    if (date.isValid())
+        return std::pair{date.day(), date.month()};
+    const QLatin1String unknownYear(kUnknownYearStored);
+    if (stored.endsWith(unknownYear)) {
+        const QDate inLeapYear =
+            parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
+        if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
+            return std::pair{29, 2};
+    }
+    return std::nullopt;
 }
 
 QDate anniversaryIn(int day, int month, int year)

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace qav {
 
 // A "dd.mm.yyyy" text (day and month of one or two digits, a year of three or four)
@@ -30,6 +33,11 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
 
 // The 50 date formats offered to the user, in the order their index is stored.
 const QStringList &dateFormats();
+
+// Day and month of an entry's date text, after the unknown-year rule ("----" -> 3333).
+// nullopt when the text is no date. 29 February of the unknown year counts, although
+// 3333 is no leap year: the year is only a mark there.
+std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText);
 
 // The anniversary of day/month in `year`; 29 February counts on into 1 March in a
 // year without it.

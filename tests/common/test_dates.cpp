@@ -222,6 +222,19 @@ private Q_SLOTS:
         QTEST(o.due, "due");
     }
 
+    void entryDayMonthOfDateTexts()
+    {
+        using DM = std::optional<std::pair<int, int>>;
+        QCOMPARE(entryDayMonth("05.03.1997"), DM({5, 3}));
+        QCOMPARE(entryDayMonth("24.12.----"), DM({24, 12}));
+        QCOMPARE(entryDayMonth("29.02.----"), DM({29, 2}));
+        QCOMPARE(entryDayMonth("29.02.3333"), DM({29, 2}));
+        QCOMPARE(entryDayMonth("29.02.1964"), DM({29, 2}));
+        QCOMPARE(entryDayMonth("29.02.1997"), DM());
+        QCOMPARE(entryDayMonth("30.02.----"), DM());
+        QCOMPARE(entryDayMonth("kein Datum"), DM());
+    }
+
     void anniversaryOfALeapDay()
     {
         QCOMPARE(anniversaryIn(29, 2, 2024), QDate(2024, 2, 29));
