@@ -159,6 +159,8 @@ void OutputWindow::buildControls()
     lvwAusgabe->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwAusgabe->setIconSize(QSize(16, 16));
     lvwAusgabe->header()->setStretchLastSection(false);
+    // Stored widths are kept as they are, however narrow.
+    lvwAusgabe->header()->setMinimumSectionSize(1);
     lvwAusgabe->header()->setSectionsClickable(true);
     lvwAusgabe->header()->setSectionsMovable(false);
 

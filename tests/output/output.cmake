@@ -2,3 +2,6 @@
 qav_add_test(test_output_scan SOURCES ${QAV_TEST_DIR}/test_outputscan.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
              LIBS qav_outputlib)
 target_include_directories(test_output_scan PRIVATE ${QAV_TEST_DIR})
+qav_add_test(test_output_window SOURCES ${QAV_TEST_DIR}/test_outputwindow.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
+             LIBS qav_outputlib)
+target_include_directories(test_output_window PRIVATE ${QAV_TEST_DIR})
