@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,9 @@ bool InstallDir::waitForStarts(int count, int timeoutMs) const
     while (standInStarts().size() < count) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(20);
+        // Events keep flowing, so timers of the test process can do their part meanwhile.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
     return true;
 }
