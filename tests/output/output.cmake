@@ -5,3 +5,5 @@ target_include_directories(test_output_scan PRIVATE ${QAV_TEST_DIR})
 qav_add_test(test_output_window SOURCES ${QAV_TEST_DIR}/test_outputwindow.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
              LIBS qav_outputlib)
 target_include_directories(test_output_window PRIVATE ${QAV_TEST_DIR})
+qav_add_test(test_output_program SOURCES ${QAV_TEST_DIR}/test_outputprogram.cpp TIMEOUT 90)
+add_dependencies(test_output_program qav_output qav_standin)

@@ -1,0 +1,142 @@
+// The real output program, copied into a temporary install folder: what it shows and
+// writes when started by the controller or by hand, how it ends after a broken
+// collection, and its date watch across midnight under faketime.
+
+#include "companions.h"
+#include "settings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace qav;
+using namespace qav::test;
+
+namespace {
+
+QString lastcall()
+{
+    return ReadSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QString());
+}
+
+// The output running in the background for one test; killed at the end.
+struct RunningOutput {
+    QProcess process;
+    QString script;
+
+    RunningOutput(const QString &folder, const QStringList &args, const QStringList &prefix = {})
+        : script(QDir(folder).filePath(QStringLiteral("answers.txt")))
+    {
+        writeFile(script, QByteArray());
+        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script},
+                                               {QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1")}});
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        const QString program = QDir(folder).filePath(programFileName(Program::Output));
+        if (prefix.isEmpty())
+            process.start(program, args);
+        else
+            process.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+    }
+    ~RunningOutput()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    QList<QJsonObject> boxes() const { return readJsonLines(script + QStringLiteral(".log")); }
+};
+
+} // namespace
+
+class OutputProgramTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { clearSettings(); }
+
+    void startedWithACollection()
+    {
+        InstallDir install;
+        install.addReal(Program::Output);
+        const QDate today = QDate::currentDate();
+        const QString collection = install.filePath(QStringLiteral("Meine Familie.qav"));
+        QVERIFY(writeCollection(collection, {line("Heute", settingDateText(today).left(6) + QStringLiteral("1970"))}));
+        WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
+        WriteSetting(QLatin1String(section::Browser), QLatin1String(key::VersaeumtePruefen), QStringLiteral("0"));
+        RunningOutput output(install.path(), {collection});
+        QVERIFY(output.process.waitForStarted(5000));
+        // The first activation scans and records the day of this output run.
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(today), 10000);
+        QCOMPARE(output.boxes().size(), 0);
+        QCOMPARE(output.process.state(), QProcess::Running);
+    }
+
+    void argumentThatIsAFolder()
+    {
+        InstallDir install;
+        install.addReal(Program::Output);
+        QVERIFY(writeCollection(install.filePath(QStringLiteral("a.qav")), {line("A", "01.01.1970")}));
+        WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
+        RunningOutput output(install.path(), {install.path() + QStringLiteral("/")});
+        QVERIFY(output.process.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+        const QJsonObject box = output.boxes().first();
+        QCOMPARE(box.value("title").toString(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"));
+        QVERIFY(box.value("text").toString().startsWith(QStringLiteral("Die Sammlung wurde nicht gefunden.\n")));
+        QCOMPARE(box.value("icon").toString(), QStringLiteral("Critical"));
+        // The window stays open; nothing was scanned.
+        QTest::qWait(200);
+        QCOMPARE(output.process.state(), QProcess::Running);
+        QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
+    }
+
+    void brokenCollectionEndsTheProgram()
+    {
+        InstallDir install;
+        install.addReal(Program::Output);
+        const QString collection = install.filePath(QStringLiteral("kaputt.qav"));
+        QVERIFY(writeCollection(collection, {line("A", "01.01.1970"), QByteArray("\"nur\",\"zwei Felder\"")}));
+        WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
+        RunningOutput output(install.path(), {collection});
+        QVERIFY(output.process.waitForFinished(15000));
+        QCOMPARE(output.process.exitCode(), 1);
+        const QList<QJsonObject> boxes = output.boxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().value("title").toString(),
+                 QStringLiteral("QAV2.0-Ausgabe: Fehler beim öffnen oder verarbeiten der Sammlung"));
+        QVERIFY(boxes.first().value("text").toString().startsWith(QStringLiteral(" 62  -  ")));
+        // No settings saved, "Lastcall" untouched.
+        QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
+        QCOMPARE(ReadSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Breite), QStringLiteral("<none>")),
+                 QStringLiteral("<none>"));
+    }
+
+    void dateWatchAcrossMidnight()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("faketime")).isEmpty())
+            QSKIP("faketime is not installed");
+        InstallDir install;
+        install.addReal(Program::Output);
+        const QString collection = install.filePath(QStringLiteral("Jahrestage.qav"));
+        QVERIFY(writeCollection(collection, {line("Morgen", "10.03.1970")}));
+        WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Standardsammlung), collection);
+        WriteSetting(QLatin1String(section::Browser), QLatin1String(key::VersaeumtePruefen), QStringLiteral("0"));
+        // Three seconds before midnight; the clock runs on from there.
+        RunningOutput output(
+            install.path(), {},
+            {QStringLiteral("faketime"), QStringLiteral("-f"), QStringLiteral("@2026-03-09 23:59:57")});
+        QVERIFY(output.process.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("09.03.2026"), 10000);
+        // Within one tick of the watch after midnight, the window rescans for the new day.
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("10.03.2026"), 12000);
+        QCOMPARE(output.boxes().size(), 0);
+        QCOMPARE(output.process.state(), QProcess::Running);
+    }
+};
+
+QTEST_MAIN(OutputProgramTest)
+#include "test_outputprogram.moc"
