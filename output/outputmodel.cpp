@@ -2,16 +2,22 @@
 
 #include "collectionfile.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace qav {
 
-OutputModel::OutputModel(QObject *parent) : QStandardItemModel(parent) {}
+OutputModel::OutputModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void OutputModel::setHeaders(const QStringList &headers)
 {
-    setColumnCount(int(headers.size()));
-    setHorizontalHeaderLabels(headers);
+    beginResetModel();
+    m_headers = headers;
+    endResetModel();
 }
 
 QIcon OutputModel::symbolIcon(int symbol)
@@ -25,33 +31,101 @@ QIcon OutputModel::symbolIcon(int symbol)
 
 void OutputModel::removeAllRows()
 {
-    if (rowCount() > 0)
-        removeRows(0, rowCount());
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
 }
 
-void OutputModel::replaceRows(const QList<OutputRow> &rows)
+void OutputModel::replaceRows(QList<OutputRow> rows)
 {
-    removeAllRows();
-    if (rows.isEmpty())
-        return;
-    const int columns = columnCount();
-    // The items are built while the model keeps quiet, then the views take the new
-    // rows in one reset: a hundred thousand rows would otherwise mean a million signals.
     beginResetModel();
-    const bool blocked = blockSignals(true);
-    setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const OutputRow &row = rows[r];
-        for (int c = 0; c < columns && c < row.cells.size(); ++c) {
-            auto *item = new QStandardItem(row.cells[c]);
-            item->setEditable(false);
-            if (c == 0 && row.symbol > 0)
-                item->setIcon(symbolIcon(row.symbol));
-            setItem(r, c, item);
-        }
-    }
-    blockSignals(blocked);
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+QString OutputModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const QStringList &cells = m_rows[row].cells;
+    return column >= 0 && column < cells.size() ? cells[column] : QString();
+}
+
+int OutputModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int OutputModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant OutputModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return text(index.row(), index.column());
+    case Qt::DecorationRole: {
+        const int symbol = m_rows[index.row()].symbol;
+        if (index.column() == 0 && symbol > 0)
+            return symbolIcon(symbol);
+        return {};
+    }
+    default: return {};
+    }
+}
+
+QVariant OutputModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags OutputModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void OutputModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_headers.size() || m_rows.size() < 2)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Texts compare as the user reads them (case and accents second); each text's sort
+    // key is made once, so large lists sort quickly.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const OutputRow &r : m_rows)
+        keys.push_back(collator.sortKey(column < r.cells.size() ? r.cells[column] : QString()));
+    std::vector<int> order_(m_rows.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const int c = keys[a].compare(keys[b]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    QList<OutputRow> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (int i = 0; i < int(order_.size()); ++i) {
+        sorted.append(std::move(m_rows[order_[i]]));
+        newRowOf[order_[i]] = i;
+    }
+    m_rows = std::move(sorted);
+    // Selections and the current row move with their rows.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newRowOf[i.row()], i.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace qav

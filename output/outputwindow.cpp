@@ -101,7 +101,7 @@ OutputWindow::~OutputWindow()
         delete m_calendar;
 }
 
-QStandardItemModel *OutputWindow::model() const
+OutputModel *OutputWindow::model() const
 {
     return m_model;
 }
@@ -701,10 +701,7 @@ void OutputWindow::onRowClicked(const QModelIndex &index)
     if (!index.isValid())
         return;
     const int row = index.row();
-    auto cell = [&](int column) {
-        const QStandardItem *item = m_model->item(row, column);
-        return item ? item->text() : QString();
-    };
+    auto cell = [&](int column) { return m_model->text(row, column); };
     const QString date = cell(1);
     // The columns by position, whichever are switched on: with the standard set the
     // fifth holds the age ("Jahre" + "stage" reads "Jahrestage"), the sixth the sign.
@@ -910,7 +907,7 @@ void OutputWindow::copyMarked(bool fromToolbar)
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!selection->isRowSelected(row, QModelIndex()) && !selection->isSelected(m_model->index(row, 0)))
             continue;
-        text += m_model->item(row, 0)->text() + QLatin1Char('\t') + m_model->item(row, 1)->text() + QLatin1Char('\n');
+        text += m_model->text(row, 0) + QLatin1Char('\t') + m_model->text(row, 1) + QLatin1Char('\n');
     }
     if (!text.isEmpty()) {
         QClipboard *clipboard = QGuiApplication::clipboard();

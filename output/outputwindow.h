@@ -17,7 +17,6 @@ class QLabel;
 class QListView;
 class QMenu;
 class QSlider;
-class QStandardItemModel;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -38,7 +37,7 @@ public:
     enum class View { Report, SmallIcons, LargeIcons, List };
 
     // The controls, for the program's own wiring and for tests.
-    QStandardItemModel *model() const;
+    OutputModel *model() const;
     QTreeView *reportView() const { return lvwAusgabe; }
     QListView *iconView() const { return m_iconView; }
     QSlider *slider() const { return Slider1; }

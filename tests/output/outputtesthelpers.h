@@ -8,10 +8,10 @@
 #include "settings.h"
 #include "testsupport.h"
 
+#include "outputmodel.h"
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -84,7 +84,7 @@ struct OutputCase {
         return *window;
     }
 
-    QStandardItemModel *model() const { return window->model(); }
+    OutputModel *model() const { return window->model(); }
     int rows() const { return model()->rowCount(); }
     QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
     QStringList rowTexts(int row) const

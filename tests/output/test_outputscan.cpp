@@ -44,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(!c.window->isBusy());
         QCOMPARE(ausgabe(key::Lastcall), QStringLiteral("10.03.1997"));
         // Symbols are hidden by default: no pictures.
-        QVERIFY(c.model()->item(0, 0)->icon().isNull());
+        QVERIFY(c.model()->index(0, 0).data(Qt::DecorationRole).isNull());
     }
 
     void workedExamplesLookingBack()
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(c.rowTexts(0), (QStringList{"Anna", "17.03.1960 (Donnerstag)", "07", "37  Jahre", "Fische", "Tante"}));
         // Symbols shown from the start; a symbol number above 56 shows picture 56.
         QVERIFY(!c.window->symbolButton()->isEnabled());
-        const QImage shown = c.model()->item(0, 0)->icon().pixmap(32, 32).toImage();
+        const QImage shown = c.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(32, 32).toImage();
         const QImage expected = QImage(QStringLiteral(":/qav/symbols/56.png")).convertToFormat(shown.format());
         QCOMPARE(shown, expected);
     }
