@@ -743,8 +743,10 @@ void OutputWindow::setView(View view)
         break;
     case View::LargeIcons:
         m_iconView->setViewMode(QListView::IconMode);
+        m_iconView->setFlow(QListView::LeftToRight);
+        m_iconView->setWrapping(true);
         m_iconView->setIconSize(QSize(32, 32));
-        m_iconView->setGridSize(QSize(110, 64));
+        m_iconView->setGridSize(QSize(120, 78));
         m_iconView->setWordWrap(true);
         m_iconView->setMovement(QListView::Static);
         break;
