@@ -71,11 +71,14 @@ QString countText(int n, const char *singular, const char *plural)
     return QString::number(std::abs(n)) + QLatin1String(n == 1 ? singular : plural);
 }
 
-OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const QDate &date, bool unknownYear,
-                                  const QDate &occurrence, int span, const ScanSettings &settings) const
+OutputRow ScanCollection::makeRow(const CollectionEntry &entry, int day, int month, const QDate &occurrence, int span,
+                                  const ScanSettings &settings) const
 {
     const QDate today = m_clock.today();
     const QString dateText = storedDateText(entry.date);
+    const bool unknownYear = dateText.endsWith(QLatin1String(kUnknownYearStored));
+    // Invalid for the unknown year: those cells stay empty.
+    const QDate date = unknownYear ? QDate() : parseDayMonthYear(dateText);
     OutputRow row;
     row.symbol = settings.symbolsShown ? shownSymbol(entry.symbol) : 0;
     for (Column c : columnsFor(settings)) {
@@ -94,7 +97,7 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const QDate &dat
             row.cells << (unknownYear ? QString() : QString::number(y) + QLatin1String(y == 1 ? "  Jahr" : "  Jahre"));
             break;
         }
-        case Column::Zodiac: row.cells << ZodiacName(ZodiacSign(date)); break;
+        case Column::Zodiac: row.cells << ZodiacName(ZodiacSign(day, month)); break;
         case Column::Remark: row.cells << entry.remark; break;
         case Column::ElapsedDays:
             row.cells << (unknownYear ? QString() : countText(int(date.daysTo(today)), "  Tag", "  Tage"));
@@ -153,21 +156,22 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
         }
         ++r.read;
         const QString dateText = storedDateText(entry.date);
-        const QDate date = parseDayMonthYear(dateText);
-        if (!date.isValid()) {
+        // The same reading of day and month as the controller's: 29.02.---- counts too.
+        const auto dayMonth = entryDayMonth(dateText);
+        if (!dayMonth) {
             --r.read;
             r.stoppedAtInvalidDate = true;
             r.invalidName = entry.name;
             r.invalidDate = dateText;
             break;
         }
+        const auto [day, month] = *dayMonth;
         // The occurrence rule shared with the controller: it bridges the year end and
         // places 29 February on 1 March in a common year.
-        const Occurrence o = occurrenceFor(date.day(), date.month(), base, days);
+        const Occurrence o = occurrenceFor(day, month, base, days);
         if (o.due) {
             ++r.shown;
-            const bool unknownYear = dateText.endsWith(QLatin1String(kUnknownYearStored));
-            r.rows.append(makeRow(entry, date, unknownYear, o.date, o.span, settings));
+            r.rows.append(makeRow(entry, day, month, o.date, o.span, settings));
         }
         // Letting the window breathe after every record would cost more than the scan
         // itself; a few dozen times a second keeps it just as responsive.

@@ -73,9 +73,10 @@ public:
     ScanResult run(const QString &path, const QDate &base, int days, const ScanSettings &settings,
                    const std::function<void()> &pump = {}) const;
 
-    // The row of one entry that is due, given the occurrence of its anniversary.
-    OutputRow makeRow(const CollectionEntry &entry, const QDate &date, bool unknownYear, const QDate &occurrence,
-                      int span, const ScanSettings &settings) const;
+    // The row of one entry that is due (day and month of its date), given the occurrence
+    // of its anniversary.
+    OutputRow makeRow(const CollectionEntry &entry, int day, int month, const QDate &occurrence, int span,
+                      const ScanSettings &settings) const;
 
 private:
     const Clock &m_clock;

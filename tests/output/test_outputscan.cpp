@@ -265,6 +265,10 @@ private Q_SLOTS:
                                                << "04"
                                                << "Donnerstag"
                                                << "60  Jahre";
+        QTest::newRow("29 Feb of an unknown year") << d("25.02.2023") << QDate() << 7 << "29.02.----"
+                                                   << "04"
+                                                   << "Mittwoch"
+                                                   << "";
         QTest::newRow("29 Feb looking back in a common year") << d("03.03.2023") << QDate() << -7 << "29.02.1964"
                                                               << "02"
                                                               << "Mittwoch"
@@ -288,8 +292,8 @@ private Q_SLOTS:
         QCOMPARE(c.cell(0, 3), weekday);
         QCOMPARE(c.cell(0, 4), age);
         // The controller's rule says the same.
-        const QDate dt = parseDayMonthYear(date);
-        const Occurrence o = occurrenceFor(dt.day(), dt.month(), lastcall.isValid() ? lastcall : today, days);
+        const auto [day, month] = *entryDayMonth(date);
+        const Occurrence o = occurrenceFor(day, month, lastcall.isValid() ? lastcall : today, days);
         QVERIFY(o.due);
         QCOMPARE(o.span, span.toInt());
     }
