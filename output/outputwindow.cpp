@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -82,7 +83,7 @@ bool isSeparatorPosition(int position)
 } // namespace
 
 OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget *parent)
-    : QMainWindow(parent), m_clock(clock), m_argument(argument)
+    : QMainWindow(parent), m_clock(clock), m_argument(argument), m_installFolder(InstallFolder())
 {
     setObjectName(QStringLiteral("frmAusgabe"));
     setWindowTitle(programCaption(Program::Output));
@@ -621,7 +622,9 @@ void OutputWindow::setCopyEnabled(bool enabled)
     m_toolbarActions[8]->setEnabled(enabled);
     copy->setEnabled(enabled);
     if (enabled) {
+        // A standard-collection button left pressed by a missing collection comes back.
         m_toolbarActions[10]->setEnabled(true);
+        m_toolbarActions[10]->setChecked(false);
         menuAction(QStringLiteral("mnuStdsammlung"))->setEnabled(true);
     }
 }
@@ -1061,6 +1064,11 @@ void OutputWindow::showSymbols()
     Rescan();
 }
 
+QString OutputWindow::companionPath(Program program) const
+{
+    return QDir(m_installFolder).filePath(programFileName(program));
+}
+
 void OutputWindow::controlCentre()
 {
     ShowBusy();
@@ -1072,13 +1080,13 @@ void OutputWindow::controlCentre()
     button->setChecked(true);
     // The companion is started from the install folder, where it also runs; the output's
     // own current folder stays, so a relative collection path keeps its meaning.
-    const QString program = programPath(Program::Centre);
+    const QString program = companionPath(Program::Centre);
     if (!fileTest(program)) {
         QApplication::beep();
         dialogs().message(this, QLatin1String(kNotFoundTitle), notFoundText(Program::Centre), MsgIcon::Critical,
                           MsgButtons::Ok);
     } else {
-        StartProgram(program, QString(), InstallFolder());
+        StartProgram(program, QString(), m_installFolder);
     }
     ShowReady();
     button->setChecked(false);
@@ -1094,7 +1102,7 @@ void OutputWindow::collector(bool fromToolbar)
     }
     QAction *button = m_toolbarActions[15];
     button->setChecked(true);
-    const QString program = programPath(Program::Collector);
+    const QString program = companionPath(Program::Collector);
     if (!fileTest(program)) {
         QApplication::beep();
         dialogs().message(this, QLatin1String(kNotFoundTitle), notFoundText(Program::Collector), MsgIcon::Critical,
@@ -1104,7 +1112,7 @@ void OutputWindow::collector(bool fromToolbar)
         return;
     }
     if (!fromToolbar) {
-        StartProgram(program, QString(), InstallFolder());
+        StartProgram(program, QString(), m_installFolder);
     } else {
         const MsgResult answer =
             dialogs().message(this, QStringLiteral("QAV20-Ausgabe: Sammler aufrufen"),
@@ -1114,9 +1122,9 @@ void OutputWindow::collector(bool fromToolbar)
             // The collection path as one whole argument; a relative one is made absolute,
             // since the collector runs in the install folder.
             const QString path = panelText(1);
-            StartProgram(program, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), InstallFolder());
+            StartProgram(program, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), m_installFolder);
         } else {
-            StartProgram(program, QString(), InstallFolder());
+            StartProgram(program, QString(), m_installFolder);
         }
     }
     button->setChecked(false);

@@ -4,6 +4,7 @@
 
 #include "calendarwindow.h"
 #include "clock.h"
+#include "companions.h"
 #include "outputsettings.h"
 #include "scan.h"
 
@@ -60,6 +61,8 @@ public:
     QDate baseDate() const;
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     int sortColumn() const { return m_sortColumn; }
+    // The folder the companions are started from (the install folder; tests use another).
+    void setInstallFolder(const QString &folder) { m_installFolder = folder; }
     // The calendar while it is open (nullptr otherwise).
     CalendarWindow *calendar() const { return m_calendar; }
 
@@ -117,9 +120,11 @@ private:
     bool collectionNotFoundBox(bool standard);
     QToolButton *buttonFor(QAction *action) const;
     void releaseCalendarButton();
+    QString companionPath(Program program) const;
 
     const Clock &m_clock;
     QString m_argument;
+    QString m_installFolder;
     ScanSettings m_settings;
     OutputSettings m_loaded;
     QDate m_loadDate;

@@ -7,3 +7,7 @@ qav_add_test(test_output_window SOURCES ${QAV_TEST_DIR}/test_outputwindow.cpp ${
 target_include_directories(test_output_window PRIVATE ${QAV_TEST_DIR})
 qav_add_test(test_output_program SOURCES ${QAV_TEST_DIR}/test_outputprogram.cpp TIMEOUT 90)
 add_dependencies(test_output_program qav_output qav_standin)
+qav_add_test(test_output_commands SOURCES ${QAV_TEST_DIR}/test_outputcommands.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
+             LIBS qav_outputlib)
+target_include_directories(test_output_commands PRIVATE ${QAV_TEST_DIR})
+add_dependencies(test_output_commands qav_standin)
