@@ -59,7 +59,7 @@ private Q_SLOTS:
         if (toolbar)
             QTest::mouseClick(w.toolbarButton(9), Qt::LeftButton);
         else
-            w.menuAction(QStringLiteral("mnucopy"))->trigger();
+            QTest::keyClick(w.reportView(), Qt::Key_C, Qt::ControlModifier); // the menu item's shortcut
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Anna\t01.02.1960\nBernd\t03.02.1970\n"));
         QCOMPARE(w.panelText(5), QStringLiteral("markierte in Zwischenablage kopiert"));
     }
