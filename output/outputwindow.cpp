@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -644,6 +645,13 @@ void OutputWindow::ScanCollection(QString &path)
         return;
     }
     m_scanning = true;
+    // The slider stays still while events are let through during the scan.
+    const bool sliderEnabled = Slider1->isEnabled();
+    Slider1->setEnabled(false);
+    auto endScan = qScopeGuard([&] {
+        Slider1->setEnabled(sliderEnabled);
+        m_scanning = false;
+    });
     ShowBusy();
     BusyPointer pointer;
     m_model->removeAllRows();
@@ -658,6 +666,8 @@ void OutputWindow::ScanCollection(QString &path)
         path.clear();
         pointer.restore();
         ShowReady();
+        endScan.dismiss();
+        Slider1->setEnabled(sliderEnabled);
         m_scanning = false;
         Q_EMIT scanFinished();
         return;
@@ -669,6 +679,7 @@ void OutputWindow::ScanCollection(QString &path)
         ShowReady();
         // The program ends here, without saving anything.
         m_ended = true;
+        endScan.dismiss();
         m_scanning = false;
         Timer1->stop();
         Q_EMIT scanFinished();
@@ -693,6 +704,8 @@ void OutputWindow::ScanCollection(QString &path)
     lblJT->setText(summaryCaption(result.shown, days));
     ShowReady();
     setCopyEnabled(m_model->rowCount() > 0);
+    endScan.dismiss();
+    Slider1->setEnabled(sliderEnabled);
     m_scanning = false;
     Q_EMIT scanFinished();
     if (m_closePending)

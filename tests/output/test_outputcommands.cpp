@@ -231,6 +231,23 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 0);
     }
 
+    // The calendar of F2 does not hold the window; a new base date still gets its list.
+    void f2CalendarWithNewDate()
+    {
+        OutputCase c(d("30.01.2001"), 7, sample());
+        OutputWindow &w = c.start();
+        QSignalSpy spy(&w, &OutputWindow::scanFinished);
+        QTest::keyClick(w.reportView(), Qt::Key_F2);
+        QPointer<CalendarWindow> cal = w.calendar();
+        QVERIFY(cal);
+        cal->setCurrentDate(d("04.02.2001"));
+        QTest::mouseClick(cal->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("04.02.2001"));
+        QCOMPARE(c.names(), QStringList{"Carla"});
+        QVERIFY(!w.calendarButton()->isChecked());
+    }
+
     void f5RescansOnce()
     {
         OutputCase c(d("30.01.2001"), 7, sample());
