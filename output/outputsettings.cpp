@@ -91,6 +91,8 @@ OutputSettings OutputSettings::load(const QDate &today)
     for (Column c : columnsFor(s.scan)) {
         const double fallback = c == Column::Name ? 100 : c == Column::Date ? 200 : 300;
         s.widthsTwips[c] = number(ausgabe, widthKey(c), fallback);
+        if (!SettingsStore::instance().contains(QLatin1String(section::Ausgabe), QLatin1String(widthKey(c))))
+            s.unsizedColumns.append(c);
     }
     return s;
 }

@@ -39,6 +39,9 @@ struct OutputSettings {
     bool italic = false;
     qint64 fontColour = 0;
     QMap<Column, double> widthsTwips;
+    // Columns whose width was never stored: they fit their contents instead of taking the
+    // tiny default widths (100, 200, 300 twips), which would leave a first list unreadable.
+    QList<Column> unsizedColumns;
 
     // Reads every value with its default; `today` stands in for a missing "Lastcall".
     static OutputSettings load(const QDate &today);

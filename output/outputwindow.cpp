@@ -399,13 +399,21 @@ void OutputWindow::load()
     setBaseDate(s.lookBack ? s.lastcall : today);
     resize(twipsToPx(s.widthTwips, this), twipsToPx(s.heightTwips, this));
     const QList<Column> columns = columnsFor(m_settings);
-    for (int i = 0; i < columns.size(); ++i)
-        lvwAusgabe->header()->resizeSection(i, twipsToPx(s.widthsTwips.value(columns[i], 300), this));
     m_listBackground = colourFromNumber(s.background);
     m_listText = colourFromNumber(s.fontColour);
     for (QAbstractItemView *v :
          {static_cast<QAbstractItemView *>(lvwAusgabe), static_cast<QAbstractItemView *>(m_iconView)})
         v->setFont(s.font());
+    // Widths after the font: a column that fits its header measures it in the list's font.
+    m_fitColumns.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (s.unsizedColumns.contains(columns[i])) {
+            lvwAusgabe->header()->resizeSection(i, lvwAusgabe->header()->sectionSizeHint(i));
+            m_fitColumns.append(i);
+        } else {
+            lvwAusgabe->header()->resizeSection(i, twipsToPx(s.widthsTwips.value(columns[i], 300), this));
+        }
+    }
     applyListLook();
     m_symbolAction->setEnabled(!m_settings.symbolsShown);
 
@@ -688,6 +696,12 @@ void OutputWindow::ScanCollection(QString &path)
     }
 
     m_model->replaceRows(result.rows);
+    if (result.shown > 0) {
+        // Columns without a stored width fit the first rows they get.
+        for (int column : std::as_const(m_fitColumns))
+            lvwAusgabe->resizeColumnToContents(column);
+        m_fitColumns.clear();
+    }
     for (const ScanNotice &n : scanNotices(result))
         showNotice(n);
     pointer.restore();
@@ -823,14 +837,12 @@ void OutputWindow::resizeEvent(QResizeEvent *event)
         return;
     const int minWidth = twipsToPx(8100, this);
     const int minHeight = twipsToPx(5970, this);
-    if (width() < minWidth) {
+    // Not every window system answers a resize from inside a resize with another resize
+    // event (X11 does not when the size is already granted), so lay out right away.
+    if (width() < minWidth)
         resize(minWidth, height());
-        return;
-    }
-    if (height() < minHeight) {
+    else if (height() < minHeight)
         resize(width(), minHeight);
-        return;
-    }
     BusyPointer pointer;
     layoutControls();
 }

@@ -160,6 +160,7 @@ private:
     QActionGroup *m_viewMenuGroup = nullptr;
     QActionGroup *m_viewButtonGroup = nullptr;
     QAction *m_calendarAction = nullptr; // the button of Toolbar2
+    QList<int> m_fitColumns;             // columns that fit their contents after the next scan
     QAction *m_symbolAction = nullptr;   // the button of tbBild
     QPointer<CalendarWindow> m_calendar;
 };

@@ -48,10 +48,9 @@ private Q_SLOTS:
         QVERIFY(w.summaryLabel()->text().endsWith(QStringLiteral("Moment bitte...")));
         QCOMPARE(w.model()->columnCount(), 10);
         const QHeaderView *header = w.reportView()->header();
-        QCOMPARE(header->sectionSize(0), twipsToPx(100, &w));
-        QCOMPARE(header->sectionSize(1), twipsToPx(200, &w));
-        for (int c = 2; c < 10; ++c)
-            QCOMPARE(header->sectionSize(c), twipsToPx(300, &w));
+        // Without stored widths every column shows at least its header text...
+        for (int c = 0; c < 10; ++c)
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
         QCOMPARE(w.reportView()->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(w.reportView()->font().pointSizeF(), 8.0);
         QVERIFY(!w.reportView()->font().bold());
@@ -186,6 +185,18 @@ private Q_SLOTS:
         QCOMPARE(w.summaryLabel()->width(), list.width());
         QVERIFY(w.slider()->geometry().bottom() <= list.bottom());
         QVERIFY(list.bottom() < w.statusBar()->geometry().top());
+    }
+
+    void columnsWithoutStoredWidthFitTheirRows()
+    {
+        const QString longName = QStringLiteral("Großtante Wilhelmine von Hohenzollern-Sigmaringen");
+        OutputCase c(d("10.03.1997"), 7, {line(longName, "12.03.1950")});
+        setAusgabe(key::Header2, QStringLiteral("600"));
+        OutputWindow &w = c.create();
+        c.start();
+        const QHeaderView *header = w.reportView()->header();
+        QCOMPARE(header->sectionSize(1), twipsToPx(600, &w)); // a stored width is kept
+        QVERIFY(header->sectionSize(0) > w.reportView()->fontMetrics().horizontalAdvance(longName));
     }
 
     void secondActivationDoesNotRescan()
@@ -347,8 +358,9 @@ private Q_SLOTS:
         QCOMPARE(ausgabe(key::FontKursiv), QStringLiteral("0"));
         QCOMPARE(ausgabe(key::Header1), QStringLiteral("1500"));
         QCOMPARE(ausgabe(key::Header2), QStringLiteral("1200"));
-        QCOMPARE(ausgabe(key::Header4), QStringLiteral("300"));
-        QCOMPARE(ausgabe(key::HeaderVergang3), QStringLiteral("300"));
+        // Columns that had no stored width save the width they fitted to.
+        QVERIFY(ausgabe(key::Header4).toInt() > 0);
+        QVERIFY(ausgabe(key::HeaderVergang3).toInt() > 0);
         QCOMPARE(ausgabe(key::HeaderWoTag), QStringLiteral("<none>")); // the column does not exist
         QCOMPARE(ausgabe(key::Lastcall), QStringLiteral("10.03.1997"));
     }
