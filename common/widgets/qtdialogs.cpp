@@ -1,11 +1,16 @@
 #include "qtdialogs.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 
 namespace qav {
 namespace {
@@ -37,13 +42,16 @@ QList<MsgResult> buttonsOf(MsgButtons b)
     return {MsgResult::Ok};
 }
 
-QString filterText(const QList<FileFilter> &filters)
+// A filter as the dialog shows it: the description as given, the patterns in upper and
+// lower case (file systems here tell them apart, the suite's users do not).
+QString filterText(const FileFilter &f)
 {
-    QStringList parts;
-    for (const FileFilter &f : filters)
-        parts << QStringLiteral("%1 (%2)").arg(f.description,
-                                               QString(f.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
-    return parts.join(QStringLiteral(";;"));
+    QStringList patterns;
+    for (const QString &p : f.patterns.split(QRegularExpression(QStringLiteral("[; ]")), Qt::SkipEmptyParts))
+        for (const QString &v : {p, p.toLower(), p.toUpper()})
+            if (!patterns.contains(v))
+                patterns << v;
+    return QStringLiteral("%1 (%2)").arg(f.description, patterns.join(QLatin1Char(' ')));
 }
 
 std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o, bool save)
@@ -52,11 +60,18 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    const QString filters = filterText(o.filters);
+    QStringList filters;
+    bool ownDetails = false;
+    for (const FileFilter &f : o.filters) {
+        filters << filterText(f);
+        ownDetails = ownDetails || f.description.contains(QLatin1Char('('));
+    }
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters.split(QStringLiteral(";;")));
-        if (o.filterIndex >= 0 && o.filterIndex < o.filters.size())
-            dialog.selectNameFilter(dialog.nameFilters().at(o.filterIndex));
+        // A description that names its patterns itself is shown as it stands.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, ownDetails);
+        dialog.setNameFilters(filters);
+        if (o.filterIndex >= 0 && o.filterIndex < filters.size())
+            dialog.selectNameFilter(filters.at(o.filterIndex));
     }
     if (!o.fileName.isEmpty())
         dialog.selectFile(o.fileName);
@@ -129,13 +144,49 @@ std::optional<QString> QtDialogs::saveFile(QWidget *parent, const FileDialogOpti
     return runFileDialog(parent, options, true);
 }
 
-std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QColor *)
+std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QColor *colour)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    // The font dialog with a text colour beside it, as the suite's users know it.
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Schriftart"));
+    auto *fonts = new QFontDialog(initial, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setWindowFlags(Qt::Widget);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    QColor chosen = colour ? *colour : QColor();
+    if (colour) {
+        auto *row = new QHBoxLayout;
+        auto *label = new QLabel(QStringLiteral("&Farbe:"));
+        auto *swatch = new QPushButton;
+        label->setBuddy(swatch);
+        swatch->setFixedWidth(80);
+        auto paint = [swatch, &chosen] {
+            swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(chosen.name()));
+        };
+        paint();
+        QObject::connect(swatch, &QPushButton::clicked, &dialog, [&dialog, &chosen, paint] {
+            const QColor c = QColorDialog::getColor(chosen, &dialog);
+            if (c.isValid()) {
+                chosen = c;
+                paint();
+            }
+        });
+        row->addWidget(label);
+        row->addWidget(swatch);
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return f;
+    if (colour)
+        *colour = chosen;
+    return fonts->currentFont();
 }
 
 std::optional<QColor> QtDialogs::colour(QWidget *parent, const QColor &initial)

@@ -150,15 +150,20 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const FileDialogOpti
     return textDialog(QStringLiteral("save"), o.title, o.folder);
 }
 
-std::optional<QFont> ScriptedDialogs::font(QWidget *, const QFont &, QColor *)
+std::optional<QFont> ScriptedDialogs::font(QWidget *, const QFont &, QColor *colour)
 {
     DialogRecord r{QStringLiteral("font"), {}, {}, MsgIcon::None, MsgButtons::OkCancel, MsgResult::Ok, {}};
     if (onShow)
         onShow(r);
     const QVariant a = take();
     std::optional<QFont> result;
-    if (a.typeId() == QMetaType::QFont)
-        result = a.value<QFont>();
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList pair = a.toList();
+        result = pair.value(0).value<QFont>();
+        const QColor c = pair.value(1).value<QColor>();
+        if (c.isValid() && colour)
+            *colour = c;
+    }
     r.answer = result ? result->toString() : QStringLiteral("cancel");
     record(r);
     return result;

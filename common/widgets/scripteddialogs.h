@@ -34,7 +34,11 @@ public:
 
     void answer(MsgResult r) { m_answers.append(QVariant::fromValue(int(r))); }
     void answerText(const QString &text) { m_answers.append(text); }
-    void answerFont(const QFont &f) { m_answers.append(f); }
+    // A font, and the text colour the font dialog hands back (none: the colour stays).
+    void answerFont(const QFont &f, const QColor &colour = QColor())
+    {
+        m_answers.append(QVariant(QVariantList{f, colour}));
+    }
     void answerColour(const QColor &c) { m_answers.append(c); }
     void answerCancel() { m_answers.append(QVariant()); }
 

@@ -279,10 +279,11 @@ private Q_SLOTS:
         QFont f(QStringLiteral("DejaVu Serif"));
         f.setPointSize(12);
         f.setItalic(true);
-        c.dialogs->answerFont(f);
+        c.dialogs->answerFont(f, QColor(0, 0, 200));
         QTest::mouseClick(w.toolbarButton(6), Qt::LeftButton);
         QCOMPARE(w.reportView()->font().family(), QStringLiteral("DejaVu Serif"));
         QVERIFY(w.reportView()->font().italic());
+        QCOMPARE(w.reportView()->palette().color(QPalette::Text), QColor(0, 0, 200));
         QVERIFY(!w.toolbarButton(6)->isChecked());
         c.dialogs->answerCancel();
         w.menuAction(QStringLiteral("mnucolor"))->trigger();
@@ -295,6 +296,7 @@ private Q_SLOTS:
         QCOMPARE(ausgabe(key::Hintergrund), QString::number(3 * 65536 + 2 * 256 + 1));
         QCOMPARE(ausgabe(key::FontKursiv), QStringLiteral("1"));
         QCOMPARE(ausgabe(key::FontSize), QStringLiteral("12"));
+        QCOMPARE(ausgabe(key::FontFarbe), QString::number(200 * 65536));
     }
 
     void companionsAreStarted()
