@@ -8,7 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    qav::setUpApplication(app);
     QMainWindow window;
     window.setWindowTitle(qav::programCaption(qav::Program::Collector));
     window.setCentralWidget(new QLabel(qav::programCaption(qav::Program::Collector)));

@@ -3,6 +3,8 @@
 #include "frmstart.h"
 #include "settings.h"
 
+#include "windowsupport.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -17,7 +19,8 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+
+    qav::setUpApplication(app);
     app.setQuitOnLastWindowClosed(false);
 
     // A run whose window stays hidden (ShowLLT other than "1") builds no window at all:

@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    qav::setUpApplication(app);
     // The collection to show: the whole rest of the command line, blanks included.
     const QString argument = app.arguments().mid(1).join(QLatin1Char(' '));
     qav::OutputWindow window(qav::SystemClock::instance(), argument);

@@ -8,7 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    qav::setUpApplication(app);
     // The resident lives on while its window is hidden.
     app.setQuitOnLastWindowClosed(false);
 

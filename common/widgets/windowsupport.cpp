@@ -3,10 +3,24 @@
 #include "companions.h"
 #include "dialogs.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 namespace qav {
+
+void setUpApplication(QApplication &app)
+{
+    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator; // no translations installed: Qt's own English texts remain
+}
 
 void bringToFront(QWidget *window, bool restore)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+class QApplication;
 class QWidget;
 
 namespace qav {
@@ -13,6 +14,10 @@ class ActivationServer;
 // restore it from minimised first ("restore"). Returns the server, or nullptr when
 // another live copy already owns the caption.
 ActivationServer *makeActivatable(QWidget *window, const QString &caption);
+
+// Every program's common start: the program icon, and Qt's own texts (dialog buttons,
+// file and font dialogs) in German like the rest of the suite.
+void setUpApplication(QApplication &app);
 
 // Brings a window of this program to the front.
 void bringToFront(QWidget *window, bool restore);
