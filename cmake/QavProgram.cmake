@@ -17,10 +17,14 @@ function(qav_add_program target)
   # The programs live together in one folder (they start each other by file name), so
   # they are installed with the libraries into lib/qavimor; the desktop entries start them.
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/qavimor)
-  set(desktop "${CMAKE_CURRENT_BINARY_DIR}/${target}.desktop")
-  file(WRITE "${desktop}"
-       "[Desktop Entry]\nType=Application\nName=${P_DESKTOP_NAME}\nComment=${P_COMMENT}\n"
-       "Exec=\"${CMAKE_INSTALL_FULL_LIBDIR}/qavimor/${P_OUTPUT_NAME}\"\n"
-       "Icon=qavimor\nCategories=Office;Calendar;\nTerminal=false\n")
-  install(FILES "${desktop}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME "qavimor-${target}.desktop")
+  # The entry names the program by its installed path, so it is written at install time,
+  # when the prefix is known (also with `cmake --install --prefix`).
+  install(CODE "
+    set(dest \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    file(MAKE_DIRECTORY \"\${dest}\")
+    file(WRITE \"\${dest}/qavimor-${target}.desktop\"
+      \"[Desktop Entry]\\nType=Application\\nName=${P_DESKTOP_NAME}\\nComment=${P_COMMENT}\\n\"
+      \"Exec=\\\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/qavimor/${P_OUTPUT_NAME}\\\"\\n\"
+      \"Icon=qavimor\\nCategories=Office;Calendar;\\nTerminal=false\\n\")
+    message(STATUS \"Installing: \${dest}/qavimor-${target}.desktop\")")
 endfunction()
