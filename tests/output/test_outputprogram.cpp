@@ -27,19 +27,14 @@ struct RunningOutput {
     QProcess process;
     QString script;
 
-    RunningOutput(const QString &folder, const QStringList &args, const QStringList &prefix = {})
+    RunningOutput(const QString &folder, const QStringList &args, const QList<std::pair<QString, QString>> &extra = {})
         : script(QDir(folder).filePath(QStringLiteral("answers.txt")))
     {
         writeFile(script, QByteArray());
-        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script},
-                                               {QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1")}});
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(
+            environment(QList<std::pair<QString, QString>>{{QStringLiteral("QAV_DIALOG_SCRIPT"), script}} + extra));
         process.setWorkingDirectory(folder);
-        const QString program = QDir(folder).filePath(programFileName(Program::Output));
-        if (prefix.isEmpty())
-            process.start(program, args);
-        else
-            process.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+        process.start(QDir(folder).filePath(programFileName(Program::Output)), args);
     }
     ~RunningOutput()
     {
@@ -117,7 +112,7 @@ private Q_SLOTS:
 
     void dateWatchAcrossMidnight()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("faketime")).isEmpty())
+        if (fakeTimeLibrary().isEmpty())
             QSKIP("faketime is not installed");
         InstallDir install;
         install.addReal(Program::Output);
@@ -126,9 +121,7 @@ private Q_SLOTS:
         WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Standardsammlung), collection);
         WriteSetting(QLatin1String(section::Browser), QLatin1String(key::VersaeumtePruefen), QStringLiteral("0"));
         // Three seconds before midnight; the clock runs on from there.
-        RunningOutput output(
-            install.path(), {},
-            {QStringLiteral("faketime"), QStringLiteral("-f"), QStringLiteral("@2026-03-09 23:59:57")});
+        RunningOutput output(install.path(), {}, fakeTimeAt(QStringLiteral("2026-03-09 23:59:57")));
         QVERIFY(output.process.waitForStarted(5000));
         QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("09.03.2026"), 10000);
         // Within one tick of the watch after midnight, the window rescans for the new day.

@@ -152,6 +152,21 @@ RunResult run(const QString &program, const QStringList &args, const QProcessEnv
     return r;
 }
 
+QString fakeTimeLibrary()
+{
+    for (const char *path :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+          "/usr/lib/faketime/libfaketime.so.1"})
+        if (QFileInfo::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    return {};
+}
+
+QList<std::pair<QString, QString>> fakeTimeAt(const QString &at)
+{
+    return {{QStringLiteral("LD_PRELOAD"), fakeTimeLibrary()}, {QStringLiteral("FAKETIME"), QLatin1Char('@') + at}};
+}
+
 ScopedDialogs::ScopedDialogs()
 {
     setDialogs(&m_dialogs);

@@ -69,6 +69,13 @@ RunResult run(const QString &program, const QStringList &args, const QProcessEnv
 // The environment of this test with additions.
 QProcessEnvironment environment(const QList<std::pair<QString, QString>> &extra = {});
 
+// The library behind `faketime`, for starting a program with a faked clock directly (the
+// `faketime` wrapper forks, so ending it would leave the program running); empty when
+// it is not installed.
+QString fakeTimeLibrary();
+// LD_PRELOAD and FAKETIME for a clock that starts at `at` ("yyyy-MM-dd hh:mm:ss") and runs on.
+QList<std::pair<QString, QString>> fakeTimeAt(const QString &at);
+
 // Installs scripted dialogs for the duration of a test and restores the previous ones.
 class ScopedDialogs {
 public:

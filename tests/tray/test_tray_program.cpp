@@ -13,18 +13,6 @@ using namespace qav::test;
 
 namespace {
 
-// The library behind `faketime`: the resident is started with it directly, so that the
-// process the test ends is the resident itself.
-QString fakeTimeLibrary()
-{
-    for (const char *path :
-         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-          "/usr/lib/faketime/libfaketime.so.1"})
-        if (QFileInfo::exists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    return {};
-}
-
 struct Running {
     QProcess process;
     ~Running()
@@ -99,9 +87,8 @@ private Q_SLOTS:
 
         Running resident;
         resident.process.setProcessEnvironment(
-            environment({{QStringLiteral("LD_PRELOAD"), library},
-                         {QStringLiteral("FAKETIME"), QStringLiteral("@2026-12-13 23:59:57")},
-                         {QStringLiteral("QAV_DIALOG_SCRIPT"), script}}));
+            environment(fakeTimeAt(QStringLiteral("2026-12-13 23:59:57")) +
+                        QList<std::pair<QString, QString>>{{QStringLiteral("QAV_DIALOG_SCRIPT"), script}}));
         resident.process.start(tray, {});
         QVERIFY(resident.process.waitForStarted());
 
