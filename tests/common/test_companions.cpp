@@ -11,18 +11,6 @@
 
 using namespace qav;
 
-namespace {
-// A short, valid PCM wave file of silence.
-QByteArray silentWave(int ms)
-{
-    const quint32 rate = 8000, bytes = rate * ms / 1000;
-    auto le32 = [](quint32 v) { return QByteArray(1, char(v)) + char(v >> 8) + char(v >> 16) + char(v >> 24); };
-    auto le16 = [](quint16 v) { return QByteArray(1, char(v)) + char(v >> 8); };
-    return "RIFF" + le32(36 + bytes) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) +
-           le16(1) + le16(8) + "data" + le32(bytes) + QByteArray(int(bytes), char(0x80));
-}
-} // namespace
-
 class CompanionsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -195,7 +183,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString wave = dir.filePath("kurz.wav");
-        QVERIFY(test::writeFile(wave, silentWave(200)));
+        QVERIFY(test::writeFile(wave, test::silentWave(200)));
         QCOMPARE(waveDurationMs(wave), 200);
         QCOMPARE(waveDurationMs(dir.filePath("fehlt.wav")), -1);
         const QString notWave = dir.filePath("text.wav");

@@ -39,23 +39,6 @@ QList<QByteArray> collectionOfKind(const QString &kind)
     return {};
 }
 
-// A tiny real wave file: 8 kHz, 8 bit, mono, 20 ms of silence.
-QByteArray silentWave()
-{
-    const quint32 dataSize = 160;
-    QByteArray w;
-    QDataStream s(&w, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.writeRawData("RIFF", 4);
-    s << quint32(36 + dataSize);
-    s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
-    s.writeRawData("data", 4);
-    s << dataSize;
-    w.append(QByteArray(dataSize, char(0x80)));
-    return w;
-}
-
 } // namespace
 
 class TestControllerProgram : public QObject {
@@ -292,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, idle);
         QFETCH(bool, starts);
         const QString wave = m_root.filePath(QStringLiteral("kurz.wav"));
-        QVERIFY(test::writeFile(wave, silentWave()));
+        QVERIFY(test::writeFile(wave, test::silentWave(20)));
         test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("nohit"));
         browser(key::Leerlauftest, idle);
         browser(key::Sound, QStringLiteral("1"));

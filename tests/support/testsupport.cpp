@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,22 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QByteArray silentWave(int ms)
+{
+    const quint32 rate = 8000, bytes = rate * quint32(ms) / 1000;
+    QByteArray w;
+    QDataStream s(&w, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + bytes);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << rate << rate << quint16(1) << quint16(8);
+    s.writeRawData("data", 4);
+    s << bytes;
+    w.append(QByteArray(int(bytes), char(0x80)));
+    return w;
 }
 
 QByteArray line(const QString &name, const QString &date, const QString &zodiac, int symbol, const QString &remark)

@@ -24,6 +24,8 @@ QString sourceDir();
 
 // Writes bytes to a file (creating folders); false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// A real wave file (8 kHz, 8 bit, mono) of `ms` milliseconds of silence.
+QByteArray silentWave(int ms);
 // One collection line as the writer forms it (text in Windows-1252), without CR LF.
 QByteArray line(const QString &name, const QString &date, const QString &zodiac = QString(), int symbol = 1,
                 const QString &remark = QString());
