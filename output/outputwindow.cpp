@@ -1108,8 +1108,7 @@ void OutputWindow::controlCentre()
     const QString program = companionPath(Program::Centre);
     if (!fileTest(program)) {
         QApplication::beep();
-        dialogs().message(this, QLatin1String(kNotFoundTitle), notFoundText(Program::Centre), MsgIcon::Critical,
-                          MsgButtons::Ok);
+        showNotFound(this, Program::Centre);
     } else {
         StartProgram(program, QString(), m_installFolder);
     }
@@ -1130,8 +1129,7 @@ void OutputWindow::collector(bool fromToolbar)
     const QString program = companionPath(Program::Collector);
     if (!fileTest(program)) {
         QApplication::beep();
-        dialogs().message(this, QLatin1String(kNotFoundTitle), notFoundText(Program::Collector), MsgIcon::Critical,
-                          MsgButtons::Ok);
+        showNotFound(this, Program::Collector);
         ShowReady();
         button->setChecked(false);
         return;

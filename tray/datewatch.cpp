@@ -3,6 +3,7 @@
 #include "companions.h"
 #include "dialogs.h"
 #include "settings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,8 +126,7 @@ void DateWatch::tick()
         const QString controller = programFileName(Program::Controller);
         if (!fileTest(controller)) {
             m_beep();
-            dialogs().message(nullptr, QString::fromUtf8(kNotFoundTitle), notFoundText(Program::Controller),
-                              MsgIcon::Critical, MsgButtons::Ok);
+            showNotFound(nullptr, Program::Controller);
         } else {
             StartProgram(controller);
             if (ReadSetting(section::Browser, key::MultiLLTest, QStringLiteral("0")) == QLatin1String("1"))

@@ -1,6 +1,7 @@
 #include "trayresident.h"
 
 #include "dialogs.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -252,8 +253,7 @@ void TrayResident::startCompanion(Program program)
     if (program == Program::Controller)
         return;
     m_beep();
-    dialogs().message(m_window.get(), QString::fromUtf8(kNotFoundTitle), notFoundText(program), MsgIcon::Critical,
-                      MsgButtons::Ok);
+    showNotFound(m_window.get(), program);
 }
 
 void TrayResident::openTips()

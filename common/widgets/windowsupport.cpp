@@ -22,6 +22,12 @@ void setUpApplication(QApplication &app)
         delete translator; // no translations installed: Qt's own English texts remain
 }
 
+void showNotFound(QWidget *parent, Program program)
+{
+    dialogs().message(parent, QString::fromUtf8(kNotFoundTitle), notFoundText(program), MsgIcon::Critical,
+                      MsgButtons::Ok);
+}
+
 void bringToFront(QWidget *window, bool restore)
 {
     if (restore && window->isMinimized())

@@ -9,6 +9,7 @@ class QWidget;
 namespace qav {
 
 class ActivationServer;
+enum class Program;
 
 // Lets companions find `window` by its caption and bring it to the front ("raise"), or
 // restore it from minimised first ("restore"). Returns the server, or nullptr when
@@ -18,6 +19,9 @@ ActivationServer *makeActivatable(QWidget *window, const QString &caption);
 // Every program's common start: the program icon, and Qt's own texts (dialog buttons,
 // file and font dialogs) in German like the rest of the suite.
 void setUpApplication(QApplication &app);
+
+// The box for a companion missing from the install folder (the caller beeps first).
+void showNotFound(QWidget *parent, Program program);
 
 // Brings a window of this program to the front.
 void bringToFront(QWidget *window, bool restore);
