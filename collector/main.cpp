@@ -11,7 +11,9 @@ int main(int argc, char *argv[])
     qav::setUpApplication(app);
     QMainWindow window;
     window.setWindowTitle(qav::programCaption(qav::Program::Collector));
-    window.setCentralWidget(new QLabel(qav::programCaption(qav::Program::Collector)));
+    auto *label = new QLabel(qav::programCaption(qav::Program::Collector));
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
     window.resize(400, 200);
     qav::makeActivatable(&window, window.windowTitle());
     window.show();
