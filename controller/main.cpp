@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "companions.h"
 #include "controller.h"
 #include "frmstart.h"
 #include "settings.h"
@@ -29,8 +30,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("1")) == QLatin1String("1");
     std::unique_ptr<qav::frmSTART> window;
     qav::StatusDisplay hidden;
-    if (shown)
+    if (shown) {
         window = std::make_unique<qav::frmSTART>();
+        // The tray resident brings a running controller to the front instead of starting
+        // another; of several controllers at once the first one answers.
+        qav::makeActivatable(window.get(), qav::programCaption(qav::Program::Controller));
+    }
     qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
     return controller.run(qav::Controller::argumentText(arguments));
 }

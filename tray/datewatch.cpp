@@ -117,11 +117,9 @@ void DateWatch::tick()
     m_beep();
     m_timer.stop();
 
-    // An open output watches the date itself: it only needs to come to the front.
-    const QString outputCaption = programCaption(Program::Output);
-    if (isProgramRunning(outputCaption)) {
-        ActivateWindow(outputCaption);
-    } else {
+    // An open output watches the date itself: it only needs to come to the front. One
+    // that cannot be brought there counts as none.
+    if (!ActivateWindow(programCaption(Program::Output))) {
         setCurrentFolder(m_installFolder);
         const QString controller = programFileName(Program::Controller);
         if (!fileTest(controller)) {
