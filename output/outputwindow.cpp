@@ -1089,9 +1089,14 @@ void OutputWindow::showSymbols()
     Rescan();
 }
 
-QString OutputWindow::companionPath(Program program) const
+QString OutputWindow::findCompanion(Program program)
 {
-    return QDir(m_installFolder).filePath(programFileName(program));
+    const QString path = QDir(m_installFolder).filePath(programFileName(program));
+    if (fileTest(path))
+        return path;
+    QApplication::beep();
+    showNotFound(this, program);
+    return {};
 }
 
 void OutputWindow::controlCentre()
@@ -1105,13 +1110,9 @@ void OutputWindow::controlCentre()
     button->setChecked(true);
     // The companion is started from the install folder, where it also runs; the output's
     // own current folder stays, so a relative collection path keeps its meaning.
-    const QString program = companionPath(Program::Centre);
-    if (!fileTest(program)) {
-        QApplication::beep();
-        showNotFound(this, Program::Centre);
-    } else {
+    const QString program = findCompanion(Program::Centre);
+    if (!program.isEmpty())
         StartProgram(program, QString(), m_installFolder);
-    }
     ShowReady();
     button->setChecked(false);
 }
@@ -1126,10 +1127,8 @@ void OutputWindow::collector(bool fromToolbar)
     }
     QAction *button = m_toolbarActions[15];
     button->setChecked(true);
-    const QString program = companionPath(Program::Collector);
-    if (!fileTest(program)) {
-        QApplication::beep();
-        showNotFound(this, Program::Collector);
+    const QString program = findCompanion(Program::Collector);
+    if (program.isEmpty()) {
         ShowReady();
         button->setChecked(false);
         return;

@@ -120,7 +120,9 @@ private:
     bool collectionNotFoundBox(bool standard);
     QToolButton *buttonFor(QAction *action) const;
     void releaseCalendarButton();
-    QString companionPath(Program program) const;
+    // The companion's file in the install folder; empty, after the beep and the not-found
+    // box, when it is not there.
+    QString findCompanion(Program program);
 
     const Clock &m_clock;
     QString m_argument;
