@@ -1,5 +1,5 @@
-#include "companions.h"
-#include "windowsupport.h"
+#include "core/companions.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 #include <QLabel>

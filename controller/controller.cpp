@@ -1,12 +1,12 @@
 #include "controller.h"
 
-#include "clock.h"
-#include "collectionfile.h"
-#include "companions.h"
-#include "dialogs.h"
-#include "errors.h"
-#include "settings.h"
-#include "sound.h"
+#include "core/clock.h"
+#include "core/collectionfile.h"
+#include "core/companions.h"
+#include "core/errors.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "widgets/dialogs.h"
 
 #include <QFileInfo>
 

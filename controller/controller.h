@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dates.h"
+#include "core/dates.h"
 #include "statusdisplay.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "frmstart.h"
 
-#include "companions.h"
-#include "twips.h"
-#include "windowsupport.h"
+#include "core/companions.h"
+#include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

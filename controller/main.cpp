@@ -1,10 +1,10 @@
-#include "clock.h"
-#include "companions.h"
 #include "controller.h"
+#include "core/clock.h"
+#include "core/companions.h"
+#include "core/settings.h"
 #include "frmstart.h"
-#include "settings.h"
 
-#include "windowsupport.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 #include <QIcon>

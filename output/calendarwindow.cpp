@@ -1,10 +1,10 @@
 #include "calendarwindow.h"
 
-#include "companions.h"
-#include "dates.h"
-#include "dialogs.h"
-#include "settings.h"
-#include "twips.h"
+#include "core/companions.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "widgets/dialogs.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>

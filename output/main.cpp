@@ -1,6 +1,6 @@
-#include "companions.h"
+#include "core/companions.h"
 #include "outputwindow.h"
-#include "windowsupport.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "outputmodel.h"
 
-#include "collectionfile.h"
+#include "core/collectionfile.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

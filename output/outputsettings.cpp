@@ -1,6 +1,6 @@
 #include "outputsettings.h"
 
-#include "settings.h"
+#include "core/settings.h"
 
 namespace qav {
 

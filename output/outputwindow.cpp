@@ -1,16 +1,16 @@
 #include "outputwindow.h"
 
 #include "calendarwindow.h"
-#include "companions.h"
-#include "dates.h"
-#include "dialogs.h"
+#include "core/companions.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/sound.h"
 #include "outputmodel.h"
-#include "settings.h"
-#include "sound.h"
-#include "statusindicators.h"
 #include "toolbarpictures.h"
-#include "twips.h"
-#include "windowsupport.h"
+#include "widgets/dialogs.h"
+#include "widgets/statusindicators.h"
+#include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QAction>
 #include <QActionGroup>

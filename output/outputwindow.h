@@ -3,8 +3,8 @@
 // The output window: the list of the anniversaries due around a base date.
 
 #include "calendarwindow.h"
-#include "clock.h"
-#include "companions.h"
+#include "core/clock.h"
+#include "core/companions.h"
 #include "outputsettings.h"
 #include "scan.h"
 

@@ -1,7 +1,7 @@
 #include "scan.h"
 
-#include "dates.h"
-#include "errors.h"
+#include "core/dates.h"
+#include "core/errors.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 // The scan of one collection for the anniversaries due in a window of days around a
 // base date: plain data in, plain rows out, so it runs (and is tested) without a window.
 
-#include "clock.h"
-#include "collectionfile.h"
-#include "dialogs.h"
+#include "core/clock.h"
+#include "core/collectionfile.h"
+#include "widgets/dialogs.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "datewatch.h"
 
-#include "companions.h"
-#include "dialogs.h"
-#include "settings.h"
-#include "windowsupport.h"
+#include "core/companions.h"
+#include "core/settings.h"
+#include "widgets/dialogs.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "frminfo.h"
 
-#include "companions.h"
-#include "twips.h"
+#include "core/companions.h"
+#include "widgets/twips.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "companions.h"
-#include "dialogs.h"
+#include "core/companions.h"
 #include "trayresident.h"
-#include "windowsupport.h"
+#include "widgets/dialogs.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "trayresident.h"
 
-#include "dialogs.h"
-#include "windowsupport.h"
+#include "widgets/dialogs.h"
+#include "widgets/windowsupport.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "companions.h"
+#include "core/clock.h"
+#include "core/companions.h"
 #include "datewatch.h"
 #include "frminfo.h"
 

@@ -1,6 +1,6 @@
 // Reading and writing generated collections of 10 000 and 100 000 entries.
 // Goal: reading and parsing 100 000 entries in under 50 ms.
-#include "collectionfile.h"
+#include "core/collectionfile.h"
 
 #include <QTemporaryDir>
 

@@ -5,10 +5,11 @@
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_output_scan [runs]
 
-#include "collectionfile.h"
+#include "core/collectionfile.h"
+#include "core/settings.h"
+#include "fixedclock.h"
 #include "outputwindow.h"
-#include "scripteddialogs.h"
-#include "settings.h"
+#include "widgets/scripteddialogs.h"
 
 #include "outputmodel.h"
 #include <QApplication>

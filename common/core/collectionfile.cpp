@@ -1,6 +1,6 @@
-#include "collectionfile.h"
+#include "core/collectionfile.h"
 
-#include "cp1252.h"
+#include "core/cp1252.h"
 
 #include <QFile>
 #include <QSaveFile>

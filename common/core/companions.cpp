@@ -1,4 +1,4 @@
-#include "companions.h"
+#include "core/companions.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "dates.h"
+#include "core/dates.h"
 
-#include "collectionfile.h"
+#include "core/collectionfile.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "core/settings.h"
 
-#include "dates.h"
+#include "core/dates.h"
 
 #include <QDir>
 #include <QFile>

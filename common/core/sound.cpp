@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "core/sound.h"
 
 #include <QAudioDevice>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 
-#include "qtdialogs.h"
-#include "scripteddialogs.h"
+#include "widgets/qtdialogs.h"
+#include "widgets/scripteddialogs.h"
 
 namespace qav {
 namespace {

@@ -1,4 +1,4 @@
-#include "qtdialogs.h"
+#include "widgets/qtdialogs.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "scripteddialogs.h"
+#include "widgets/scripteddialogs.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "statusindicators.h"
+#include "widgets/statusindicators.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "windowsupport.h"
+#include "widgets/windowsupport.h"
 
-#include "companions.h"
-#include "dialogs.h"
+#include "core/companions.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,6 +1,6 @@
 // qav_settings_tool read <section> <key> <default>   -> prints the value
 // qav_settings_tool write <section> <key> <value> [<count>]  (count: writes key1..keyN)
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,5 +1,5 @@
-#include "collectionfile.h"
-#include "cp1252.h"
+#include "core/collectionfile.h"
+#include "core/cp1252.h"
 #include "testsupport.h"
 
 #include <QFile>

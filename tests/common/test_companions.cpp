@@ -1,7 +1,7 @@
-#include "companions.h"
-#include "sound.h"
+#include "core/companions.h"
+#include "core/sound.h"
 #include "testsupport.h"
-#include "windowsupport.h"
+#include "widgets/windowsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "errors.h"
-#include "scripteddialogs.h"
-#include "statusindicators.h"
+#include "core/errors.h"
 #include "testsupport.h"
-#include "twips.h"
-#include "windowsupport.h"
+#include "widgets/scripteddialogs.h"
+#include "widgets/statusindicators.h"
+#include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QLabel>
 #include <QLocalSocket>

@@ -1,12 +1,12 @@
 // The controller's run driven in this process: a fixed clock, recorded program starts and
 // sounds, scripted dialogs, and the real status window on the offscreen platform.
-#include "clock.h"
-#include "companions.h"
 #include "controller.h"
+#include "core/companions.h"
+#include "core/settings.h"
+#include "fixedclock.h"
 #include "frmstart.h"
-#include "settings.h"
 #include "testsupport.h"
-#include "twips.h"
+#include "widgets/twips.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The real controller in a temporary install folder whose output is a stand-in that
 // records how it was started. Boxes are answered and logged through QAV_DIALOG_SCRIPT.
-#include "companions.h"
-#include "settings.h"
+#include "core/companions.h"
+#include "core/settings.h"
 #include "testsupport.h"
 
 #include <QDir>

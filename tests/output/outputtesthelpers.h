@@ -3,9 +3,9 @@
 // A running output window for one test: a collection in a temporary folder, the
 // settings of the case, a fixed clock and scripted dialogs.
 
-#include "clock.h"
+#include "core/settings.h"
+#include "fixedclock.h"
 #include "outputwindow.h"
-#include "settings.h"
 #include "testsupport.h"
 
 #include "outputmodel.h"

@@ -1,8 +1,8 @@
 #include "calendarwindow.h"
-#include "clock.h"
-#include "settings.h"
+#include "core/settings.h"
+#include "fixedclock.h"
 #include "testsupport.h"
-#include "twips.h"
+#include "widgets/twips.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,8 +2,8 @@
 // writes when started by the controller or by hand, how it ends after a broken
 // collection, and its date watch across midnight under faketime.
 
-#include "companions.h"
-#include "settings.h"
+#include "core/companions.h"
+#include "core/settings.h"
 #include "testsupport.h"
 
 #include <QDir>

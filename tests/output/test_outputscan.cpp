@@ -1,7 +1,7 @@
 // The due-anniversary scan as the user sees it: cells of the real window's list, its
 // summary line and status panels, with a fixed clock.
 
-#include "dates.h"
+#include "core/dates.h"
 #include "outputtesthelpers.h"
 #include "scan.h"
 

@@ -2,8 +2,8 @@
 // list clicks, date watch, resizing and the values it saves at close.
 
 #include "outputtesthelpers.h"
-#include "twips.h"
-#include "windowsupport.h"
+#include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QHeaderView>
 #include <QListView>

@@ -4,7 +4,7 @@
 // When its file name is one of the suite's programs it owns that program's caption, so
 // ActivateWindow reaches it ({"event":"activate","restore":bool}). It stays alive for
 // $QAV_STANDIN_SECONDS seconds (default 0: it ends at once).
-#include "companions.h"
+#include "core/companions.h"
 
 #include <QCoreApplication>
 #include <QDir>

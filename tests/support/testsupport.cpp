@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
-#include "cp1252.h"
-#include "dialogs.h"
-#include "settings.h"
+#include "core/cp1252.h"
+#include "core/settings.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

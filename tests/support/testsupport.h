@@ -3,9 +3,9 @@
 // Helpers shared by the tests: temporary collections and install folders, stand-in
 // companion programs, and running the real executables.
 
-#include "clock.h"
-#include "companions.h"
-#include "scripteddialogs.h"
+#include "core/companions.h"
+#include "fixedclock.h"
+#include "widgets/scripteddialogs.h"
 
 #include <QByteArray>
 #include <QJsonObject>

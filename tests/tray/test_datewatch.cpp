@@ -1,7 +1,7 @@
 // The date watch and the multiple control, driven by a fixed clock, with stand-in
 // controllers and outputs in a temporary install folder.
+#include "core/settings.h"
 #include "datewatch.h"
-#include "settings.h"
 #include "testsupport.h"
 
 #include <QDir>

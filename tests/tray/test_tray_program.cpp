@@ -1,5 +1,5 @@
 // The real resident, started from a temporary install folder beside stand-in companions.
-#include "settings.h"
+#include "core/settings.h"
 #include "testsupport.h"
 
 #include <QDir>

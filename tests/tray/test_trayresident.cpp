@@ -1,9 +1,9 @@
 // The resident's window, menu, icon and clicks on the real widgets (offscreen, so without a
 // system tray unless a test says otherwise), with scripted dialogs and stand-in companions.
-#include "settings.h"
+#include "core/settings.h"
 #include "testsupport.h"
 #include "trayresident.h"
-#include "twips.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QDir>
