@@ -120,12 +120,12 @@ private Q_SLOTS:
         QVERIFY(writeCollection(collection, {line("Morgen", "10.03.1970")}));
         WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Standardsammlung), collection);
         WriteSetting(QLatin1String(section::Browser), QLatin1String(key::VersaeumtePruefen), QStringLiteral("0"));
-        // Three seconds before midnight; the clock runs on from there.
-        RunningOutput output(install.path(), {}, fakeTimeAt(QStringLiteral("2026-03-09 23:59:57")));
+        // Shortly before midnight; the clock runs on from there.
+        RunningOutput output(install.path(), {}, fakeTimeBeforeMidnight(QDate(2026, 3, 9)));
         QVERIFY(output.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("09.03.2026"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("09.03.2026"), 30000);
         // Within one tick of the watch after midnight, the window rescans for the new day.
-        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("10.03.2026"), 12000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), QStringLiteral("10.03.2026"), 30000);
         QCOMPARE(output.boxes().size(), 0);
         QCOMPARE(output.process.state(), QProcess::Running);
     }

@@ -184,6 +184,17 @@ QList<std::pair<QString, QString>> fakeTimeAt(const QString &at)
     return {{QStringLiteral("LD_PRELOAD"), fakeTimeLibrary()}, {QStringLiteral("FAKETIME"), QLatin1Char('@') + at}};
 }
 
+QList<std::pair<QString, QString>> fakeTimeBeforeMidnight(const QDate &day)
+{
+#ifdef QAV_SANITIZED
+    constexpr int lead = 20;
+#else
+    constexpr int lead = 3;
+#endif
+    const QDateTime at = QDateTime(day.addDays(1), QTime(0, 0)).addSecs(-lead);
+    return fakeTimeAt(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 ScopedDialogs::ScopedDialogs()
 {
     setDialogs(&m_dialogs);

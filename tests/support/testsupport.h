@@ -77,6 +77,10 @@ QProcessEnvironment environment(const QList<std::pair<QString, QString>> &extra 
 QString fakeTimeLibrary();
 // LD_PRELOAD and FAKETIME for a clock that starts at `at` ("yyyy-MM-dd hh:mm:ss") and runs on.
 QList<std::pair<QString, QString>> fakeTimeAt(const QString &at);
+// A faked clock that starts a few seconds before midnight at the end of `day`: long
+// enough for a program to start up before the date changes (longer in sanitizer builds,
+// whose start-up is several times slower).
+QList<std::pair<QString, QString>> fakeTimeBeforeMidnight(const QDate &day);
 
 // Installs scripted dialogs for the duration of a test and restores the previous ones.
 class ScopedDialogs {

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(readJsonLines(firstScript + QStringLiteral(".log")).isEmpty());
     }
 
-    // Started three seconds before midnight, the resident starts the controller (and, with
+    // Started shortly before midnight, the resident starts the controller (and, with
     // the multiple control, one per further collection) once the date has changed.
     void midnightStartsTheController()
     {
@@ -87,13 +87,13 @@ private Q_SLOTS:
 
         Running resident;
         resident.process.setProcessEnvironment(
-            environment(fakeTimeAt(QStringLiteral("2026-12-13 23:59:57")) +
+            environment(fakeTimeBeforeMidnight(QDate(2026, 12, 13)) +
                         QList<std::pair<QString, QString>>{{QStringLiteral("QAV_DIALOG_SCRIPT"), script}}));
         resident.process.start(tray, {});
         QVERIFY(resident.process.waitForStarted());
 
         // The first tick after midnight starts the controllers.
-        QVERIFY(install.waitForStarts(3, 15000));
+        QVERIFY(install.waitForStarts(3, 40000));
         QTest::qWait(500);
         const QList<QJsonObject> starts = install.standInStarts();
         QCOMPARE(starts.size(), 3);
