@@ -390,6 +390,20 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages().size(), 1);
     }
 
+    // Built but not started, as a copy refused as the second one stays: nothing ticks.
+    void nothingRunsBeforeStart()
+    {
+        InstallDir install;
+        install.addStandIn(Program::Controller);
+        FixedClock clock{kDay, QTime(23, 59, 59)};
+        TrayResident resident{clock, install.path()};
+        resident.setBeeper([] {});
+        QVERIFY(!resident.watch().isTimerActive());
+        clock.set(QDateTime(kDay.addDays(1), QTime(0, 0, 1)));
+        QTest::qWait(DateWatch::kIntervalMs + 400);
+        QVERIFY(install.standInStarts().isEmpty());
+    }
+
     // A picture starts the controller, or brings a running one to the front.
     void pictureClick()
     {
