@@ -59,6 +59,9 @@ TrayResident::TrayResident(const Clock &clock, const QString &installFolder, QOb
     // event that it does not report; it is caught here and counted as the second right click.
     qApp->installEventFilter(this);
 
+    m_pictureStart.setSingleShot(true);
+    m_pictureStart.setInterval(kPictureStartMs);
+
     // A panel that comes up after the resident (at logon) still gets the icon.
     m_trayProbe.setInterval(kTrayProbeMs);
     connect(&m_trayProbe, &QTimer::timeout, this, [this] {
@@ -276,12 +279,18 @@ void TrayResident::multipleControl()
 void TrayResident::onPictureClicked(int)
 {
     // Every failure on this path is ignored: the pictures are a shortcut, not a command.
-    if (ActivateWindow(programCaption(Program::Controller)))
+    if (ActivateWindow(programCaption(Program::Controller))) {
+        m_pictureStart.stop();
+        return;
+    }
+    // The controller started by an earlier click may not listen yet; a second one would only
+    // repeat its check.
+    if (m_pictureStart.isActive())
         return;
     setCurrentFolder(m_installFolder);
     const QString name = programFileName(Program::Controller);
-    if (fileTest(name))
-        StartProgram(name);
+    if (fileTest(name) && StartProgram(name))
+        m_pictureStart.start();
 }
 
 } // namespace qav

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 using namespace qav;
 using namespace qav::test;
@@ -402,6 +405,62 @@ private Q_SLOTS:
         clock.set(QDateTime(kDay.addDays(1), QTime(0, 0, 1)));
         QTest::qWait(DateWatch::kIntervalMs + 400);
         QVERIFY(install.standInStarts().isEmpty());
+    }
+
+    // A double click on a picture is one click: one controller, and the window stays. Until
+    // that controller answers, further clicks start no other; then they bring it to the front.
+    void pictureDoubleClick()
+    {
+        ScopedDialogs dialogs;
+        Resident r(true);
+        r.install.addStandIn(Program::Controller);
+        // The started controller stays a while and answers activation, as a real one does.
+        qputenv("QAV_STANDIN_SECONDS", "10");
+        auto cleanup = qScopeGuard([&] {
+            qunsetenv("QAV_STANDIN_SECONDS");
+            QTest::qWait(300); // a start still on its way is ended too
+            for (const QJsonObject &s : r.install.standInStarts())
+                ::kill(pid_t(s.value(QLatin1String("pid")).toInteger()), SIGTERM);
+        });
+        r.item("PUInfo")->trigger();
+        ClickablePicture *picture = r.window()->imgnotiz(2);
+        QTest::mousePress(picture, Qt::LeftButton);
+        QTest::mouseRelease(picture, Qt::LeftButton);
+        QTest::mouseDClick(picture, Qt::LeftButton);
+        QTest::mouseRelease(picture, Qt::LeftButton);
+        QVERIFY(r.window()->isVisible());
+        QVERIFY(r.install.waitForStarts(1));
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(programCaption(Program::Controller)), 5000);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        auto activations = [&] {
+            int n = 0;
+            for (const QJsonObject &e : r.install.standInEvents())
+                n += e.value(QLatin1String("event")).toString() == QLatin1String("activate");
+            return n;
+        };
+        QTRY_COMPARE(activations(), 1);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+        QVERIFY(r.window()->isVisible());
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
+    // A controller that never answers holds up the pictures only a few seconds.
+    void pictureStartsAgainAfterTheWait()
+    {
+        Resident r(true);
+        r.install.addStandIn(Program::Controller); // ends at once, answering nothing
+        r.item("PUInfo")->trigger();
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QVERIFY(r.install.waitForStarts(1));
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QTest::qWait(TrayResident::kPictureStartMs + 200);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QVERIFY(r.install.waitForStarts(2));
     }
 
     // A picture starts the controller, or brings a running one to the front.
