@@ -264,7 +264,11 @@ void TrayResident::openTips()
     setCurrentFolder(m_installFolder);
     const QString name = QString::fromLatin1(kTipsFileName);
     if (fileTest(name)) {
-        m_openUrl(QUrl::fromLocalFile(QDir(m_installFolder).absoluteFilePath(name)));
+        const QString path = QDir(m_installFolder).absoluteFilePath(name);
+        // Without an editor for text files the desktop opens nothing and says nothing.
+        if (!m_openUrl(QUrl::fromLocalFile(path)))
+            dialogs().message(m_window.get(), QString::fromUtf8(kTipsNotOpenedTitle), tipsNotOpenedText(path),
+                              MsgIcon::Critical, MsgButtons::Ok);
         return;
     }
     dialogs().message(m_window.get(), QString::fromUtf8(kTipsMissingTitle), tipsMissingText(), MsgIcon::Critical,

@@ -34,10 +34,13 @@ struct Resident {
     TrayResident resident{clock, install.path()};
     int beeps = 0;
     QList<QUrl> opened;
+    bool openerRegistered = true;
     explicit Resident(bool tray = false)
     {
         resident.setBeeper([this] { ++beeps; });
         resident.setUrlOpener([this](const QUrl &url) {
+            if (!openerRegistered)
+                return false;
             opened << url;
             return true;
         });
@@ -391,6 +394,27 @@ private Q_SLOTS:
         r.item("puTUI")->trigger();
         QCOMPARE(r.opened, QList<QUrl>{QUrl::fromLocalFile(r.install.filePath(QStringLiteral("QAV20tui.txt")))});
         QCOMPARE(dialogs->messages().size(), 1);
+    }
+
+    // The tips file is there, but the desktop has nothing to open it with: the user is told.
+    void tipsFileWithoutOpener()
+    {
+        ScopedDialogs dialogs;
+        Resident r(true);
+        r.openerRegistered = false;
+        const QString tips = r.install.filePath(QStringLiteral("QAV20tui.txt"));
+        QVERIFY(writeFile(tips, "Tips\r\n"));
+        r.item("puTUI")->trigger();
+        QVERIFY(r.opened.isEmpty());
+        QCOMPARE(dialogs->messages().size(), 1);
+        const DialogRecord box = dialogs->messages().first();
+        QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Tips&Infos-Datei nicht geöffnet"));
+        QCOMPARE(box.text, QStringLiteral("Datei: %1 konnte nicht geöffnet werden.\n\n"
+                                          "Richten Sie bei Bedarf einen Texteditor für Textdateien ein.")
+                               .arg(QDir(r.install.path()).absoluteFilePath(QStringLiteral("QAV20tui.txt"))));
+        QCOMPARE(box.icon, MsgIcon::Critical);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        QVERIFY(r.resident.watch().isTimerActive());
     }
 
     // Built but not started, as a copy refused as the second one stays: nothing ticks.
