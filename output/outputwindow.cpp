@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -904,9 +905,18 @@ void OutputWindow::chooseFont(bool fromToolbar)
     if (fromToolbar)
         ShowBusy();
     QColor colour = m_listText;
-    if (const auto font = dialogs().font(this, lvwAusgabe->font(), &colour)) {
-        lvwAusgabe->setFont(*font);
-        m_iconView->setFont(*font);
+    const QFont current = lvwAusgabe->font();
+    if (const auto font = dialogs().font(this, current, &colour)) {
+        // The dialog offers a family that is not installed as the one shown in its place;
+        // taken back unchanged, the list keeps (and stores) its own family.
+        const bool unchanged = font->family() == QFontInfo(current).family() &&
+                               font->pointSizeF() == current.pointSizeF() && font->bold() == current.bold() &&
+                               font->italic() == current.italic() && font->underline() == current.underline() &&
+                               font->strikeOut() == current.strikeOut();
+        if (!unchanged) {
+            lvwAusgabe->setFont(*font);
+            m_iconView->setFont(*font);
+        }
         m_listText = colour;
         applyListLook();
     }

@@ -77,9 +77,10 @@ DateWatch::DateWatch(const Clock &clock, QString installFolder, QObject *parent)
     : QObject(parent), m_clock(clock), m_installFolder(std::move(installFolder)), m_lastSeen(clock.today()),
       m_beep([] { QApplication::beep(); })
 {
+    // The timer waits for loadSettings(): a copy of the resident that is refused as the second
+    // one must never tick, not even while its box is open.
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &DateWatch::tick);
-    m_timer.start();
 }
 
 void DateWatch::loadSettings()

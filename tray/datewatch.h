@@ -34,7 +34,7 @@ public:
     DateWatch(const Clock &clock, QString installFolder, QObject *parent = nullptr);
 
     // Reads the start-up settings: the switch ("Datumkontrolle") and the last seen date
-    // ("Lastcall" with look-back, else today).
+    // ("Lastcall" with look-back, else today). The timer first runs from here.
     void loadSettings();
 
     QDate lastSeenDate() const { return m_lastSeen; }

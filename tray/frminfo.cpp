@@ -16,11 +16,35 @@
 
 namespace qav {
 
+void ClickablePicture::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
 void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    const bool click = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
         Q_EMIT clicked();
-    QLabel::mouseReleaseEvent(event);
+}
+
+void ClickablePicture::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: its release is no new click, and a picture is not
+    // the background whose double click hides the window.
+    m_pressed = false;
+    event->accept();
 }
 
 namespace {

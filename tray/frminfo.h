@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace qav {
 
-// A picture that reports a click.
+// A picture that reports a click: a left press released on it. A double click counts as
+// the one click it began with and stays with the picture (the window behind would hide).
 class ClickablePicture : public QLabel {
     Q_OBJECT
 public:
@@ -18,7 +19,12 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
 };
 
 // The info window: one line per program of the suite with its picture, hidden most of the

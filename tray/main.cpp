@@ -12,13 +12,19 @@ int main(int argc, char *argv[])
     // The resident lives on while its window is hidden.
     app.setQuitOnLastWindowClosed(false);
 
-    qav::TrayResident resident(qav::SystemClock::instance(), qav::InstallFolder());
+    // The running-copy test comes before anything of the resident exists: its box runs an
+    // event loop, and a refused copy must not watch the date or show an icon meanwhile.
     const QString caption = qav::programCaption(qav::Program::Tray);
-    if (!qav::makeActivatable(resident.window(), caption)) {
+    qav::ActivationServer server;
+    if (!server.listen(caption)) {
         qav::dialogs().message(nullptr, caption, QString::fromUtf8(qav::TrayResident::kAlreadyRunning),
                                qav::MsgIcon::Information, qav::MsgButtons::Ok);
         return 0;
     }
+
+    qav::TrayResident resident(qav::SystemClock::instance(), qav::InstallFolder());
+    QObject::connect(&server, &qav::ActivationServer::activationRequested, resident.window(),
+                     [&resident](bool restore) { qav::bringToFront(resident.window(), restore); });
     QObject::connect(&resident, &qav::TrayResident::exitRequested, &app, &QApplication::quit);
     resident.start();
     return app.exec();

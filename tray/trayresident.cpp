@@ -59,6 +59,9 @@ TrayResident::TrayResident(const Clock &clock, const QString &installFolder, QOb
     // event that it does not report; it is caught here and counted as the second right click.
     qApp->installEventFilter(this);
 
+    m_pictureStart.setSingleShot(true);
+    m_pictureStart.setInterval(kPictureStartMs);
+
     // A panel that comes up after the resident (at logon) still gets the icon.
     m_trayProbe.setInterval(kTrayProbeMs);
     connect(&m_trayProbe, &QTimer::timeout, this, [this] {
@@ -261,7 +264,11 @@ void TrayResident::openTips()
     setCurrentFolder(m_installFolder);
     const QString name = QString::fromLatin1(kTipsFileName);
     if (fileTest(name)) {
-        m_openUrl(QUrl::fromLocalFile(QDir(m_installFolder).absoluteFilePath(name)));
+        const QString path = QDir(m_installFolder).absoluteFilePath(name);
+        // Without an editor for text files the desktop opens nothing and says nothing.
+        if (!m_openUrl(QUrl::fromLocalFile(path)))
+            dialogs().message(m_window.get(), QString::fromUtf8(kTipsNotOpenedTitle), tipsNotOpenedText(path),
+                              MsgIcon::Critical, MsgButtons::Ok);
         return;
     }
     dialogs().message(m_window.get(), QString::fromUtf8(kTipsMissingTitle), tipsMissingText(), MsgIcon::Critical,
@@ -276,12 +283,18 @@ void TrayResident::multipleControl()
 void TrayResident::onPictureClicked(int)
 {
     // Every failure on this path is ignored: the pictures are a shortcut, not a command.
-    if (ActivateWindow(programCaption(Program::Controller)))
+    if (ActivateWindow(programCaption(Program::Controller))) {
+        m_pictureStart.stop();
+        return;
+    }
+    // The controller started by an earlier click may not listen yet; a second one would only
+    // repeat its check.
+    if (m_pictureStart.isActive())
         return;
     setCurrentFolder(m_installFolder);
     const QString name = programFileName(Program::Controller);
-    if (fileTest(name))
-        StartProgram(name);
+    if (fileTest(name) && StartProgram(name))
+        m_pictureStart.start();
 }
 
 } // namespace qav

@@ -30,6 +30,9 @@ public:
     static constexpr auto kExitQuestion =
         "Wollen Sie den QAV 2.0 wirklich beenden\nund somit aus der Taskleiste entfernen ?";
     static constexpr auto kAlreadyRunning = "Der Qavimor 2.0 läuft bereits in der Taskleiste.";
+    // How long a controller started from a picture may take to answer activation before a
+    // click on a picture starts another.
+    static constexpr int kPictureStartMs = 4000;
 
     TrayResident(const Clock &clock, const QString &installFolder, QObject *parent = nullptr);
     ~TrayResident() override;
@@ -83,6 +86,8 @@ private:
     QTimer m_leftClick;
     QTimer m_rightClick;
     QTimer m_trayProbe;
+    // Runs from a picture's start of the controller until the controller answers activation.
+    QTimer m_pictureStart;
     bool m_trayAvailable = false;
     bool m_asking = false;
     std::function<void()> m_beep;

@@ -238,4 +238,11 @@ QString tipsMissingText()
         .arg(QLatin1String(kTipsFileName));
 }
 
+QString tipsNotOpenedText(const QString &path)
+{
+    return QStringLiteral("Datei: %1 konnte nicht geöffnet werden.\n\n"
+                          "Richten Sie bei Bedarf einen Texteditor für Textdateien ein.")
+        .arg(path);
+}
+
 } // namespace qav

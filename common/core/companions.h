@@ -80,5 +80,8 @@ QString notFoundText(Program p);
 
 inline constexpr auto kTipsMissingTitle = "QAV 2.0 - Tips&Infos-Datei nicht vorhanden";
 QString tipsMissingText();
+// The tips file is there, but the desktop has nothing to open it with.
+inline constexpr auto kTipsNotOpenedTitle = "QAV 2.0 - Tips&Infos-Datei nicht geöffnet";
+QString tipsNotOpenedText(const QString &path);
 
 } // namespace qav

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,35 @@ QString filterText(const FileFilter &f)
                 patterns << v;
     return QStringLiteral("%1 (%2)").arg(f.description, patterns.join(QLatin1Char(' ')));
 }
+
+// The font chooser inside the suite's font dialog. Its own Return (in the lists) and Escape
+// would only close the chooser and leave an empty frame; they answer the whole dialog.
+class InnerFontDialog final : public QFontDialog {
+public:
+    InnerFontDialog(const QFont &initial, QDialog *outer) : QFontDialog(initial, outer), m_outer(outer) {}
+
+protected:
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted)
+            m_outer->accept();
+        else
+            m_outer->reject();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Return in its text fields, where the chooser has no button to press.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (!event->modifiers() || event->modifiers() == Qt::KeypadModifier)) {
+            m_outer->accept();
+            return;
+        }
+        QFontDialog::keyPressEvent(event);
+    }
+
+private:
+    QDialog *m_outer;
+};
 
 std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o, bool save)
 {
@@ -149,8 +179,18 @@ std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QCol
     // The font dialog with a text colour beside it, as the suite's users know it.
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Schriftart"));
-    auto *fonts = new QFontDialog(initial, &dialog);
+    // It starts on the font the text is shown in: a family that is not installed would
+    // otherwise preselect some other one, and OK without a change would switch to it.
+    const QFontInfo resolved(initial);
+    QFont start = initial;
+    start.setFamilies({resolved.family()});
+    // Its style by the family's own name for it ("Book", "Oblique"): a name the family lacks
+    // would preselect the first of its styles.
+    if (!resolved.styleName().isEmpty())
+        start.setStyleName(resolved.styleName());
+    auto *fonts = new InnerFontDialog(start, &dialog);
     fonts->setOptions(QFontDialog::NoButtons);
+    const QFont shown = fonts->currentFont();
     fonts->setWindowFlags(Qt::Widget);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(fonts);
@@ -179,6 +219,7 @@ std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QCol
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -186,7 +227,11 @@ std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QCol
         return std::nullopt;
     if (colour)
         *colour = chosen;
-    return fonts->currentFont();
+    QFont result = fonts->currentFont();
+    // The dialog knows whole points only; an unchanged size keeps its fraction.
+    if (result.pointSize() == shown.pointSize() && initial.pointSizeF() > 0)
+        result.setPointSizeF(initial.pointSizeF());
+    return result;
 }
 
 std::optional<QColor> QtDialogs::colour(QWidget *parent, const QColor &initial)

@@ -1,8 +1,10 @@
 #include "widgets/scripteddialogs.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace qav {
 
@@ -63,6 +65,10 @@ ScriptedDialogs *ScriptedDialogs::fromEnvironment()
                 d->answerText(line.mid(5));
                 continue;
             }
+            if (line.startsWith(QLatin1String("wait:"))) {
+                d->waitOpen(line.mid(5).toInt());
+                continue;
+            }
             if (line.compare(QLatin1String("cancel"), Qt::CaseSensitive) == 0) {
                 d->answerCancel();
                 continue;
@@ -86,6 +92,12 @@ QList<DialogRecord> ScriptedDialogs::messages() const
 
 QVariant ScriptedDialogs::take()
 {
+    while (!m_answers.isEmpty() && m_answers.constFirst().typeId() == QMetaType::QVariantMap) {
+        const int ms = m_answers.takeFirst().toMap().value(QStringLiteral("waitMs")).toInt();
+        QEventLoop open;
+        QTimer::singleShot(ms, &open, &QEventLoop::quit);
+        open.exec();
+    }
     return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
 }
 

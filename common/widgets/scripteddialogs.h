@@ -3,6 +3,7 @@
 #include "widgets/dialogs.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -24,9 +25,10 @@ struct DialogRecord {
 // cancelled.
 //
 // A program started with QAV_DIALOG_SCRIPT=<file> uses these too: the file holds one
-// answer per line ("Yes", "No", "Ok", "Cancel", "Retry", "text:<value>" or "cancel"),
-// and every dialog is appended to <file>.log as one line of JSON. This is how tests of
-// the real executables answer and read the boxes.
+// answer per line ("Yes", "No", "Ok", "Cancel", "Retry", "text:<value>" or "cancel"; a
+// line "wait:<ms>" keeps the next dialog open that long), and every dialog is appended to
+// <file>.log as one line of JSON. This is how tests of the real executables answer and read
+// the boxes.
 class ScriptedDialogs final : public Dialogs {
 public:
     ScriptedDialogs() = default;
@@ -41,6 +43,9 @@ public:
     }
     void answerColour(const QColor &c) { m_answers.append(c); }
     void answerCancel() { m_answers.append(QVariant()); }
+    // The next dialog stays open `ms` milliseconds before it answers, with the event loop
+    // running as under a box the user leaves open.
+    void waitOpen(int ms) { m_answers.append(QVariant(QVariantMap{{QStringLiteral("waitMs"), ms}})); }
 
     const QList<DialogRecord> &records() const { return m_records; }
     QList<DialogRecord> messages() const;

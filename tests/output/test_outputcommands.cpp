@@ -6,6 +6,7 @@
 #include "outputtesthelpers.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QJsonArray>
@@ -296,6 +297,28 @@ private Q_SLOTS:
         QCOMPARE(ausgabe(key::Hintergrund), QString::number(3 * 65536 + 2 * 256 + 1));
         QCOMPARE(ausgabe(key::FontKursiv), QStringLiteral("1"));
         QCOMPARE(ausgabe(key::FontSize), QStringLiteral("12"));
+        QCOMPARE(ausgabe(key::FontFarbe), QString::number(200 * 65536));
+    }
+
+    // The font dialog offers a list family that is not installed as the family shown in its
+    // place; OK without a change keeps the list's own family, stored as before.
+    void fontUnchangedKeepsAMissingFamily()
+    {
+        OutputCase c(d("30.01.2001"), 7, sample());
+        OutputWindow &w = c.start();
+        const QFont current = w.reportView()->font();
+        QCOMPARE(current.family(), QStringLiteral("Courier New"));
+        const QString shown = QFontInfo(current).family();
+        if (shown == current.family())
+            QSKIP("Courier New is installed here");
+        QFont offered(shown);
+        offered.setPointSizeF(current.pointSizeF());
+        c.dialogs->answerFont(offered, QColor(0, 0, 200));
+        w.menuAction(QStringLiteral("mnuFont"))->trigger();
+        QCOMPARE(w.reportView()->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(w.reportView()->palette().color(QPalette::Text), QColor(0, 0, 200));
+        QVERIFY(w.close());
+        QCOMPARE(ausgabe(key::FontName), QStringLiteral("Courier New"));
         QCOMPARE(ausgabe(key::FontFarbe), QString::number(200 * 65536));
     }
 

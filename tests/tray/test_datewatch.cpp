@@ -358,6 +358,22 @@ private Q_SLOTS:
         QCOMPARE(w.watch.isTimerActive(), on);
     }
 
+    // The watch first ticks once the start-up has read its settings: a resident refused as
+    // the second copy builds one but never starts it.
+    void noTickBeforeTheSettingsAreRead()
+    {
+        ScopedDialogs dialogs;
+        World w;
+        QVERIFY(!w.watch.isTimerActive());
+        w.nextDay();
+        QTest::qWait(DateWatch::kIntervalMs + 400);
+        QVERIFY(w.install.standInStarts().isEmpty());
+        QCOMPARE(w.beeps, 0);
+        QVERIFY(dialogs->records().isEmpty());
+        w.watch.loadSettings();
+        QVERIFY(w.watch.isTimerActive());
+    }
+
     // A missed day is checked by the first tick after start.
     void lookBackFirstTickCountsAsChange()
     {

@@ -63,6 +63,45 @@ private Q_SLOTS:
         QVERIFY(readJsonLines(firstScript + QStringLiteral(".log")).isEmpty());
     }
 
+    // A copy refused as the second one acts on nothing while its box stays open, not even on a
+    // change of date: the first copy is the one that watches.
+    void refusedCopyIgnoresMidnightWhileItsBoxIsOpen()
+    {
+        if (fakeTimeLibrary().isEmpty())
+            QSKIP("faketime is not installed");
+        // The first copy: a stand-in that owns the resident's caption, from a folder of its own.
+        InstallDir firstInstall;
+        const QString firstTray = firstInstall.addStandIn(Program::Tray);
+        Running first;
+        QProcessEnvironment firstEnv = environment({{QStringLiteral("QAV_STANDIN_SECONDS"), QStringLiteral("30")}});
+        first.process.setProcessEnvironment(firstEnv);
+        first.process.start(firstTray, {});
+        QVERIFY(first.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 10000);
+
+        InstallDir install;
+        const QString tray = install.addReal(Program::Tray);
+        install.addStandIn(Program::Controller);
+        install.addStandIn(Program::Output);
+        const QString script = install.filePath(QStringLiteral("second.script"));
+        // The box stays open across midnight, long enough for two ticks of a running watch.
+        QVERIFY(writeFile(script, "wait:4000\nOk\n"));
+        const RunResult second =
+            run(tray, {},
+                environment(fakeTimeAt(QStringLiteral("2026-12-13 23:59:59")) +
+                            QList<std::pair<QString, QString>>{{QStringLiteral("QAV_DIALOG_SCRIPT"), script}}),
+                QString(), 15000);
+        QVERIFY(second.finished);
+        QCOMPARE(second.exitCode, 0);
+        const QList<QJsonObject> boxes = readJsonLines(script + QStringLiteral(".log"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].value(QLatin1String("text")).toString(),
+                 QStringLiteral("Der Qavimor 2.0 läuft bereits in der Taskleiste."));
+        QTest::qWait(300);
+        QVERIFY(install.standInStarts().isEmpty());
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
     // Started shortly before midnight, the resident starts the controller (and, with
     // the multiple control, one per further collection) once the date has changed.
     void midnightStartsTheController()

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 using namespace qav;
 using namespace qav::test;
@@ -31,10 +34,13 @@ struct Resident {
     TrayResident resident{clock, install.path()};
     int beeps = 0;
     QList<QUrl> opened;
+    bool openerRegistered = true;
     explicit Resident(bool tray = false)
     {
         resident.setBeeper([this] { ++beeps; });
         resident.setUrlOpener([this](const QUrl &url) {
+            if (!openerRegistered)
+                return false;
             opened << url;
             return true;
         });
@@ -388,6 +394,97 @@ private Q_SLOTS:
         r.item("puTUI")->trigger();
         QCOMPARE(r.opened, QList<QUrl>{QUrl::fromLocalFile(r.install.filePath(QStringLiteral("QAV20tui.txt")))});
         QCOMPARE(dialogs->messages().size(), 1);
+    }
+
+    // The tips file is there, but the desktop has nothing to open it with: the user is told.
+    void tipsFileWithoutOpener()
+    {
+        ScopedDialogs dialogs;
+        Resident r(true);
+        r.openerRegistered = false;
+        const QString tips = r.install.filePath(QStringLiteral("QAV20tui.txt"));
+        QVERIFY(writeFile(tips, "Tips\r\n"));
+        r.item("puTUI")->trigger();
+        QVERIFY(r.opened.isEmpty());
+        QCOMPARE(dialogs->messages().size(), 1);
+        const DialogRecord box = dialogs->messages().first();
+        QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Tips&Infos-Datei nicht geöffnet"));
+        QCOMPARE(box.text, QStringLiteral("Datei: %1 konnte nicht geöffnet werden.\n\n"
+                                          "Richten Sie bei Bedarf einen Texteditor für Textdateien ein.")
+                               .arg(QDir(r.install.path()).absoluteFilePath(QStringLiteral("QAV20tui.txt"))));
+        QCOMPARE(box.icon, MsgIcon::Critical);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        QVERIFY(r.resident.watch().isTimerActive());
+    }
+
+    // Built but not started, as a copy refused as the second one stays: nothing ticks.
+    void nothingRunsBeforeStart()
+    {
+        InstallDir install;
+        install.addStandIn(Program::Controller);
+        FixedClock clock{kDay, QTime(23, 59, 59)};
+        TrayResident resident{clock, install.path()};
+        resident.setBeeper([] {});
+        QVERIFY(!resident.watch().isTimerActive());
+        clock.set(QDateTime(kDay.addDays(1), QTime(0, 0, 1)));
+        QTest::qWait(DateWatch::kIntervalMs + 400);
+        QVERIFY(install.standInStarts().isEmpty());
+    }
+
+    // A double click on a picture is one click: one controller, and the window stays. Until
+    // that controller answers, further clicks start no other; then they bring it to the front.
+    void pictureDoubleClick()
+    {
+        ScopedDialogs dialogs;
+        Resident r(true);
+        r.install.addStandIn(Program::Controller);
+        // The started controller stays a while and answers activation, as a real one does.
+        qputenv("QAV_STANDIN_SECONDS", "10");
+        auto cleanup = qScopeGuard([&] {
+            qunsetenv("QAV_STANDIN_SECONDS");
+            QTest::qWait(300); // a start still on its way is ended too
+            for (const QJsonObject &s : r.install.standInStarts())
+                ::kill(pid_t(s.value(QLatin1String("pid")).toInteger()), SIGTERM);
+        });
+        r.item("PUInfo")->trigger();
+        ClickablePicture *picture = r.window()->imgnotiz(2);
+        QTest::mousePress(picture, Qt::LeftButton);
+        QTest::mouseRelease(picture, Qt::LeftButton);
+        QTest::mouseDClick(picture, Qt::LeftButton);
+        QTest::mouseRelease(picture, Qt::LeftButton);
+        QVERIFY(r.window()->isVisible());
+        QVERIFY(r.install.waitForStarts(1));
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(programCaption(Program::Controller)), 5000);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        auto activations = [&] {
+            int n = 0;
+            for (const QJsonObject &e : r.install.standInEvents())
+                n += e.value(QLatin1String("event")).toString() == QLatin1String("activate");
+            return n;
+        };
+        QTRY_COMPARE(activations(), 1);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+        QVERIFY(r.window()->isVisible());
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
+    // A controller that never answers holds up the pictures only a few seconds.
+    void pictureStartsAgainAfterTheWait()
+    {
+        Resident r(true);
+        r.install.addStandIn(Program::Controller); // ends at once, answering nothing
+        r.item("PUInfo")->trigger();
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QVERIFY(r.install.waitForStarts(1));
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QTest::qWait(TrayResident::kPictureStartMs + 200);
+        QCOMPARE(r.install.standInStarts().size(), 1);
+        QTest::mouseClick(r.window()->imgnotiz(1), Qt::LeftButton);
+        QVERIFY(r.install.waitForStarts(2));
     }
 
     // A picture starts the controller, or brings a running one to the front.
