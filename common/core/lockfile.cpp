@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
@@ -40,16 +39,6 @@ bool ownerGone(const QByteArray &text)
     if (!ok || pid <= 0 || pid != qint64(pid_t(pid)))
         return false;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-std::chrono::milliseconds age(const struct stat &st)
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 ms = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000 +
-                      (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
-    // A lock from the future (the clock was set back) ages as well.
-    return std::chrono::milliseconds(ms < 0 ? -ms : ms);
 }
 
 // Removes `path` only if it is still the file (dev, ino): it is first moved to a name of
@@ -129,9 +118,15 @@ bool LockFile::takeOverStale()
     struct stat st {};
     bool stale = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // The age counts from when this program first saw that lock, not from its time
+        // stamp: on a shared folder the stamp comes from another machine's clock.
+        const auto now = std::chrono::steady_clock::now();
+        if (st.st_dev != m_seen.dev || st.st_ino != m_seen.ino || st.st_mtim.tv_sec != m_seen.mtime.tv_sec ||
+            st.st_mtim.tv_nsec != m_seen.mtime.tv_nsec)
+            m_seen = {st.st_dev, st.st_ino, st.st_mtim, now};
         char text[256];
         const ssize_t n = ::read(fd, text, sizeof text);
-        stale = (n > 0 && ownerGone(QByteArray(text, int(n)))) || age(st) > m_stale;
+        stale = (n > 0 && ownerGone(QByteArray(text, int(n)))) || now - m_seen.since >= m_stale;
     }
     if (stale)
         removeIfSame(m_path, st.st_dev, st.st_ino);

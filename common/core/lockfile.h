@@ -5,14 +5,15 @@
 // QLockFile is not used: it waits with a growing back-off (a queue of writers then waits
 // seconds for a lock held for milliseconds), and it cannot take over the lock of a program
 // that was stopped while holding it, because the stopped program still holds its kernel
-// lock on the lock file. Here a lock whose owner is gone, or that is older than the stale
-// time, is moved aside and removed; the owner of a lock that was taken over notices it
-// (isHeld) before it replaces the file.
+// lock on the lock file. Here a lock whose owner has ended, or that stays in place for the
+// stale time, is moved aside and removed; the owner of a lock that was taken over notices
+// it (isHeld) before it replaces the file.
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <ctime>
 
 #include <sys/types.h>
 
@@ -25,7 +26,7 @@ public:
     LockFile(const LockFile &) = delete;
     LockFile &operator=(const LockFile &) = delete;
 
-    // A lock older than this is taken over; a write holds it for milliseconds.
+    // A lock seen in place this long is taken over; a write holds it for milliseconds.
     void setStaleTime(std::chrono::milliseconds stale) { m_stale = stale; }
     void setRetryInterval(std::chrono::milliseconds retry) { m_retry = retry; }
 
@@ -48,6 +49,13 @@ private:
     int m_fd = -1;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
+    // The other program's lock file while waiting, and since when it has been in place.
+    struct Seen {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        timespec mtime{};
+        std::chrono::steady_clock::time_point since;
+    } m_seen;
 };
 
 } // namespace qav
