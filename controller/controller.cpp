@@ -22,21 +22,12 @@ constexpr int kEyeAtLeer = 2280 - 120;
 constexpr int kEyeAtStart = 2640;
 constexpr int kEyeAtHit = 2760;
 
-QString browser(const char *key, const char *fallback)
+// Look-back is off for a value "equal to 0 as a number" ("0", " 00", "0.0"). A text that
+// is no number is not 0, so a damaged value keeps the default (look-back on) instead of
+// stopping the run.
+bool lookBackOff()
 {
-    return ReadSetting(QLatin1String(section::Browser), QLatin1String(key), QString::fromUtf8(fallback));
-}
-
-// "Equal to 0 as a number": "0", " 00", "0.0". A text that is no number is not 0, so a
-// damaged value keeps the default (look-back on) instead of stopping the run.
-bool isZeroNumber(const QString &text)
-{
-    QString t = text.trimmed();
-    bool ok = false;
-    double value = t.toDouble(&ok);
-    if (!ok)
-        value = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && value == 0.0;
+    return readSwitch(setting::controller::VersaeumtePruefen, SwitchTest::IsZero);
 }
 
 // The preview days as a whole number of the 16-bit range the setting always had.
@@ -100,7 +91,7 @@ int Controller::run(const QString &argument)
     m_collectionPath.clear();
     m_outcome = Outcome::None;
 
-    m_display.setShown(browser(key::ShowLLT, "1") == QLatin1String("1"));
+    m_display.setShown(readSwitch(setting::controller::ShowLLT));
     if (argument.isEmpty()) {
         RunForStandardCollection();
     } else {
@@ -137,23 +128,23 @@ void Controller::runSteps(Run run)
     m_display.setBold(Item::Basisvorschau, true);
     m_display.setBold(Item::Tage, true);
     m_display.moveEye(kEyeAtTage);
-    m_previewText = browser(key::Basisvorschau, "7");
+    m_previewText = readText(setting::controller::Basisvorschau);
     m_display.setText(Item::Tage, m_previewText);
 
     m_display.setBold(Item::Basisvorschau, false);
     m_display.setBold(Item::Tage, false);
     m_display.moveEye(kEyeAtYester);
     m_display.setBold(Item::Yester, true);
-    const bool lookBackOff = isZeroNumber(browser(key::VersaeumtePruefen, "1"));
+    const bool noLookBack = lookBackOff();
     m_display.repaint();
-    if (lookBackOff)
+    if (noLookBack)
         m_display.setNoMarkVisible(1, true);
 
     m_display.setBold(Item::Yester, false);
     m_display.moveEye(kEyeAtLeer);
     if (named)
         m_display.setBold(Item::Leer, true);
-    if (browser(key::Leerlauftest, "0") != QLatin1String("1")) {
+    if (!readSwitch(setting::controller::Leerlauftest)) {
         startWithoutCheck(named ? m_collectionPath : QString());
         return;
     }
@@ -163,7 +154,7 @@ void Controller::runSteps(Run run)
     m_display.moveEye(kEyeAtLese);
     m_display.setText(Item::Lese, QStringLiteral("überprüfe Einträge.."));
     m_display.repaint();
-    CheckCollection(named ? m_collectionPath : browser(key::Standardsammlung, "jahrestage.qav"));
+    CheckCollection(named ? m_collectionPath : readText(setting::controller::Standardsammlung));
     if (m_outcome != Outcome::Failed)
         m_display.setShown(false);
 }
@@ -178,7 +169,7 @@ void Controller::startWithoutCheck(const QString &argument)
     m_display.setText(Item::Lese, QString());
     m_display.setText(Item::Info, QStringLiteral("Ausgabe wird gestartet! Moment bitte.."));
     m_display.repaint();
-    playSound(key::Sound0);
+    playSound(setting::controller::Sound0);
     startOutput(argument);
 }
 
@@ -200,15 +191,14 @@ void Controller::CheckCollection(const QString &path)
 
     const QDate today = m_clock.today();
     QDate ref;
-    const bool lookBackOff = isZeroNumber(browser(key::VersaeumtePruefen, "1"));
+    const bool noLookBack = lookBackOff();
     m_display.repaint();
-    if (lookBackOff) {
+    if (noLookBack) {
         m_display.setNoMarkVisible(1, true);
         ref = today;
     } else {
         m_display.setBold(Item::Yester, true);
-        ref = parseSettingDate(
-            ReadSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), settingDateText(today)));
+        ref = readDate(setting::controller::Lastcall, today);
         m_display.setBold(Item::Yester, false);
         if (!ref.isValid()) {
             fail(err::TypeMismatch);
@@ -252,14 +242,14 @@ void Controller::CheckCollection(const QString &path)
     m_display.setBold(Item::Basisvorschau, false);
     m_display.setBold(Item::Tage, false);
     if (!hit) {
-        playSound(key::Sound2);
+        playSound(setting::controller::Sound2);
         return;
     }
 
     m_display.setText(Item::Lese, QString());
     m_display.setBold(Item::Info, true);
     m_display.moveEye(kEyeAtHit);
-    if (browser(key::LeerlauftestSA, "1") == QLatin1String("1")) {
+    if (readSwitch(setting::controller::LeerlauftestSA)) {
         m_display.setText(Item::Info, QStringLiteral("Treffer. Ausgabe wäre erfolgreich! "));
         m_display.repaint();
         const QString where = m_collectionPath.isEmpty()
@@ -276,7 +266,7 @@ void Controller::CheckCollection(const QString &path)
     m_display.repaint();
     if (!startOutput(m_collectionPath))
         return;
-    playSound(key::Sound1);
+    playSound(setting::controller::Sound1);
 }
 
 bool Controller::startOutput(const QString &argument)
@@ -294,11 +284,11 @@ bool Controller::startOutput(const QString &argument)
     return false;
 }
 
-void Controller::playSound(const char *soundKey)
+void Controller::playSound(const Setting &sound)
 {
-    if (browser(key::Sound, "1") != QLatin1String("1"))
+    if (!readSwitch(setting::controller::Sound))
         return;
-    const QString file = browser(soundKey, "");
+    const QString file = readText(sound);
     if (file.isEmpty())
         return;
     m_display.setShown(false);

@@ -13,6 +13,7 @@
 namespace qav {
 
 class Clock;
+struct Setting;
 
 // One run of the controller: takes the command line, walks the status window through
 // its steps and either starts the output at once (idle test off) or checks one
@@ -68,7 +69,7 @@ private:
     void runSteps(Run run);
     void startWithoutCheck(const QString &argument);
     bool startOutput(const QString &argument);
-    void playSound(const char *soundKey);
+    void playSound(const Setting &sound);
     void fail(int code, const QString &path = QString());
 
     const Clock &m_clock;

@@ -26,8 +26,7 @@ int main(int argc, char *argv[])
 
     // A run whose window stays hidden (ShowLLT other than "1") builds no window at all:
     // nothing of it would be seen, and setting up its fonts costs more than the check.
-    const bool shown = qav::ReadSetting(QLatin1String(qav::section::Browser), QLatin1String(qav::key::ShowLLT),
-                                        QStringLiteral("1")) == QLatin1String("1");
+    const bool shown = qav::readSwitch(qav::setting::controller::ShowLLT);
     std::unique_ptr<qav::frmSTART> window;
     qav::StatusDisplay hidden;
     if (shown) {

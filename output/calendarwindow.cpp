@@ -466,11 +466,9 @@ QPoint CalendarWindow::openingPosition(double storedLeftTwips, double storedTopT
 
 void CalendarWindow::place()
 {
-    const QString storedTop = ReadSetting(section::Ausgabe, key::KalTop, QStringLiteral("0"));
-    const QString storedLeft = ReadSetting(section::Ausgabe, key::KalLeft, QStringLiteral("0"));
-    // Texts that are no numbers count as 0.
-    const double top = storedTop.trimmed().toDouble();
-    const double left = storedLeft.trimmed().toDouble();
+    // Texts that are no numbers count as 0 (the default).
+    const double top = readNumber(setting::output::KalTop);
+    const double left = readNumber(setting::output::KalLeft);
 
     QRect owner;
     if (QWidget *p = parentWidget())
@@ -485,8 +483,10 @@ void CalendarWindow::place()
 void CalendarWindow::storePlace()
 {
     const QPoint at = frameGeometry().topLeft();
-    WriteSetting(section::Ausgabe, key::KalLeft, QString::number(pxToTwips(at.x(), this)));
-    WriteSetting(section::Ausgabe, key::KalTop, QString::number(pxToTwips(at.y(), this)));
+    m_placeSaved = SettingsBatch()
+                       .setNumber(setting::output::KalLeft, pxToTwips(at.x(), this))
+                       .setNumber(setting::output::KalTop, pxToTwips(at.y(), this))
+                       .commit();
 }
 
 void CalendarWindow::showEvent(QShowEvent *event)

@@ -141,6 +141,8 @@ public:
                                   const QSize &ownSize, const QRect &screen, double twipsPerPx);
 
     void done(int result) override;
+    // False when the place could not be stored at the last closing.
+    bool placeSaved() const { return m_placeSaved; }
 
 Q_SIGNALS:
     // The window has closed, whichever way (OK, Abbrechen, Esc, the close box, or the
@@ -162,6 +164,7 @@ private:
     QDate m_chosen;
     OkHandler m_okHandler;
     bool m_open = false;
+    bool m_placeSaved = true;
     CalendarMonthView *m_view = nullptr;
     std::array<QPushButton *, 12> m_months{};
     QPushButton *m_today = nullptr;

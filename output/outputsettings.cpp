@@ -4,94 +4,57 @@
 
 namespace qav {
 
-namespace {
-double number(const QString &section, const char *key, double fallback)
-{
-    // A stored text that is no number falls back to the default instead of failing the load.
-    bool ok = false;
-    const double v =
-        ReadSetting(section, QLatin1String(key), QString::number(fallback, 'g', 17)).trimmed().toDouble(&ok);
-    return ok ? v : fallback;
-}
-QString text(const char *section, const char *key, const QString &fallback)
-{
-    return ReadSetting(QLatin1String(section), QLatin1String(key), fallback);
-}
-} // namespace
-
-bool settingTruth(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (ok)
-        return v != 0;
-    return t.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-bool settingIsFalse(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (ok)
-        return v == 0;
-    return t.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-}
-
-const char *widthKey(Column c)
+const Setting &widthSetting(Column c)
 {
     switch (c) {
-    case Column::Name: return key::Header1;
-    case Column::Date: return key::Header2;
-    case Column::Span: return key::Header3;
-    case Column::Weekday: return key::HeaderWoTag;
-    case Column::Age: return key::Header4;
-    case Column::Zodiac: return key::HeaderSZ;
-    case Column::Remark: return key::HeaderREM;
-    case Column::ElapsedDays: return key::HeaderVergang1;
-    case Column::ElapsedWeeks: return key::HeaderVergang2;
-    case Column::ElapsedMonths: return key::HeaderVergang3;
+    case Column::Name: return setting::output::Header1;
+    case Column::Date: return setting::output::Header2;
+    case Column::Span: return setting::output::Header3;
+    case Column::Weekday: return setting::output::HeaderWoTag;
+    case Column::Age: return setting::output::Header4;
+    case Column::Zodiac: return setting::output::HeaderSZ;
+    case Column::Remark: return setting::output::HeaderREM;
+    case Column::ElapsedDays: return setting::output::HeaderVergang1;
+    case Column::ElapsedWeeks: return setting::output::HeaderVergang2;
+    case Column::ElapsedMonths: return setting::output::HeaderVergang3;
     }
-    return key::Header1;
+    return setting::output::Header1;
 }
 
 OutputSettings OutputSettings::load(const QDate &today)
 {
+    namespace out = setting::output;
     OutputSettings s;
-    const QString browser = QLatin1String(section::Browser);
-    const QString ausgabe = QLatin1String(section::Ausgabe);
-    s.playSound = text(section::Browser, key::Sound, QString()) == QLatin1String("1");
-    s.sound0 = text(section::Browser, key::Sound0, QString());
-    bool ok = false;
-    s.startState = text(section::Browser, key::StartQAV, QStringLiteral("0")).trimmed().toInt(&ok);
-    if (!ok)
-        s.startState = -1;
-    s.standardCollection = text(section::Browser, key::Standardsammlung, QStringLiteral("Jahrestage.qav"));
-    s.scan.remarkOn = settingTruth(text(section::Browser, key::Rem, QStringLiteral("true")));
-    s.scan.elapsedOn = settingTruth(text(section::Browser, key::Vergangenes, QStringLiteral("true")));
-    s.scan.weekdayOn = settingTruth(text(section::Browser, key::Wochentag, QStringLiteral("true")));
-    s.scan.zodiacOn = settingTruth(text(section::Browser, key::Sternzeichen, QStringLiteral("true")));
-    s.previewDays = qBound(-28, int(number(browser, key::Basisvorschau, 7)), 28);
-    const QString lookBack = text(section::Browser, key::VersaeumtePruefen, QStringLiteral("1"));
-    s.lookBack = lookBack == QLatin1String("1");
-    s.lookBackOff = settingIsFalse(lookBack);
-    const int noBild = text(section::Browser, key::NoBild, QStringLiteral("1")).trimmed().toInt(&ok);
-    s.scan.symbolsShown = ok && noBild == 0;
-    s.lastcall = parseSettingDate(text(section::Ausgabe, key::Lastcall, settingDateText(today)));
+    s.playSound = readSwitch(out::SoundAtLoad);
+    s.sound0 = readText(out::Sound0);
+    // Anything but a whole number: the window state as it was when last closed.
+    s.startState = readWholeNumber(out::StartQAV).value_or(-1);
+    s.standardCollection = readText(out::Standardsammlung);
+    s.scan.remarkOn = readSwitch(out::Rem, SwitchTest::IsTrue);
+    s.scan.elapsedOn = readSwitch(out::Vergangenes, SwitchTest::IsTrue);
+    s.scan.weekdayOn = readSwitch(out::Wochentag, SwitchTest::IsTrue);
+    s.scan.zodiacOn = readSwitch(out::Sternzeichen, SwitchTest::IsTrue);
+    // A stored text that is no number falls back to the default instead of failing the load.
+    s.previewDays = qBound(-28, int(readNumber(out::Basisvorschau)), 28);
+    const QString lookBack = readText(out::VersaeumtePruefen);
+    s.lookBack = switchIs(lookBack, SwitchTest::IsOne);
+    s.lookBackOff = switchIs(lookBack, SwitchTest::IsFalse);
+    s.scan.symbolsShown = readWholeNumber(out::NoBild) == 0;
+    s.lastcall = readDate(out::Lastcall, today);
     if (!s.lastcall.isValid())
         s.lastcall = today;
-    s.widthTwips = number(ausgabe, key::Breite, 8100);
-    s.heightTwips = number(ausgabe, key::Hoch, 5895);
-    s.windowState = int(number(ausgabe, key::Windowstate, 1));
-    s.background = qint64(number(ausgabe, key::Hintergrund, 16777215));
-    s.fontName = text(section::Ausgabe, key::FontName, QStringLiteral("Courier New"));
-    s.fontSize = number(ausgabe, key::FontSize, 8);
-    s.bold = number(ausgabe, key::FontFett, 0) != 0;
-    s.italic = number(ausgabe, key::FontKursiv, 0) != 0;
-    s.fontColour = qint64(number(ausgabe, key::FontFarbe, 0));
+    s.widthTwips = readNumber(out::Breite);
+    s.heightTwips = readNumber(out::Hoch);
+    s.windowState = int(readNumber(out::Windowstate));
+    s.background = qint64(readNumber(out::Hintergrund));
+    s.fontName = readText(out::FontName);
+    s.fontSize = readNumber(out::FontSize);
+    s.bold = readNumber(out::FontFett) != 0;
+    s.italic = readNumber(out::FontKursiv) != 0;
+    s.fontColour = qint64(readNumber(out::FontFarbe));
     for (Column c : columnsFor(s.scan)) {
-        const double fallback = c == Column::Name ? 100 : c == Column::Date ? 200 : 300;
-        s.widthsTwips[c] = number(ausgabe, widthKey(c), fallback);
-        if (!SettingsStore::instance().contains(QLatin1String(section::Ausgabe), QLatin1String(widthKey(c))))
+        s.widthsTwips[c] = readNumber(widthSetting(c));
+        if (!isStored(widthSetting(c)))
             s.unsizedColumns.append(c);
     }
     return s;
@@ -107,30 +70,30 @@ QFont OutputSettings::font() const
     return f;
 }
 
-void SaveWindowSettings(const WindowValues &v)
+bool SaveWindowSettings(const WindowValues &v)
 {
-    const QString a = QLatin1String(section::Ausgabe);
-    auto put = [&](const char *key, const QString &value) { WriteSetting(a, QLatin1String(key), value); };
-    put(key::Left, QString::number(v.leftTwips));
-    put(key::Top, QString::number(v.topTwips));
-    put(key::Breite, QString::number(v.widthTwips));
-    put(key::Hoch, QString::number(v.heightTwips));
-    put(key::Windowstate, QString::number(v.windowState));
-    put(key::Hintergrund, QString::number(v.background));
-    put(key::FontFarbe, QString::number(v.fontColour));
-    put(key::FontName, v.font.family());
-    put(key::FontSize, QString::number(v.font.pointSizeF()));
-    put(key::FontFett, v.font.bold() ? QStringLiteral("1") : QStringLiteral("0"));
-    put(key::FontKursiv, v.font.italic() ? QStringLiteral("1") : QStringLiteral("0"));
+    namespace out = setting::output;
+    SettingsBatch batch;
+    batch.setNumber(out::Left, v.leftTwips)
+        .setNumber(out::Top, v.topTwips)
+        .setNumber(out::Breite, v.widthTwips)
+        .setNumber(out::Hoch, v.heightTwips)
+        .setNumber(out::Windowstate, v.windowState)
+        .setNumber(out::Hintergrund, v.background)
+        .setNumber(out::FontFarbe, v.fontColour)
+        .set(out::FontName, v.font.family())
+        .set(out::FontSize, QString::number(v.font.pointSizeF()))
+        .setSwitch(out::FontFett, v.font.bold())
+        .setSwitch(out::FontKursiv, v.font.italic());
     for (const auto &[column, width] : v.widthsTwips)
-        put(widthKey(column), QString::number(width));
-    put(key::Lastcall, settingDateText(v.today));
+        batch.setNumber(widthSetting(column), width);
+    batch.setDate(out::Lastcall, v.today);
+    return batch.commit();
 }
 
 QString readDateFormat()
 {
-    return ReadSetting(QLatin1String(section::Browser), QLatin1String(key::Datumformatierung),
-                       QStringLiteral("dd.mm.yyyy"));
+    return readText(setting::output::Datumformatierung);
 }
 
 } // namespace qav

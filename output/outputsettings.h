@@ -2,6 +2,7 @@
 
 // The values the output window reads at load and writes at close, as plain data.
 
+#include "core/settings.h"
 #include "scan.h"
 
 #include <QDate>
@@ -11,13 +12,8 @@
 
 namespace qav {
 
-// A settings text taken as a truth value: a number other than 0, or the word "true".
-bool settingTruth(const QString &text);
-// A settings text that equals false: the number 0 or the word "false".
-bool settingIsFalse(const QString &text);
-
-// The settings key that holds the width of a column.
-const char *widthKey(Column column);
+// The setting that holds the width of a column.
+const Setting &widthSetting(Column column);
 
 struct OutputSettings {
     bool playSound = false;
@@ -58,7 +54,8 @@ struct WindowValues {
     QList<QPair<Column, int>> widthsTwips; // the columns that exist
     QDate today;
 };
-void SaveWindowSettings(const WindowValues &values);
+// One write of all values; false when they could not be saved (nothing was changed then).
+bool SaveWindowSettings(const WindowValues &values);
 
 // The date format each scan reads.
 QString readDateFormat();

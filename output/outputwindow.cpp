@@ -574,7 +574,18 @@ void OutputWindow::ShowReady()
 
 void OutputWindow::setMessage(const QString &text)
 {
-    m_panels[5]->setText(text);
+    // A failed save stays in view until a later one succeeds: the idle texts do not cover it.
+    const bool idle = text.isEmpty() || text == QLatin1String("Bereit.");
+    m_panels[5]->setText(m_settingsUnsaved && idle ? QString::fromUtf8(kSettingsNotSaved) : text);
+}
+
+void OutputWindow::noteSettingsSaved(bool saved)
+{
+    m_settingsUnsaved = !saved;
+    if (!saved)
+        setMessage(QString::fromUtf8(kSettingsNotSaved));
+    else if (m_panels[5]->text() == QString::fromUtf8(kSettingsNotSaved))
+        setMessage(QString());
 }
 
 QDate OutputWindow::baseDate() const
@@ -706,7 +717,7 @@ void OutputWindow::ScanCollection(QString &path)
     for (const ScanNotice &n : scanNotices(result))
         showNotice(n);
     pointer.restore();
-    WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), settingDateText(m_clock.today()));
+    noteSettingsSaved(writeDate(setting::output::Lastcall, m_clock.today()));
 
     if (result.shown > 0) {
         m_panels[2]->setText(countersText(result.shown, result.read));
@@ -891,7 +902,8 @@ void OutputWindow::closeEvent(QCloseEvent *event)
         for (int i = 0; i < columns.size(); ++i)
             v.widthsTwips.append({columns[i], pxToTwips(lvwAusgabe->header()->sectionSize(i), this)});
         v.today = m_clock.today();
-        SaveWindowSettings(v);
+        // The window is gone after this; the result stays for the program to report.
+        noteSettingsSaved(SaveWindowSettings(v));
     }
     event->accept();
 }
@@ -970,8 +982,7 @@ void OutputWindow::standardCollection(bool fromToolbar)
     ShowBusy();
     if (!fromToolbar)
         item->setEnabled(false);
-    QString path = ReadSetting(QLatin1String(section::Browser), QLatin1String(key::Standardsammlung),
-                               QStringLiteral("Jahrestage.qav"));
+    QString path = readText(setting::output::Standardsammlung);
     if (!fileTest(path)) {
         QApplication::beep();
         dialogs().message(this, QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"),
@@ -1037,6 +1048,8 @@ void OutputWindow::openCollection(bool fromToolbar)
 void OutputWindow::releaseCalendarButton()
 {
     m_calendarAction->setChecked(false);
+    if (m_calendar && !m_calendar->placeSaved())
+        noteSettingsSaved(false);
 }
 
 void OutputWindow::openCalendar()

@@ -65,6 +65,9 @@ public:
     void setInstallFolder(const QString &folder) { m_installFolder = folder; }
     // The calendar while it is open (nullptr otherwise).
     CalendarWindow *calendar() const { return m_calendar; }
+    // The last save of settings failed (also the one at close, after the window is gone).
+    bool settingsUnsaved() const { return m_settingsUnsaved; }
+    static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
 
 public Q_SLOTS:
     // Scans the collection of panel 1 again, unless a scan is running.
@@ -109,6 +112,7 @@ private:
     void ShowBusy();
     void ShowReady();
     void setMessage(const QString &text);
+    void noteSettingsSaved(bool saved);
     void setBaseDate(const QDate &date);
     void onSliderValue(int value);
     void onRowClicked(const QModelIndex &index);
@@ -136,6 +140,7 @@ private:
     bool m_scanning = false;
     bool m_closePending = false;
     bool m_ended = false;
+    bool m_settingsUnsaved = false;
     int m_valueAtPress = 0;
     View m_view = View::Report;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

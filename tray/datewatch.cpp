@@ -15,7 +15,6 @@ namespace qav {
 namespace {
 
 constexpr int kMaxControllers = 25;
-constexpr int kDefaultMaxSam = 3;
 
 QString controllerPath(const QString &installFolder)
 {
@@ -37,15 +36,15 @@ int multipleControlLimit(const QString &maxSam)
         if (ok && std::isfinite(value) && std::fabs(value) < 1e9)
             counter = static_cast<int>(std::nearbyint(value));
         else
-            counter = kDefaultMaxSam;
+            counter = QString::fromLatin1(setting::tray::MaxSam.fallback).toInt();
     }
     return counter > kMaxControllers ? kMaxControllers : counter;
 }
 
 int StartMultipleControl(const QString &installFolder, bool skipping)
 {
-    int counter = multipleControlLimit(ReadSetting(section::Browser, key::MaxSam, QString::number(kDefaultMaxSam)));
-    const QString standard = ReadSetting(section::Browser, key::Standardsammlung, QStringLiteral("Jahrestage.qav"));
+    int counter = multipleControlLimit(readText(setting::tray::MaxSam));
+    const QString standard = readText(setting::tray::Standardsammlung);
 
     // The folder of the standard collection; a bare name has none, and then the install
     // folder is scanned (where the date watch stands anyway).
@@ -86,14 +85,14 @@ DateWatch::DateWatch(const Clock &clock, QString installFolder, QObject *parent)
 void DateWatch::loadSettings()
 {
     const QDate today = m_clock.today();
-    if (ReadSetting(section::Browser, key::VersaeumtePruefen, QStringLiteral("1")) == QLatin1String("1")) {
+    if (readSwitch(setting::tray::VersaeumtePruefen)) {
         // A "Lastcall" that is no date is taken as today rather than stopping the watch.
-        const QDate last = parseSettingDate(ReadSetting(section::Ausgabe, key::Lastcall, settingDateText(today)));
+        const QDate last = readDate(setting::tray::Lastcall, today);
         m_lastSeen = last.isValid() ? last : today;
     } else {
         m_lastSeen = today;
     }
-    setOn(ReadSetting(section::Browser, key::Datumkontrolle, QStringLiteral("1")) == QLatin1String("1"));
+    setOn(readSwitch(setting::tray::Datumkontrolle));
 }
 
 void DateWatch::setOn(bool on)
@@ -128,7 +127,7 @@ void DateWatch::tick()
             showNotFound(nullptr, Program::Controller);
         } else {
             StartProgram(controller);
-            if (ReadSetting(section::Browser, key::MultiLLTest, QStringLiteral("0")) == QLatin1String("1"))
+            if (readSwitch(setting::tray::MultiLLTest))
                 StartMultipleControl(m_installFolder, true);
         }
     }

@@ -1,155 +1,162 @@
 #include "core/settings.h"
 
 #include "core/dates.h"
+#include "core/inidialect.h"
+#include "core/lockfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 
-#include <sys/stat.h>
-
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qav {
 namespace {
 
-struct Entry {
-    QString section;
-    QString key;
-    QString value;
+using namespace std::chrono_literals;
+
+// A write holds the lock for one read, one write (with its sync to disk) and one rename of
+// a small file: milliseconds. Writers queue behind it with short fixed retries, so a long
+// wait means very many writers at once; a lock older than the stale time belongs to a
+// program that was stopped or hangs and is taken over.
+constexpr auto kLockWait = 10000ms;
+constexpr auto kLockRetry = 5ms;
+constexpr auto kStaleLock = 2000ms;
+
+struct FileContent {
+    enum State { Missing, Read, Unusable } state = Missing;
+    QByteArray bytes;
 };
 
-// Values keep every character; only the three that would break a line are escaped.
-QString escapeValue(const QString &v)
+// Opens only a regular file (after following links): a FIFO or a device is never read,
+// and the open itself does not wait for one (O_NONBLOCK).
+FileContent readFile(const QString &path)
 {
-    QString out;
-    out.reserve(v.size());
-    for (QChar c : v) {
-        if (c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QLatin1String("\\r");
-        else
-            out += c;
+    FileContent result;
+    const QByteArray local = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.state = errno == ENOENT ? FileContent::Missing : FileContent::Unusable;
+        return result;
     }
-    return out;
-}
-
-QString unescapeValue(QStringView v)
-{
-    QString out;
-    out.reserve(v.size());
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
-            const QChar n = v[++i];
-            out += n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('r') ? QChar('\r') : n;
-        } else {
-            out += v[i];
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.state = FileContent::Unusable;
+        return result;
+    }
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            result.state = FileContent::Unusable;
+            return result;
         }
+        if (n == 0)
+            break;
+        filled += n;
     }
-    return out;
+    ::close(fd);
+    bytes.truncate(filled);
+    result.state = FileContent::Read;
+    result.bytes = bytes;
+    return result;
 }
 
-QList<Entry> parse(const QByteArray &bytes)
+// The entries of the file text last parsed: a read parses again only when the bytes
+// differ, and it always compares the bytes it has just read, so nothing stale is served.
+struct ParseCache {
+    std::mutex mutex;
+    bool valid = false;
+    QByteArray bytes;
+    QList<ini::Entry> entries;
+};
+
+QList<ini::Entry> currentEntries(const QString &path)
 {
-    QList<Entry> entries;
-    QString section;
-    const QString text = QString::fromUtf8(bytes);
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            section = line.mid(1, close < 0 ? -1 : close - 1).toString();
-            continue;
-        }
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        entries.append({section, line.left(eq).trimmed().toString(), unescapeValue(line.mid(eq + 1))});
+    const FileContent file = readFile(path);
+    if (file.state != FileContent::Read)
+        return {};
+    static ParseCache cache;
+    std::lock_guard lock(cache.mutex);
+    if (!cache.valid || cache.bytes != file.bytes) {
+        cache.entries = ini::parse(file.bytes);
+        cache.bytes = file.bytes;
+        cache.valid = true;
     }
-    return entries;
+    return cache.entries;
 }
 
-QByteArray serialize(const QList<Entry> &entries)
+bool same(const QString &a, const QString &b)
 {
-    // Sections in the order they first appear, keys in their order within them.
-    QStringList sections;
-    for (const Entry &e : entries)
-        if (!sections.contains(e.section, Qt::CaseInsensitive))
-            sections.append(e.section);
-    QString out;
-    for (const QString &s : sections) {
-        out += QLatin1Char('[') + s + QLatin1String("]\n");
-        for (const Entry &e : entries)
-            if (e.section.compare(s, Qt::CaseInsensitive) == 0)
-                out += e.key + QLatin1Char('=') + escapeValue(e.value) + QLatin1Char('\n');
-        out += QLatin1Char('\n');
-    }
-    return out.toUtf8();
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-const Entry *find(const QList<Entry> &entries, const QString &section, const QString &key)
+const ini::Entry *find(const QList<ini::Entry> &entries, const QString &section, const QString &key)
 {
     // The last spelling wins, as a later line of the file would.
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        const Entry &e = entries[i];
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0 && e.section.compare(section, Qt::CaseInsensitive) == 0)
+        const ini::Entry &e = entries[i];
+        if (same(e.key, key) && same(e.section, section))
             return &e;
     }
     return nullptr;
 }
 
-// A parsed copy of the file, valid while the file's identity and time stamp are unchanged.
-// The writer replaces the file atomically, so a new write always shows as a new inode.
-struct Cache {
-    std::mutex mutex;
-    bool valid = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{};
-    off_t size = 0;
-    QList<Entry> entries;
-};
-
-Cache &cache()
+void apply(QList<ini::Entry> &entries, const SettingChange &change)
 {
-    static Cache c;
-    return c;
+    QString sectionName = change.section;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < entries.size();) {
+        ini::Entry &e = entries[i];
+        if (!same(e.section, change.section)) {
+            ++i;
+            continue;
+        }
+        sectionName = e.section; // the section keeps its spelling
+        if (!same(e.key, change.key)) {
+            ++i;
+        } else if (first < 0) {
+            first = i++;
+            e.key = change.key;
+            e.value = change.value;
+        } else {
+            entries.removeAt(i); // every other spelling goes
+        }
+    }
+    if (first < 0)
+        entries.append({sectionName, change.key, change.value});
 }
 
-QList<Entry> loadFile(const QString &path)
+std::optional<QString> stored(const QString &section, const QString &key)
 {
-    Cache &c = cache();
-    std::lock_guard lock(c.mutex);
-    struct stat st {};
-    const QByteArray local = QFile::encodeName(path);
-    if (::stat(local.constData(), &st) != 0) {
-        c.valid = false;
-        return {};
-    }
-    if (c.valid && c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size &&
-        c.mtime.tv_sec == st.st_mtim.tv_sec && c.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return c.entries;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        c.valid = false;
-        return {};
-    }
-    c.entries = parse(f.readAll());
-    c.valid = true;
-    c.dev = st.st_dev;
-    c.ino = st.st_ino;
-    c.size = st.st_size;
-    c.mtime = st.st_mtim;
-    return c.entries;
+    const QList<ini::Entry> entries = currentEntries(SettingsStore::instance().filePath());
+    const ini::Entry *e = find(entries, section, key);
+    return e ? std::optional<QString>(e->value) : std::nullopt;
+}
+
+// Threads of this program take turns; other programs are kept out by the lock file.
+std::mutex &writeMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 } // namespace
@@ -170,53 +177,99 @@ QString SettingsStore::filePath() const
 
 QString SettingsStore::read(const QString &section, const QString &key, const QString &fallback) const
 {
-    const QList<Entry> entries = loadFile(filePath());
-    const Entry *e = find(entries, section, key);
-    return e ? e->value : fallback;
+    return stored(section, key).value_or(fallback);
 }
 
 bool SettingsStore::contains(const QString &section, const QString &key) const
 {
-    return find(loadFile(filePath()), section, key) != nullptr;
+    return stored(section, key).has_value();
 }
 
 bool SettingsStore::write(const QString &section, const QString &key, const QString &value)
 {
+    return write(QList<SettingChange>{{section, key, value}});
+}
+
+bool SettingsStore::write(const QList<SettingChange> &changes)
+{
+    if (changes.isEmpty())
+        return true;
     const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(5000);
-    if (!lock.tryLock(10000))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QList<Entry> entries;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            entries = parse(f.readAll());
-    }
-    QString sectionName = section;
-    QList<qsizetype> matches;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry &e = entries[i];
-        if (e.section.compare(section, Qt::CaseInsensitive) != 0)
+    std::lock_guard inProcess(writeMutex());
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return false;
+        LockFile lock(path + QStringLiteral(".lock"));
+        lock.setStaleTime(kStaleLock);
+        lock.setRetryInterval(kLockRetry);
+        if (!lock.lock(left))
+            return false;
+
+        // A file that exists but cannot be read is not an empty store: writing would
+        // lose every other key.
+        const FileContent current = readFile(path);
+        if (current.state == FileContent::Unusable)
+            return false;
+        QList<ini::Entry> entries =
+            current.state == FileContent::Read ? ini::parse(current.bytes) : QList<ini::Entry>();
+        for (const SettingChange &c : changes)
+            apply(entries, c);
+        const QByteArray text = ini::serialize(entries);
+
+        // QSaveFile::commit() does not report a failed flush of its buffer (a full disk
+        // then leaves a cut-off file), so every write and the flush are checked first. The
+        // sync to disk comes before the check of the lock, so that only the rename follows it.
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        if (out.write(text) != text.size() || !out.flush() || ::fsync(out.handle()) != 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (!lock.isHeld()) {
+            // Stopped longer than the stale time, this program lost its lock to another
+            // one, whose value the text above may lack: start again.
+            out.cancelWriting();
             continue;
-        sectionName = e.section;
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            matches.append(i);
+        }
+        return out.commit();
     }
-    if (matches.isEmpty()) {
-        entries.append({sectionName, key, value});
-    } else {
-        entries[matches.first()].key = key;
-        entries[matches.first()].value = value;
-        for (qsizetype i = matches.size() - 1; i > 0; --i) // every other spelling goes
-            entries.removeAt(matches[i]);
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(serialize(entries));
-    return out.commit();
+}
+
+SettingsBatch &SettingsBatch::set(const QString &section, const QString &key, const QString &value)
+{
+    m_changes.append({section, key, value});
+    return *this;
+}
+
+SettingsBatch &SettingsBatch::set(const Setting &s, const QString &value)
+{
+    return set(QLatin1String(s.section), QLatin1String(s.key), value);
+}
+
+SettingsBatch &SettingsBatch::setNumber(const Setting &s, qint64 value)
+{
+    return set(s, QString::number(value));
+}
+
+SettingsBatch &SettingsBatch::setSwitch(const Setting &s, bool on)
+{
+    return set(s, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+SettingsBatch &SettingsBatch::setDate(const Setting &s, const QDate &date)
+{
+    return set(s, settingDateText(date));
+}
+
+bool SettingsBatch::commit()
+{
+    return SettingsStore::instance().write(m_changes);
 }
 
 QString ReadSetting(const QString &section, const QString &key, const QString &fallback)
@@ -227,6 +280,70 @@ QString ReadSetting(const QString &section, const QString &key, const QString &f
 bool WriteSetting(const QString &section, const QString &key, const QString &value)
 {
     return SettingsStore::instance().write(section, key, value);
+}
+
+bool switchIs(const QString &text, SwitchTest test)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    switch (test) {
+    case SwitchTest::IsOne: return text == QLatin1String("1");
+    case SwitchTest::IsTrue: return ok ? value != 0 : t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    case SwitchTest::IsFalse: return ok ? value == 0 : t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    case SwitchTest::IsZero:
+        if (!ok) {
+            const double decimalComma = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok && decimalComma == 0;
+        }
+        return value == 0;
+    }
+    return false;
+}
+
+QString readText(const Setting &s)
+{
+    return ReadSetting(QLatin1String(s.section), QLatin1String(s.key), QString::fromUtf8(s.fallback));
+}
+
+bool isStored(const Setting &s)
+{
+    return SettingsStore::instance().contains(QLatin1String(s.section), QLatin1String(s.key));
+}
+
+bool readSwitch(const Setting &s, SwitchTest test)
+{
+    return switchIs(readText(s), test);
+}
+
+double readNumber(const Setting &s)
+{
+    bool ok = false;
+    const double value = readText(s).trimmed().toDouble(&ok);
+    return ok ? value : QString::fromUtf8(s.fallback).toDouble();
+}
+
+std::optional<int> readWholeNumber(const Setting &s)
+{
+    bool ok = false;
+    const int value = readText(s).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QDate readDate(const Setting &s, const QDate &fallback)
+{
+    const std::optional<QString> text = stored(QLatin1String(s.section), QLatin1String(s.key));
+    return text ? parseSettingDate(*text) : fallback;
+}
+
+bool writeText(const Setting &s, const QString &value)
+{
+    return SettingsBatch().set(s, value).commit();
+}
+
+bool writeDate(const Setting &s, const QDate &date)
+{
+    return SettingsBatch().setDate(s, date).commit();
 }
 
 QString settingDateText(const QDate &date)

@@ -1,5 +1,7 @@
 // qav_settings_tool read <section> <key> <default>   -> prints the value
 // qav_settings_tool write <section> <key> <value> [<count>]  (count: writes key1..keyN)
+// qav_settings_tool rewrite <section> <key> <count>  (writes 1..count to the one key)
+// Exit code 0: done; 1: a write failed; 2: bad arguments.
 #include "core/settings.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,13 @@ int main(int argc, char *argv[])
             return qav::WriteSetting(a[2], a[3], a[4]) ? 0 : 1;
         for (int i = 1; i <= count; ++i)
             if (!qav::WriteSetting(a[2], a[3] + QString::number(i), a[4]))
+                return 1;
+        return 0;
+    }
+    if (a[1] == QLatin1String("rewrite")) {
+        const int count = a[4].toInt();
+        for (int i = 1; i <= count; ++i)
+            if (!qav::WriteSetting(a[2], a[3], QString::number(i)))
                 return 1;
         return 0;
     }

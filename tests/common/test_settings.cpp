@@ -1,9 +1,15 @@
 #include "core/settings.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace qav;
 
@@ -12,6 +18,53 @@ QString toolRead(const QString &section, const QString &key, const QString &fall
 {
     const auto r = test::run(QStringLiteral(QAV_SETTINGS_TOOL), {"read", section, key, fallback}, test::environment());
     return QString::fromUtf8(r.out).chopped(1);
+}
+
+QString storePath()
+{
+    return SettingsStore::instance().filePath();
+}
+
+// A file name of its own for every QSettings object: QSettings keeps what it read of a
+// file and trusts its size and time stamp.
+QString freshIniPath()
+{
+    static QTemporaryDir dir;
+    static int counter = 0;
+    return dir.filePath(QStringLiteral("q%1.ini").arg(++counter));
+}
+
+// The values that need care in an INI file.
+void addDialectRows()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("blank in the key") << "versaeumte pruefen"
+                                      << "0";
+    QTest::newRow("decimal comma") << "Header1"
+                                   << "2461,606";
+    QTest::newRow("quotes") << "Zitat"
+                            << "er sagte \"ja\", dann \"nein\"";
+    QTest::newRow("backslashes") << "Pfad"
+                                 << "C:\\Daten\\QAV\\";
+    QTest::newRow("blanks around") << "Rand"
+                                   << "  innen  ";
+    QTest::newRow("only blanks") << "Blank"
+                                 << "   ";
+    QTest::newRow("tab at the ends") << "Tab"
+                                     << "\tx\t";
+    QTest::newRow("umlauts in key and value") << QString::fromUtf8("Größe") << QString::fromUtf8("Jährestäge ß € 😀");
+    QTest::newRow("empty") << "Leer"
+                           << "";
+    QTest::newRow("semicolon and equals") << "Sonder"
+                                          << "a;b=c ; d";
+    QTest::newRow("leading at sign") << "At"
+                                     << "@Invalid()";
+    QTest::newRow("line breaks") << "Zeilen"
+                                 << "eins\nzwei\r\ndrei";
+    QTest::newRow("control character before a digit") << "Steuer" << QString("x") + QChar(1) + QString("ab0");
+    QTest::newRow("percent and slash-free signs in the key") << "100% [x] #1"
+                                                             << "voll";
 }
 } // namespace
 
@@ -93,6 +146,131 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting(section::Browser, key::MaxSam, "3"), QString("3"));
         test::run(QStringLiteral(QAV_SETTINGS_TOOL), {"write", "Browser", "MaxSam", "12"}, test::environment());
         QCOMPARE(ReadSetting(section::Browser, key::MaxSam, "3"), QString("12"));
+    }
+
+    // QSettings (IniFormat) reads what the store writes, with the same value.
+    void qsettingsReadsTheStore_data() { addDialectRows(); }
+    void qsettingsReadsTheStore()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QVERIFY(WriteSetting(section::Browser, key::Sound, "1"));
+        QVERIFY(WriteSetting(section::Browser, key, value));
+        QVERIFY(WriteSetting(section::Ausgabe, key, QStringLiteral("anders")));
+        const QString copy = freshIniPath();
+        QVERIFY(QFile::copy(storePath(), copy));
+        QSettings qs(copy, QSettings::IniFormat);
+        QCOMPARE(qs.status(), QSettings::NoError);
+        QCOMPARE(qs.value(QStringLiteral("Browser/") + key).toString(), value);
+        QCOMPARE(qs.value(QStringLiteral("Browser/Sound")).toString(), QString("1"));
+        QCOMPARE(qs.value(QStringLiteral("Ausgabe/") + key).toString(), QString("anders"));
+    }
+
+    // The store reads what QSettings writes, and keeps it when it writes another key.
+    void storeReadsQSettings_data() { addDialectRows(); }
+    void storeReadsQSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString written = freshIniPath();
+        {
+            QSettings qs(written, QSettings::IniFormat);
+            qs.setValue(QStringLiteral("Browser/") + key, value);
+            qs.setValue(QStringLiteral("Browser/Sound"), QStringLiteral("1"));
+            qs.sync();
+            QCOMPARE(qs.status(), QSettings::NoError);
+        }
+        QDir().mkpath(QFileInfo(storePath()).absolutePath());
+        QVERIFY(QFile::copy(written, storePath()));
+        QCOMPARE(ReadSetting(section::Browser, key, "<none>"), value);
+        QVERIFY(WriteSetting(section::Browser, key::MaxSam, "4"));
+        QCOMPARE(ReadSetting(section::Browser, key, "<none>"), value);
+        QCOMPARE(ReadSetting(section::Browser, "sound", "<none>"), QString("1"));
+    }
+
+    // Files edited by hand: blanks around "=", comments, other line ends, other code pages.
+    void handEditedFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("blanks around =") << QByteArray("[Browser]\nLeerlauftest = 1\n") << "Leerlauftest"
+                                         << "1";
+        QTest::newRow("tabs and blanks") << QByteArray("[Browser]\n  Leerlauftest\t=\t 1 \t\n") << "Leerlauftest"
+                                         << "1";
+        QTest::newRow("blank in the key as written")
+            << QByteArray("[Browser]\nversaeumte pruefen = 0\n") << "versaeumte pruefen"
+            << "0";
+        QTest::newRow("escaped blank in the key")
+            << QByteArray("[Browser]\nversaeumte%20pruefen=0\n") << "versaeumte pruefen"
+            << "0";
+        QTest::newRow("Latin-1 byte") << QByteArray("[Browser]\nStandardsammlung=/home/J\xe4hrestage.qav\n")
+                                      << "Standardsammlung" << QString::fromUtf8("/home/Jährestage.qav");
+        QTest::newRow("UTF-8 and Latin-1 in one line") << QByteArray("[Browser]\nStandardsammlung=\xc3\xa4 \xe4 \xc3\n")
+                                                       << "Standardsammlung" << QString::fromUtf8("ä ä Ã");
+        QTest::newRow("comment after the value") << QByteArray("[Browser]\nRem=1 ; an\n") << "Rem"
+                                                 << "1";
+        QTest::newRow("comment lines") << QByteArray("; Qavimor\n[Browser]\n;Rem=0\nRem=1\n") << "Rem"
+                                       << "1";
+        QTest::newRow("quoted comma") << QByteArray("[Sammler]\nHeader1=\"2461,606\"\n") << "Header1"
+                                      << "2461,606";
+        QTest::newRow("unquoted comma is text") << QByteArray("[Sammler]\nHeader1=2461,606\n") << "Header1"
+                                                << "2461,606";
+        QTest::newRow("CR LF") << QByteArray("[Browser]\r\nMaxSam=5\r\nRem=0\r\n") << "MaxSam"
+                               << "5";
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[Browser]\nMaxSam=5\n") << "MaxSam"
+                                         << "5";
+        QTest::newRow("section in another spelling") << QByteArray("[ browser ]\nSOUND=0\n") << "sound"
+                                                     << "0";
+        QTest::newRow("the later spelling wins") << QByteArray("[Browser]\nSound=1\nsound=0\n") << "Sound"
+                                                 << "0";
+        QTest::newRow("general section is no Browser")
+            << QByteArray("[General]\nMaxSam=1\n[Browser]\nMaxSam=2\n") << "MaxSam"
+            << "2";
+        QTest::newRow("escapes") << QByteArray("[Browser]\nSound0=\"a\\\\b\\tc\\x41\\101\"\n") << "Sound0"
+                                 << "a\\b\tcAA";
+    }
+    void handEditedFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QVERIFY(test::writeFile(storePath(), text));
+        const QString section = text.contains("[Sammler]") ? QStringLiteral("Sammler") : QStringLiteral("Browser");
+        QCOMPARE(ReadSetting(section, key, "<none>"), value);
+        // A write keeps it (and writes it so that it reads back the same).
+        QVERIFY(WriteSetting(section::Ausgabe, key::Lastcall, "01.02.2026"));
+        QCOMPARE(ReadSetting(section, key, "<none>"), value);
+    }
+
+    // Every read sees the latest write, also one of the same length by another program,
+    // and one made in place by a tool that keeps the file's time stamp.
+    void sameLengthWriteIsSeen()
+    {
+        QVERIFY(WriteSetting(section::Browser, key::Basisvorschau, "11"));
+        QCOMPARE(ReadSetting(section::Browser, key::Basisvorschau, "x"), QString("11"));
+        test::run(QStringLiteral(QAV_SETTINGS_TOOL), {"write", "Browser", "Basisvorschau", "22"}, test::environment());
+        QCOMPARE(ReadSetting(section::Browser, key::Basisvorschau, "x"), QString("22"));
+
+        const QByteArray path = QFile::encodeName(storePath());
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        {
+            QFile f(storePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray text = f.readAll();
+            const qsizetype at = text.indexOf("=22");
+            QVERIFY(at > 0);
+            QVERIFY(f.seek(at + 1));
+            QCOMPARE(f.write("33"), qint64(2));
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+        struct stat after {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(ReadSetting(section::Browser, key::Basisvorschau, "x"), QString("33"));
     }
 
     void concurrentWritersLoseNothing()

@@ -465,7 +465,7 @@ private Q_SLOTS:
                                          << "" << false << missing + "@/fehlt.qav";
         QTest::newRow("53 missing default file") << ""
                                                  << "7"
-                                                 << "" << false << missing + "jahrestage.qav";
+                                                 << "" << false << missing + "Jahrestage.qav";
         QTest::newRow("76 missing folder")
             << "@/weg/jahrestage.qav"
             << "7"
@@ -544,6 +544,24 @@ private Q_SLOTS:
         if (notFound)
             QCOMPARE(boxes.first().text, detail);
         QCOMPARE(boxes.last().text, detail + kFixTail);
+    }
+
+    // With no standard collection stored the controller checks "Jahrestage.qav" in its
+    // current folder, spelled as every other program spells it.
+    void defaultStandardCollection()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::writeCollection(dir.filePath(QStringLiteral("Jahrestage.qav")),
+                                      {test::line(QStringLiteral("Treffer"), QStringLiteral("10.03.1950"))}));
+        QVERIFY(QDir::setCurrent(dir.path()));
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(QString()), 0);
+        QCOMPARE(dialogs->records().size(), 0);
+        QCOMPARE(h.starts.size(), 1);
+        QCOMPARE(h.starts.first().argument, QString());
     }
 
     // A failed start without check is reported in the same family and ends the run.

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void init() { test::clearSettings(); }
 
     // The paths of a run: "@" is a temporary folder; the named collection lies in
-    // "@/Meine Daten/Familie.qav", the standard one in "@/jahrestage.qav".
+    // "@/Meine Daten/Familie.qav", the standard one in "@/Jahrestage.qav".
     void runs_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -182,7 +182,7 @@ private Q_SLOTS:
         box = root(box);
 
         test::writeCollection(m_root.filePath(QStringLiteral("Meine Daten/Familie.qav")), collectionOfKind(kind));
-        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind(kind));
+        test::writeCollection(m_root.filePath(QStringLiteral("Jahrestage.qav")), collectionOfKind(kind));
         browser(key::Leerlauftest, idle);
         browser(key::Basisvorschau, QStringLiteral("7"));
         if (!standard.isEmpty())
@@ -248,7 +248,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, idle);
         QFETCH(int, boxes);
-        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("hit"));
+        test::writeCollection(m_root.filePath(QStringLiteral("Jahrestage.qav")), collectionOfKind("hit"));
         browser(key::ShowLLT, QStringLiteral("0"));
         browser(key::Leerlauftest, idle);
 
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QFETCH(bool, starts);
         const QString wave = m_root.filePath(QStringLiteral("kurz.wav"));
         QVERIFY(test::writeFile(wave, test::silentWave(20)));
-        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("nohit"));
+        test::writeCollection(m_root.filePath(QStringLiteral("Jahrestage.qav")), collectionOfKind("nohit"));
         browser(key::Leerlauftest, idle);
         browser(key::Sound, QStringLiteral("1"));
         browser(key::Sound0, wave);

@@ -5,6 +5,7 @@
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QListView>
 #include <QSlider>
@@ -363,6 +364,34 @@ private Q_SLOTS:
         QVERIFY(ausgabe(key::HeaderVergang3).toInt() > 0);
         QCOMPARE(ausgabe(key::HeaderWoTag), QStringLiteral("<none>")); // the column does not exist
         QCOMPARE(ausgabe(key::Lastcall), QStringLiteral("10.03.1997"));
+    }
+
+    // A save that fails shows in the status text until one succeeds; the one at close is
+    // kept for the program.
+    void failedSaveIsShown()
+    {
+        OutputCase c(d("10.03.1997"), 7, sample());
+        OutputWindow &w = c.create();
+        const QString store = SettingsStore::instance().filePath();
+        // A folder in the file's place: nothing can be written there.
+        QVERIFY(QFile::remove(store));
+        QVERIFY(QDir().mkpath(store));
+        c.start();
+        QVERIFY(c.rows() > 0);
+        QCOMPARE(w.panelText(5), QStringLiteral("Einstellungen konnten nicht gespeichert werden."));
+        QVERIFY(w.settingsUnsaved());
+
+        QVERIFY(QDir(store).removeRecursively());
+        w.Rescan();
+        QCOMPARE(w.panelText(5), QString());
+        QVERIFY(!w.settingsUnsaved());
+        QCOMPARE(ausgabe(key::Lastcall), QStringLiteral("10.03.1997"));
+
+        QVERIFY(QFile::remove(store));
+        QVERIFY(QDir().mkpath(store));
+        QVERIFY(w.close());
+        QVERIFY(w.settingsUnsaved());
+        QVERIFY(QDir(store).removeRecursively());
     }
 
     void argumentNamesTheCollection()
