@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -126,6 +127,51 @@ void OutputModel::sort(int column, Qt::SortOrder order)
         after.append(index(newRowOf[i.row()], i.column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<int> OutputModel::widestRows(int column, const QFontMetrics &metrics, int count) const
+{
+    if (column < 0 || column >= m_headers.size() || m_rows.isEmpty() || count <= 0)
+        return {};
+    // Estimated widths: the advances of the single characters, added up. Kerning and
+    // shaping move a text's real width only a little from that.
+    QHash<char16_t, int> advance;
+    auto estimate = [&](const QString &text) {
+        int w = 0;
+        for (const QChar c : text) {
+            auto it = advance.find(c.unicode());
+            if (it == advance.end())
+                it = advance.insert(c.unicode(), metrics.horizontalAdvance(c));
+            w += *it;
+        }
+        return w;
+    };
+    std::vector<std::pair<int, int>> estimates; // (estimate, row)
+    estimates.reserve(size_t(m_rows.size()));
+    int most = 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const int e = estimate(text(r, column));
+        most = std::max(most, e);
+        estimates.emplace_back(e, r);
+    }
+    // Candidates: all that come near the widest estimate; a bounded number of them.
+    const int near = most - std::max(8, most / 8);
+    std::erase_if(estimates, [near](const auto &e) { return e.first < near; });
+    constexpr size_t kMostMeasured = 64;
+    if (estimates.size() > kMostMeasured) {
+        std::nth_element(estimates.begin(), estimates.begin() + kMostMeasured, estimates.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        estimates.resize(kMostMeasured);
+    }
+    std::vector<std::pair<int, int>> measured; // (width, row)
+    measured.reserve(estimates.size());
+    for (const auto &[e, row] : estimates)
+        measured.emplace_back(metrics.horizontalAdvance(text(row, column)), row);
+    std::stable_sort(measured.begin(), measured.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<int> rows;
+    for (size_t i = 0; i < measured.size() && rows.size() < count; ++i)
+        rows.append(measured[i].second);
+    return rows;
 }
 
 } // namespace qav

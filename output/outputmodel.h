@@ -3,6 +3,7 @@
 #include "scan.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QIcon>
 
 namespace qav {
@@ -28,6 +29,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Sorts the rows by the text of `column` (stable: equal texts keep their order).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The rows whose text in `column` is widest in `metrics`, widest first (at most
+    // `count`). Every row counts, however many there are: an estimate from the widths of
+    // single characters picks the candidates, which alone are measured exactly.
+    QList<int> widestRows(int column, const QFontMetrics &metrics, int count = 3) const;
 
     // The symbol picture 1..56.
     static QIcon symbolIcon(int symbol);
