@@ -315,7 +315,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         for (const char *c : {"Ctrl+S", "Ctrl+A", "button 11", "button 12", "F5", "F2", "calendar button", "symbols",
-                              "slider", "date watch"})
+                              "slider", "date watch", "calendar OK"})
             QTest::newRow(c) << c;
     }
     void commandDuringAScan()
@@ -326,6 +326,14 @@ private Q_SLOTS:
         const QString other = c.dir.filePath(QStringLiteral("Standard.qav"));
         QVERIFY(writeCollection(other, {line("Emil", "02.02.1990")}));
         setBrowser(key::Standardsammlung, other);
+        // A calendar of F2, open before the scan began, with a new day chosen.
+        QPointer<CalendarWindow> open;
+        if (command == QLatin1String("calendar OK")) {
+            QTest::keyClick(w.reportView(), Qt::Key_F2);
+            open = w.calendar();
+            QVERIFY(open);
+            open->setCurrentDate(d("05.02.2001"));
+        }
         auto fire = [&] {
             if (command == QLatin1String("Ctrl+S"))
                 QTest::keyClick(w.reportView(), Qt::Key_S, Qt::ControlModifier);
@@ -348,7 +356,8 @@ private Q_SLOTS:
             else if (command == QLatin1String("date watch")) {
                 c.clock->setDate(d("31.01.2001"));
                 w.checkDate();
-            }
+            } else if (command == QLatin1String("calendar OK"))
+                QTest::mouseClick(open->okButton(), Qt::LeftButton);
         };
         QSignalSpy scans(&w, &OutputWindow::scanFinished);
         OutputSession &session = w.session();
@@ -360,7 +369,7 @@ private Q_SLOTS:
                 c.dialogs->answerText(other); // should the open dialog come
                 // Any calendar the command opens is closed again, with a new day.
                 QTimer::singleShot(0, &w, [&] {
-                    if (CalendarWindow *cal = w.calendar()) {
+                    if (CalendarWindow *cal = open ? nullptr : w.calendar()) {
                         cal->setCurrentDate(d("05.02.2001"));
                         QTest::mouseClick(cal->okButton(), Qt::LeftButton);
                     }
@@ -383,8 +392,9 @@ private Q_SLOTS:
         QCOMPARE(w.daysLabel()->text(), QStringLiteral("7"));
         QVERIFY(!w.isBusy());
         QVERIFY(c.dialogs->records().isEmpty());
-        QVERIFY(!w.calendar());
-        QVERIFY(!w.calendarButton()->isChecked());
+        // The calendar of F2 stays open after its refused OK, with its button pressed.
+        QCOMPARE(w.calendar(), open.data());
+        QCOMPARE(w.calendarButton()->isChecked(), bool(open));
         for (int b : {11, 12}) {
             QVERIFY(!w.toolbarButton(b)->isChecked());
             QVERIFY(w.toolbarButton(b)->isEnabled());
@@ -403,6 +413,12 @@ private Q_SLOTS:
             fire();
             QCOMPARE(w.baseDate(), d("31.01.2001"));
             QCOMPARE(scans.count(), 2);
+        } else if (command == QLatin1String("calendar OK")) {
+            fire();
+            QTRY_COMPARE(scans.count(), 2);
+            QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("05.02.2001"));
+            QCOMPARE(c.names(), QStringList{"Carla"});
+            QVERIFY(!w.calendar());
         }
     }
 
