@@ -129,49 +129,49 @@ void OutputModel::sort(int column, Qt::SortOrder order)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QList<int> OutputModel::widestRows(int column, const QFontMetrics &metrics, int count) const
+QList<OutputModel::Widest> OutputModel::widestTexts(const QList<int> &columns, const QFontMetrics &metrics) const
 {
-    if (column < 0 || column >= m_headers.size() || m_rows.isEmpty() || count <= 0)
-        return {};
-    // Estimated widths: the advances of the single characters, added up. Kerning and
-    // shaping move a text's real width only a little from that.
-    QHash<char16_t, int> advance;
-    auto estimate = [&](const QString &text) {
-        int w = 0;
-        for (const QChar c : text) {
-            auto it = advance.find(c.unicode());
-            if (it == advance.end())
-                it = advance.insert(c.unicode(), metrics.horizontalAdvance(c));
-            w += *it;
+    QList<Widest> widest(columns.size());
+    // Widths from the advances of the single characters, added up, so a hundred thousand
+    // rows cost little; each character is measured once. Kerning and shaping move a
+    // text's real width only a little from that sum, and each widest text is measured as
+    // a whole too. One pass over the rows serves every column.
+    std::array<int, 256> latin;
+    latin.fill(-1);
+    QHash<char16_t, int> others;
+    auto advance = [&](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < latin.size()) {
+            int &w = latin[u];
+            if (w < 0)
+                w = metrics.horizontalAdvance(c);
+            return w;
         }
-        return w;
+        auto it = others.find(u);
+        if (it == others.end())
+            it = others.insert(u, metrics.horizontalAdvance(c));
+        return *it;
     };
-    std::vector<std::pair<int, int>> estimates; // (estimate, row)
-    estimates.reserve(size_t(m_rows.size()));
-    int most = 0;
     for (int r = 0; r < m_rows.size(); ++r) {
-        const int e = estimate(text(r, column));
-        most = std::max(most, e);
-        estimates.emplace_back(e, r);
+        const QStringList &cells = m_rows[r].cells;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int column = columns[i];
+            if (column < 0 || column >= cells.size())
+                continue;
+            int w = 0;
+            for (const QChar c : cells[column])
+                w += advance(c);
+            Widest &best = widest[i];
+            if (best.row < 0 || w > best.width) {
+                best.width = w;
+                best.row = r;
+            }
+        }
     }
-    // Candidates: all that come near the widest estimate; a bounded number of them.
-    const int near = most - std::max(8, most / 8);
-    std::erase_if(estimates, [near](const auto &e) { return e.first < near; });
-    constexpr size_t kMostMeasured = 64;
-    if (estimates.size() > kMostMeasured) {
-        std::nth_element(estimates.begin(), estimates.begin() + kMostMeasured, estimates.end(),
-                         [](const auto &a, const auto &b) { return a.first > b.first; });
-        estimates.resize(kMostMeasured);
-    }
-    std::vector<std::pair<int, int>> measured; // (width, row)
-    measured.reserve(estimates.size());
-    for (const auto &[e, row] : estimates)
-        measured.emplace_back(metrics.horizontalAdvance(text(row, column)), row);
-    std::stable_sort(measured.begin(), measured.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<int> rows;
-    for (size_t i = 0; i < measured.size() && rows.size() < count; ++i)
-        rows.append(measured[i].second);
-    return rows;
+    for (int i = 0; i < columns.size(); ++i)
+        if (widest[i].row >= 0)
+            widest[i].width = std::max(widest[i].width, metrics.horizontalAdvance(text(widest[i].row, columns[i])));
+    return widest;
 }
 
 } // namespace qav

@@ -30,10 +30,14 @@ public:
     // Sorts the rows by the text of `column` (stable: equal texts keep their order).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The rows whose text in `column` is widest in `metrics`, widest first (at most
-    // `count`). Every row counts, however many there are: an estimate from the widths of
-    // single characters picks the candidates, which alone are measured exactly.
-    QList<int> widestRows(int column, const QFontMetrics &metrics, int count = 3) const;
+    // For each of `columns`: the room its widest text needs in `metrics` (never less than
+    // any row's text), and a row whose text is that wide (-1: no rows). Every row counts,
+    // however many there are.
+    struct Widest {
+        int width = 0;
+        int row = -1;
+    };
+    QList<Widest> widestTexts(const QList<int> &columns, const QFontMetrics &metrics) const;
 
     // The symbol picture 1..56.
     static QIcon symbolIcon(int symbol);

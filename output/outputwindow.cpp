@@ -877,13 +877,21 @@ void OutputWindow::fitColumns()
     QHeaderView *header = lvwAusgabe->header();
     const QScopedValueRollback<bool> fitting(m_fitting, true);
     const QFontMetrics metrics(lvwAusgabe->font());
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (m_sizedColumns.contains(column))
-            continue;
-        int width = header->sectionSizeHint(column);
-        for (int row : m_model->widestRows(column, metrics))
-            width = std::max(width, lvwAusgabe->sizeHintForIndex(m_model->index(row, column)).width());
-        header->resizeSection(column, width);
+    QList<int> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (!m_sizedColumns.contains(column))
+            columns.append(column);
+    const QList<OutputModel::Widest> widest = m_model->widestTexts(columns, metrics);
+    for (int i = 0; i < columns.size(); ++i) {
+        int width = header->sectionSizeHint(columns[i]);
+        if (widest[i].row >= 0) {
+            // The cell's own margins and picture, as the list draws it, around the widest text.
+            const QModelIndex index = m_model->index(widest[i].row, columns[i]);
+            const int around = lvwAusgabe->sizeHintForIndex(index).width() -
+                               metrics.horizontalAdvance(m_model->text(widest[i].row, columns[i]));
+            width = std::max(width, widest[i].width + around);
+        }
+        header->resizeSection(columns[i], width);
     }
 }
 

@@ -291,6 +291,22 @@ private Q_SLOTS:
         QCOMPARE(ausgabe(key::Header1), QStringLiteral("<none>"));
     }
 
+    // Every row counts when a column fits, also the last of a long list.
+    void columnsFitTheLastRowOfALongList()
+    {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << line(QStringLiteral("Eintrag %1").arg(i), "10.03.1960");
+        const QString longName = QStringLiteral("Firmenjubiläum der Großtante Wilhelmine von Hohenzollern");
+        lines << line(longName, "17.03.1960");
+        OutputCase c(d("10.03.1997"), 7, lines);
+        OutputWindow &w = c.start();
+        QCOMPARE(c.rows(), 3001);
+        QCOMPARE(c.cell(3000, 0), longName);
+        const QFontMetrics fm = w.reportView()->fontMetrics();
+        QVERIFY(w.reportView()->header()->sectionSize(0) >= fm.horizontalAdvance(longName));
+    }
+
     void secondActivationDoesNotRescan()
     {
         OutputCase c(d("10.03.1997"), 7, sample());
