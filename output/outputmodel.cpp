@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -126,6 +127,51 @@ void OutputModel::sort(int column, Qt::SortOrder order)
         after.append(index(newRowOf[i.row()], i.column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<OutputModel::Widest> OutputModel::widestTexts(const QList<int> &columns, const QFontMetrics &metrics) const
+{
+    QList<Widest> widest(columns.size());
+    // Widths from the advances of the single characters, added up, so a hundred thousand
+    // rows cost little; each character is measured once. Kerning and shaping move a
+    // text's real width only a little from that sum, and each widest text is measured as
+    // a whole too. One pass over the rows serves every column.
+    std::array<int, 256> latin;
+    latin.fill(-1);
+    QHash<char16_t, int> others;
+    auto advance = [&](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < latin.size()) {
+            int &w = latin[u];
+            if (w < 0)
+                w = metrics.horizontalAdvance(c);
+            return w;
+        }
+        auto it = others.find(u);
+        if (it == others.end())
+            it = others.insert(u, metrics.horizontalAdvance(c));
+        return *it;
+    };
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QStringList &cells = m_rows[r].cells;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int column = columns[i];
+            if (column < 0 || column >= cells.size())
+                continue;
+            int w = 0;
+            for (const QChar c : cells[column])
+                w += advance(c);
+            Widest &best = widest[i];
+            if (best.row < 0 || w > best.width) {
+                best.width = w;
+                best.row = r;
+            }
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        if (widest[i].row >= 0)
+            widest[i].width = std::max(widest[i].width, metrics.horizontalAdvance(text(widest[i].row, columns[i])));
+    return widest;
 }
 
 } // namespace qav

@@ -3,6 +3,7 @@
 #include "scan.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QIcon>
 
 namespace qav {
@@ -28,6 +29,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Sorts the rows by the text of `column` (stable: equal texts keep their order).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // For each of `columns`: the room its widest text needs in `metrics` (never less than
+    // any row's text), and a row whose text is that wide (-1: no rows). Every row counts,
+    // however many there are.
+    struct Widest {
+        int width = 0;
+        int row = -1;
+    };
+    QList<Widest> widestTexts(const QList<int> &columns, const QFontMetrics &metrics) const;
 
     // The symbol picture 1..56.
     static QIcon symbolIcon(int symbol);

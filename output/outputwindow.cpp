@@ -20,12 +20,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QMenuBar>
-#include <QScopeGuard>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -76,16 +80,88 @@ QLabel *framedLabel(QWidget *parent, const char *name)
 }
 
 constexpr int kToolbar1Buttons = 16;
-// Positions of the separators in the main toolbar.
-bool isSeparatorPosition(int position)
+
+// The widest text the days label shows.
+const QString kWidestDays = QStringLiteral("-28");
+
+bool isInput(QEvent::Type type)
 {
-    return position == 5 || position == 8 || position == 10 || position == 13 || position == 15;
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: return true;
+    default: return false;
+    }
+}
+
+// The width a framed label needs for `text` in its own font.
+int labelWidthFor(const QLabel *label, const QString &text)
+{
+    const int frame = 2 * label->frameWidth();
+    const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
+    // Centred text has no indent; the small slack keeps the first and last glyph off the frame.
+    return label->fontMetrics().horizontalAdvance(text) + frame + margins + 4;
 }
 
 } // namespace
 
+// Status panel 1: the path of the collection in use, shortened in its middle to the room
+// it gets (a long path must not push the other panels out); the tool tip holds it whole.
+class PathPanel : public QLabel {
+public:
+    explicit PathPanel(QWidget *parent) : QLabel(parent)
+    {
+        setIndent(3);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QString path() const { return m_path; }
+    void setPath(const QString &path)
+    {
+        m_path = path;
+        setToolTip(path);
+        updateGeometry();
+        elide();
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_path) + chrome(), QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        // It gives way to the panels whose texts must stay whole, down to the ellipsis;
+        // the tool tip still names the collection.
+        return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + chrome(), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            elide();
+    }
+
+private:
+    int chrome() const { return 2 * frameWidth() + indent() + 2; }
+    void elide()
+    {
+        const int room = contentsRect().width() - indent();
+        setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, std::max(0, room)));
+    }
+    QString m_path;
+};
+
 OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget *parent)
-    : QMainWindow(parent), m_clock(clock), m_argument(argument), m_installFolder(InstallFolder())
+    : QMainWindow(parent), m_clock(clock), m_session(clock), m_argument(argument), m_installFolder(InstallFolder())
 {
     setObjectName(QStringLiteral("frmAusgabe"));
     setWindowTitle(programCaption(Program::Output));
@@ -93,6 +169,8 @@ OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget 
     buildControls();
     buildMenu();
     buildToolbars();
+    // A scan lets the window's events through while it reads.
+    m_session.setEventHook([] { QCoreApplication::processEvents(); });
     load();
     // The window sees F2 and F5 before its controls do.
     qApp->installEventFilter(this);
@@ -182,28 +260,39 @@ void OutputWindow::buildControls()
     connect(m_iconView, &QAbstractItemView::clicked, this, &OutputWindow::onRowClicked);
     connect(lvwAusgabe->header(), &QHeaderView::sectionClicked, this, &OutputWindow::onHeaderClicked);
 
-    // Status bar: 1 path, 2 counters, 3 ready, 4 busy, 5 messages, 6 date, 7 time.
+    // Status bar: 1 path, 2 counters, 3 ready, 4 busy, 5 messages, 6 date, 7 time. The
+    // panels sit close together in one row of their own, so their texts have the room.
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("SB1"));
+    // The window's own frame resizes it: no size grip takes the room of a panel.
+    bar->setSizeGripEnabled(false);
+    auto *row = new QWidget(bar);
+    row->setObjectName(QStringLiteral("SB1Panels"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 2, 0);
+    rowLayout->setSpacing(2);
     m_indicators = new StatusIndicators(this);
+    m_pathPanel = new PathPanel(row);
+    m_panels[1] = m_pathPanel;
     for (int i : {1, 2, 5, 6, 7}) {
-        auto *l = new QLabel(bar);
+        QLabel *l = i == 1 ? m_pathPanel : new QLabel(row);
         l->setObjectName(QStringLiteral("panel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i] = l;
     }
     m_panels[3] = m_indicators->readyPanel();
     m_panels[4] = m_indicators->busyPanel();
+    // Each panel keeps the room its whole text needs, in the font it is drawn with; only
+    // the path gives way (it shows its middle shortened) and takes what is left.
+    for (int i : {2, 5, 6, 7})
+        m_panels[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_panels[2]->setText(QStringLiteral("-/-"));
-    m_panels[2]->setMinimumWidth(60);
     m_panels[6]->setAlignment(Qt::AlignCenter);
     m_panels[7]->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_panels[1], 3);
-    bar->addWidget(m_panels[2]);
-    m_indicators->addTo(bar);
-    bar->addWidget(m_panels[5], 2);
-    bar->addWidget(m_panels[6]);
-    bar->addWidget(m_panels[7]);
+    for (int i = 1; i <= 7; ++i)
+        rowLayout->addWidget(m_panels[i], i == 1 ? 1 : 0);
+    m_panels[4]->hide();
+    bar->addWidget(row, 1);
     m_panels[6]->hide();
 
     Timer1 = new QTimer(this);
@@ -243,7 +332,7 @@ void OutputWindow::buildMenu()
     edit->addSeparator();
     QAction *centre = item(edit, "mnuBrowser", QStringLiteral("&Einstellungen.."), QKeySequence(Qt::CTRL | Qt::Key_F4));
     connect(copy, &QAction::triggered, this, [this] { copyMarked(false); });
-    connect(cal, &QAction::triggered, this, &OutputWindow::openCalendar);
+    connect(cal, &QAction::triggered, this, [this] { openCalendar(true); });
     connect(coll, &QAction::triggered, this, [this] { collector(false); });
     connect(centre, &QAction::triggered, this, &OutputWindow::controlCentre);
 
@@ -288,53 +377,65 @@ void OutputWindow::buildToolbars()
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setIconSize(QSize(16, 16));
     m_viewButtonGroup = new QActionGroup(this);
-    const struct {
+    // The buttons of Toolbar1 with their commands; every other position is a separator.
+    enum class Kind {
+        View,     // one of the group of views: pressed while its view is shown
+        Push,     // pressed only while its command runs, by the command itself
+        Releases, // a push button that is released on every way out of its command
+        Plain,    // never shows a pressed state
+    };
+    struct Button {
+        Tool tool;
         int picture;
         const char *tip;
-    } buttons[kToolbar1Buttons + 1] = {{0, ""},
-                                       {1, "Bericht"},
-                                       {2, "Senkrecht"},
-                                       {3, "Fläche"},
-                                       {4, "Horizontal"},
-                                       {0, ""},
-                                       {5, "Schrift und Schriftfarbe"},
-                                       {6, "Hintergrundfarbe"},
-                                       {0, ""},
-                                       {9, "Selektion in die Zwischenablage kopieren"},
-                                       {0, ""},
-                                       {8, "Standardsammlung zum durchsuchen wählen"},
-                                       {7, "Sammlung frei wählen"},
-                                       {0, ""},
-                                       {10, "Einstellungen.. (Zentrale)"},
-                                       {0, ""},
-                                       {16, "Einträge bearbeiten (Sammler)"}};
-    for (int i = 1; i <= kToolbar1Buttons; ++i) {
-        if (isSeparatorPosition(i)) {
-            m_toolbarActions << Toolbar1->addSeparator();
+        Kind kind;
+        void (*run)(OutputWindow &);
+    };
+    static const Button buttons[] = {
+        {Tool::Report, 1, "Bericht", Kind::View, [](OutputWindow &w) { w.setView(View::Report); }},
+        {Tool::SmallIcons, 2, "Senkrecht", Kind::View, [](OutputWindow &w) { w.setView(View::SmallIcons); }},
+        {Tool::LargeIcons, 3, "Fläche", Kind::View, [](OutputWindow &w) { w.setView(View::LargeIcons); }},
+        {Tool::List, 4, "Horizontal", Kind::View, [](OutputWindow &w) { w.setView(View::List); }},
+        {Tool::Font, 5, "Schrift und Schriftfarbe", Kind::Push, [](OutputWindow &w) { w.chooseFont(true); }},
+        {Tool::Background, 6, "Hintergrundfarbe", Kind::Push, [](OutputWindow &w) { w.chooseBackground(); }},
+        {Tool::Copy, 9, "Selektion in die Zwischenablage kopieren", Kind::Plain,
+         [](OutputWindow &w) { w.copyMarked(true); }},
+        {Tool::Standard, 8, "Standardsammlung zum durchsuchen wählen", Kind::Push,
+         [](OutputWindow &w) { w.standardCollection(true); }},
+        {Tool::Open, 7, "Sammlung frei wählen", Kind::Push, [](OutputWindow &w) { w.openCollection(true); }},
+        // A running companion is only brought to the front: nothing else releases these.
+        {Tool::Centre, 10, "Einstellungen.. (Zentrale)", Kind::Releases, [](OutputWindow &w) { w.controlCentre(); }},
+        {Tool::Collector, 16, "Einträge bearbeiten (Sammler)", Kind::Releases,
+         [](OutputWindow &w) { w.collector(true); }},
+    };
+    for (int position = 1; position <= kToolbar1Buttons; ++position) {
+        const auto b = std::find_if(std::begin(buttons), std::end(buttons),
+                                    [position](const Button &x) { return int(x.tool) == position; });
+        if (b == std::end(buttons)) {
+            Toolbar1->addSeparator();
             continue;
         }
-        QAction *a = Toolbar1->addAction(toolbarPicture(buttons[i].picture), QString::fromUtf8(buttons[i].tip));
-        a->setToolTip(QString::fromUtf8(buttons[i].tip));
-        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));
-        a->setCheckable(true); // every button shows its pressed state
-        m_toolbarActions << a;
+        const QString tip = QString::fromUtf8(b->tip);
+        QAction *a = Toolbar1->addAction(toolbarPicture(b->picture), tip);
+        a->setToolTip(tip);
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(position));
+        a->setCheckable(b->kind != Kind::Plain);
+        m_tools[size_t(position)] = a;
+        if (b->kind == Kind::View) {
+            m_viewButtonGroup->addAction(a);
+            a->setChecked(b->tool == Tool::Report);
+        }
+        const Kind kind = b->kind;
+        const auto run = b->run;
+        connect(a, &QAction::triggered, this, [this, a, kind, run] {
+            // A click does not press a push button by itself: its command does, while it runs.
+            if (kind == Kind::Push || kind == Kind::Releases)
+                a->setChecked(false);
+            run(*this);
+            if (kind == Kind::Releases)
+                a->setChecked(false);
+        });
     }
-    const View views[] = {View::Report, View::SmallIcons, View::LargeIcons, View::List};
-    for (int i = 1; i <= 4; ++i) {
-        QAction *a = m_toolbarActions[i - 1];
-        m_viewButtonGroup->addAction(a);
-        a->setChecked(i == 1);
-        const View target = views[i - 1];
-        connect(a, &QAction::triggered, this, [this, target] { setView(target); });
-    }
-    connect(m_toolbarActions[5], &QAction::triggered, this, [this] { chooseFont(true); });
-    connect(m_toolbarActions[6], &QAction::triggered, this, &OutputWindow::chooseBackground);
-    connect(m_toolbarActions[8], &QAction::triggered, this, [this] { copyMarked(true); });
-    m_toolbarActions[8]->setCheckable(false);
-    connect(m_toolbarActions[10], &QAction::triggered, this, [this] { standardCollection(true); });
-    connect(m_toolbarActions[11], &QAction::triggered, this, [this] { openCollection(true); });
-    connect(m_toolbarActions[13], &QAction::triggered, this, &OutputWindow::controlCentre);
-    connect(m_toolbarActions[15], &QAction::triggered, this, [this] { collector(true); });
 
     tbBild = new QToolBar(central);
     tbBild->setObjectName(QStringLiteral("tbBild"));
@@ -351,12 +452,8 @@ void OutputWindow::buildToolbars()
     m_calendarAction->setCheckable(true);
     connect(m_calendarAction, &QAction::triggered, this, [this] {
         // The button shows the calendar's state; a click on a pressed button changes nothing.
-        if (m_calendar) {
-            m_calendarAction->setChecked(true);
-            return;
-        }
-        m_calendarAction->setChecked(false);
-        openCalendar();
+        m_calendarAction->setChecked(bool(m_calendar));
+        openCalendar(true);
     });
     for (QToolBar *t : {Toolbar1, tbBild, Toolbar2}) {
         t->setMovable(false);
@@ -390,33 +487,38 @@ void OutputWindow::load()
     case 2: state = Qt::WindowMaximized; break;
     default: stateKnown = false;
     }
-    m_panels[1]->setText(s.standardCollection);
-    m_settings = s.scan;
-    m_model->setHeaders(columnHeaders(m_settings));
-
-    // LoadWindowSettings
-    Slider1->setValue(s.previewDays);
-    lblDays->setText(QString::number(s.previewDays));
-    setBaseDate(s.lookBack ? s.lastcall : today);
+    // LoadWindowSettings: the session starts with the standard collection, the preview
+    // days and the base date ("Lastcall" when looking back, else today).
+    m_session.start(s.standardCollection, s.lookBack && !s.lookBackOff ? s.lastcall : today, s.previewDays, s.scan);
+    m_model->setHeaders(columnHeaders(m_session.columns()));
+    showCollection();
+    showDays();
+    showBaseDate();
     resize(twipsToPx(s.widthTwips, this), twipsToPx(s.heightTwips, this));
-    const QList<Column> columns = columnsFor(m_settings);
+    const QList<Column> columns = columnsFor(m_session.columns());
     m_listBackground = colourFromNumber(s.background);
     m_listText = colourFromNumber(s.fontColour);
     for (QAbstractItemView *v :
          {static_cast<QAbstractItemView *>(lvwAusgabe), static_cast<QAbstractItemView *>(m_iconView)})
         v->setFont(s.font());
-    // Widths after the font: a column that fits its header measures it in the list's font.
-    m_fitColumns.clear();
+    // Widths after the font: a column that fits its contents measures them in the list's
+    // font. A stored width is the user's and stays; the others fit every scan.
+    m_sizedColumns.clear();
     for (int i = 0; i < columns.size(); ++i) {
-        if (s.unsizedColumns.contains(columns[i])) {
-            lvwAusgabe->header()->resizeSection(i, lvwAusgabe->header()->sectionSizeHint(i));
-            m_fitColumns.append(i);
-        } else {
+        if (!s.unsizedColumns.contains(columns[i])) {
+            m_sizedColumns.insert(i);
+            const QScopedValueRollback<bool> fitting(m_fitting, true);
             lvwAusgabe->header()->resizeSection(i, twipsToPx(s.widthsTwips.value(columns[i], 300), this));
         }
     }
+    fitColumns();
+    // A width the user sets by hand is his from then on.
+    connect(lvwAusgabe->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting)
+            m_sizedColumns.insert(column);
+    });
     applyListLook();
-    m_symbolAction->setEnabled(!m_settings.symbolsShown);
+    m_symbolAction->setEnabled(!m_session.columns().symbolsShown);
 
     if (!stateKnown) {
         switch (s.windowState) {
@@ -439,10 +541,8 @@ void OutputWindow::load()
     m_clockTimer->start();
     updateClockPanels();
 
-    if (s.lookBackOff) {
-        setBaseDate(today);
+    if (s.lookBackOff)
         return;
-    }
     const qint64 gap = std::max<qint64>(today.daysTo(s.lastcall), -28);
     if (gap >= 0)
         return;
@@ -475,13 +575,13 @@ bool OutputWindow::event(QEvent *e)
 void OutputWindow::firstActivation()
 {
     m_panels[6]->show();
+    fitStatusPanels();
     if (m_argument.isEmpty()) {
-        if (!fileTest(panelText(1))) {
+        if (!fileTest(m_session.collection())) {
             collectionNotFoundBox(true);
         } else {
             setMessage(QStringLiteral("durchsuche Sammlung.."));
-            QString path = panelText(1);
-            ScanCollection(path);
+            m_session.rescan(scanHandlers());
         }
     } else {
         // The file the argument names, as the file system lists it. An argument that
@@ -493,12 +593,9 @@ void OutputWindow::firstActivation()
             const int slash = reverseSearch(m_argument, QStringLiteral("/"));
             QString path = m_argument.left(slash) + info.fileName();
             ScanCollection(path);
-            if (m_ended)
-                return;
-            m_panels[1]->setText(path);
         }
     }
-    if (m_ended)
+    if (m_session.hasEnded())
         return;
     setMessage(QString());
     m_firstActivationRan = true;
@@ -523,6 +620,8 @@ QLabel *OutputWindow::panel(int number) const
 
 QString OutputWindow::panelText(int number) const
 {
+    if (number == 1)
+        return m_pathPanel->path();
     const QLabel *l = panel(number);
     return l ? l->text() : QString();
 }
@@ -537,9 +636,9 @@ QToolButton *OutputWindow::buttonFor(QAction *action) const
 
 QToolButton *OutputWindow::toolbarButton(int number) const
 {
-    if (number < 1 || number > m_toolbarActions.size() || isSeparatorPosition(number))
+    if (number < 1 || number > kToolbar1Buttons || !m_tools[size_t(number)])
         return nullptr;
-    return buttonFor(m_toolbarActions[number - 1]);
+    return buttonFor(m_tools[size_t(number)]);
 }
 
 QToolButton *OutputWindow::calendarButton() const
@@ -577,6 +676,7 @@ void OutputWindow::setMessage(const QString &text)
     // A failed save stays in view until a later one succeeds: the idle texts do not cover it.
     const bool idle = text.isEmpty() || text == QLatin1String("Bereit.");
     m_panels[5]->setText(m_settingsUnsaved && idle ? QString::fromUtf8(kSettingsNotSaved) : text);
+    fitStatusPanels();
 }
 
 void OutputWindow::noteSettingsSaved(bool saved)
@@ -588,28 +688,87 @@ void OutputWindow::noteSettingsSaved(bool saved)
         setMessage(QString());
 }
 
-QDate OutputWindow::baseDate() const
+void OutputWindow::fitStatusPanels()
 {
-    return parseSettingDate(lblKalenderDatum->text());
+    // A message panel keeps a little room even when empty, so it still reads as a panel.
+    const int emptyMessage =
+        m_panels[5]->fontMetrics().horizontalAdvance(QStringLiteral("Bereit.")) + 2 * m_panels[5]->frameWidth() + 8;
+    for (int i : {2, 5, 6, 7}) {
+        QLabel *panel = m_panels[i];
+        // A label's size hint is never below its minimum: measure it free of the last one.
+        panel->setMinimumWidth(0);
+        panel->setFixedWidth(std::max(i == 5 ? emptyMessage : 0, panel->sizeHint().width()));
+    }
+    // When the panels need more than the window has (a large font, a long message beside
+    // large counters), the window widens; it gives that room back when it is not needed.
+    if (QLayout *layout = m_panels[1]->parentWidget()->layout())
+        layout->activate();
+    if (QLayout *layout = statusBar()->layout())
+        layout->activate();
+    if (isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const int need = statusBar()->minimumSizeHint().width();
+    int target = width();
+    if (need > width())
+        target = need;
+    else if (m_statusGrowth > 0)
+        target = std::max(need, width() - m_statusGrowth);
+    if (target == width())
+        return;
+    m_statusGrowth = std::max(0, m_statusGrowth + target - width());
+    m_statusWidth = target;
+    resize(target, height());
 }
 
-void OutputWindow::setBaseDate(const QDate &date)
+void OutputWindow::setCounters(const QString &text)
 {
-    lblKalenderDatum->setText(settingDateText(date));
+    m_panels[2]->setText(text);
+    fitStatusPanels();
+}
+
+void OutputWindow::showCollection()
+{
+    m_pathPanel->setPath(m_session.collection());
+}
+
+void OutputWindow::showBaseDate()
+{
+    lblKalenderDatum->setText(settingDateText(m_session.baseDate()));
+    layoutControls(); // the label takes the width of its text
+}
+
+void OutputWindow::showDays()
+{
+    const int days = m_session.previewDays();
+    lblDays->setText(QString::number(days));
+    if (Slider1->value() != days) {
+        const QSignalBlocker quiet(Slider1);
+        Slider1->setValue(days);
+    }
 }
 
 void OutputWindow::updateClockPanels()
 {
     const QDateTime now = m_clock.now();
-    m_panels[6]->setText(settingDateText(now.date()));
-    m_panels[7]->setText(now.time().toString(QStringLiteral("HH:mm")));
+    const QString date = settingDateText(now.date());
+    const QString time = now.time().toString(QStringLiteral("HH:mm"));
+    if (date == m_panels[6]->text() && time == m_panels[7]->text())
+        return;
+    m_panels[6]->setText(date);
+    m_panels[7]->setText(time);
+    fitStatusPanels();
 }
 
 void OutputWindow::onSliderValue(int value)
 {
-    lblDays->setText(QString::number(value));
     if (m_loading)
         return;
+    // A value the session does not take (a scan runs) goes back at once.
+    if (!m_session.setPreviewDays(value)) {
+        showDays();
+        return;
+    }
+    showDays();
     setLabelColour(lblDays, sliderColour(value));
     // While the user drags, the scan waits for the release.
     if (!Slider1->isSliderDown())
@@ -618,16 +777,15 @@ void OutputWindow::onSliderValue(int value)
 
 void OutputWindow::Rescan()
 {
-    if (!Slider1->isEnabled())
+    // The slider keeps the keyboard focus: a running scan refuses the next one instead of
+    // a disabled slider.
+    if (m_session.isScanning() || m_session.hasEnded())
         return;
-    Slider1->setEnabled(false);
     ShowBusy();
-    QString path = panelText(1);
-    ScanCollection(path);
-    if (m_ended)
+    m_session.rescan(scanHandlers());
+    if (m_session.hasEnded())
         return;
     ShowReady();
-    Slider1->setEnabled(true);
 }
 
 void OutputWindow::showNotice(const ScanNotice &n)
@@ -640,102 +798,114 @@ void OutputWindow::showNotice(const ScanNotice &n)
 void OutputWindow::setCopyEnabled(bool enabled)
 {
     QAction *copy = menuAction(QStringLiteral("mnucopy"));
-    m_toolbarActions[8]->setEnabled(enabled);
+    tool(Tool::Copy)->setEnabled(enabled);
     copy->setEnabled(enabled);
     if (enabled) {
         // A standard-collection button left pressed by a missing collection comes back.
-        m_toolbarActions[10]->setEnabled(true);
-        m_toolbarActions[10]->setChecked(false);
+        tool(Tool::Standard)->setEnabled(true);
+        tool(Tool::Standard)->setChecked(false);
         menuAction(QStringLiteral("mnuStdsammlung"))->setEnabled(true);
     }
 }
 
+bool OutputWindow::refusedDuringScan()
+{
+    if (!m_session.isScanning())
+        return false;
+    QApplication::beep();
+    return true;
+}
+
 void OutputWindow::ScanCollection(QString &path)
 {
-    using O = ScanResult::Outcome;
-    if (path.isEmpty() || m_scanning || m_ended)
-        return;
-    const qav::ScanCollection scanner(m_clock);
-    const O first = scanner.check(path);
-    if (first == O::NotFound || first == O::Version1) {
-        ScanResult r;
-        r.outcome = first;
-        for (const ScanNotice &n : scanNotices(r))
-            showNotice(n);
-        return;
-    }
-    m_scanning = true;
-    // The slider stays still while events are let through during the scan.
-    const bool sliderEnabled = Slider1->isEnabled();
-    Slider1->setEnabled(false);
-    auto endScan = qScopeGuard([&] {
-        Slider1->setEnabled(sliderEnabled);
-        m_scanning = false;
-    });
-    ShowBusy();
-    BusyPointer pointer;
-    m_model->removeAllRows();
-    ScanSettings settings = m_settings;
-    settings.dateFormat = readDateFormat();
-    const int days = Slider1->value();
-    const ScanResult result = scanner.run(path, baseDate(), days, settings, [] { QCoreApplication::processEvents(); });
+    const OutputSession::Scan scan = m_session.scanAndUse(path, scanHandlers());
+    if (scan.ran())
+        path = scan.path;
+}
 
-    if (result.outcome == O::ForeignType) {
-        for (const ScanNotice &n : scanNotices(result))
-            showNotice(n);
-        path.clear();
-        pointer.restore();
-        ShowReady();
-        endScan.dismiss();
-        Slider1->setEnabled(sliderEnabled);
-        m_scanning = false;
-        Q_EMIT scanFinished();
-        return;
+OutputSession::Handlers OutputWindow::scanHandlers()
+{
+    OutputSession::Handlers h;
+    h.reading = [this] {
+        ShowBusy();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_model->removeAllRows();
+    };
+    h.finished = [this](const OutputSession::Scan &scan) { showScan(scan); };
+    return h;
+}
+
+void OutputWindow::showScan(const OutputSession::Scan &scan)
+{
+    using O = ScanResult::Outcome;
+    const ScanResult &result = scan.result;
+    const bool read = result.outcome == O::ForeignType || result.outcome == O::Failed || result.outcome == O::Completed;
+    if (read)
+        QApplication::restoreOverrideCursor();
+    if (result.outcome == O::Completed) {
+        m_model->replaceRows(result.rows);
+        fitColumns();
     }
-    if (result.outcome == O::Failed) {
-        pointer.restore();
-        for (const ScanNotice &n : scanNotices(result))
-            showNotice(n);
+    for (const ScanNotice &n : scanNotices(result))
+        showNotice(n);
+    showCollection();
+    switch (result.outcome) {
+    case O::NoPath:
+    case O::NotFound:
+    case O::Version1: return; // nothing read: the list stays as it was
+    case O::ForeignType:
+        ShowReady();
+        Q_EMIT scanFinished();
+        if (m_closePending)
+            QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    case O::Failed:
         ShowReady();
         // The program ends here, without saving anything.
-        m_ended = true;
-        endScan.dismiss();
-        m_scanning = false;
         Timer1->stop();
         Q_EMIT scanFinished();
         Q_EMIT fatalError();
         return;
+    case O::Completed: break;
     }
-
-    m_model->replaceRows(result.rows);
+    noteSettingsSaved(scan.lastcallWritten);
     if (result.shown > 0) {
-        // Columns without a stored width fit the first rows they get.
-        for (int column : std::as_const(m_fitColumns))
-            lvwAusgabe->resizeColumnToContents(column);
-        m_fitColumns.clear();
-    }
-    for (const ScanNotice &n : scanNotices(result))
-        showNotice(n);
-    pointer.restore();
-    noteSettingsSaved(writeDate(setting::output::Lastcall, m_clock.today()));
-
-    if (result.shown > 0) {
-        m_panels[2]->setText(countersText(result.shown, result.read));
+        setCounters(countersText(result.shown, result.read));
         m_sortColumn = 2;
         m_model->sort(m_sortColumn, m_sortOrder);
     } else {
-        m_panels[2]->setText(countersText(0, result.read));
+        setCounters(countersText(0, result.read));
     }
-    setLabelColour(lblJT, summaryColour(result.shown, days));
-    lblJT->setText(summaryCaption(result.shown, days));
+    setLabelColour(lblJT, summaryColour(result.shown, scan.days));
+    lblJT->setText(summaryCaption(result.shown, scan.days));
     ShowReady();
     setCopyEnabled(m_model->rowCount() > 0);
-    endScan.dismiss();
-    Slider1->setEnabled(sliderEnabled);
-    m_scanning = false;
     Q_EMIT scanFinished();
     if (m_closePending)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void OutputWindow::fitColumns()
+{
+    QHeaderView *header = lvwAusgabe->header();
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    const QFontMetrics metrics(lvwAusgabe->font());
+    QList<int> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (!m_sizedColumns.contains(column))
+            columns.append(column);
+    const QList<OutputModel::Widest> widest = m_model->widestTexts(columns, metrics);
+    for (int i = 0; i < columns.size(); ++i) {
+        int width = header->sectionSizeHint(columns[i]);
+        if (widest[i].row >= 0) {
+            // The cell's own margins and picture, as the list draws it, around the widest text.
+            const QModelIndex index = m_model->index(widest[i].row, columns[i]);
+            const int around = lvwAusgabe->sizeHintForIndex(index).width() -
+                               metrics.horizontalAdvance(m_model->text(widest[i].row, columns[i]));
+            width = std::max(width, widest[i].width + around);
+        }
+        header->resizeSection(columns[i], width);
+    }
 }
 
 void OutputWindow::onRowClicked(const QModelIndex &index)
@@ -768,7 +938,7 @@ void OutputWindow::setView(View view)
     m_view = view;
     const int index = int(view);
     m_viewMenuGroup->actions().at(index)->setChecked(true);
-    m_toolbarActions[index]->setChecked(true);
+    m_tools[size_t(index) + 1]->setChecked(true);
     if (view == View::Report) {
         m_iconView->hide();
         lvwAusgabe->show();
@@ -811,12 +981,14 @@ void OutputWindow::checkDate()
 {
     updateClockPanels();
     const QDate today = m_clock.today();
-    if (today == m_loadDate)
+    // While a scan runs the new day waits for the next tick.
+    if (today == m_loadDate || m_session.isScanning() || m_session.hasEnded())
         return;
     QApplication::beep();
     bringToFront(this, true);
     showNormal();
-    setBaseDate(today);
+    m_session.setBaseDate(today);
+    showBaseDate();
     Rescan();
     m_loadDate = today;
 }
@@ -829,13 +1001,23 @@ void OutputWindow::layoutControls()
     auto px = [this](double twips) { return twipsToPx(twips, this); };
     const double width = pxToTwips(this->width(), this);
     const double inner = pxToTwips(c->height() + (statusBar() ? statusBar()->height() : 0), this);
-    lblDays->setGeometry(px(45), px(0), px(375), px(255));
+    // The labels of the top row take at least the width of their text in the font in use:
+    // the days label that of its widest value, the base date its own, growing to the left
+    // of the calendar button.
+    const int daysWidth = std::max(px(375), labelWidthFor(lblDays, kWidestDays));
+    lblDays->setGeometry(std::max(0, px(45) - (daysWidth - px(375)) / 2), px(0), daysWidth,
+                         std::max(px(255), lblDays->sizeHint().height()));
     Toolbar1->setGeometry(px(525), px(0), px(5055), px(390));
     tbBild->setGeometry(px(5760), px(0), px(375), px(405));
-    lblKalenderDatum->setGeometry(px(6600), px(75), px(930), px(255));
-    Toolbar2->setGeometry(px(7560), px(0), px(375), px(390));
-    lblJT->setGeometry(px(480), px(420), px(width - 670), px(255));
-    const QRect list(px(500), px(750), px(width - 670), std::max(0, px(inner - 1090)));
+    const int dateWidth = std::max(px(930), labelWidthFor(lblKalenderDatum, lblKalenderDatum->text()));
+    const int dateRight = std::max(px(7530), tbBild->geometry().right() + 2 + dateWidth);
+    lblKalenderDatum->setGeometry(dateRight - dateWidth, px(75), dateWidth,
+                                  std::max(px(255), lblKalenderDatum->sizeHint().height()));
+    Toolbar2->setGeometry(dateRight + px(30), px(0), px(375), px(390));
+    const int listTop = px(750);
+    lblJT->setGeometry(px(480), px(420), px(width - 670),
+                       std::clamp(lblJT->sizeHint().height(), px(255), std::max(px(255), listTop - px(420) - 2)));
+    const QRect list(px(500), listTop, px(width - 670), std::max(0, px(inner - 1090)));
     lvwAusgabe->setGeometry(list);
     m_iconView->setGeometry(list);
     // The slider runs down beside the list, to the list's bottom edge.
@@ -845,9 +1027,13 @@ void OutputWindow::layoutControls()
 void OutputWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    // A width the user gives the window is his: the status panels' room is not given back.
+    if (event->size().width() != m_statusWidth)
+        m_statusGrowth = 0;
     if (isMinimized())
         return;
-    const int minWidth = twipsToPx(8100, this);
+    // At least the designed size, and the room the status panels need for their texts.
+    const int minWidth = std::max(twipsToPx(8100, this), statusBar()->minimumSizeHint().width());
     const int minHeight = twipsToPx(5970, this);
     // Not every window system answers a resize from inside a resize with another resize
     // event (X11 does not when the size is already granted), so lay out right away.
@@ -865,7 +1051,7 @@ bool OutputWindow::eventFilter(QObject *watched, QEvent *event)
         static_cast<QWidget *>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_F2) {
-            openCalendarNoWait();
+            openCalendar(false);
             return true;
         }
         if (key == Qt::Key_F5) {
@@ -873,12 +1059,18 @@ bool OutputWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // The slider stays enabled (and keeps the focus) during a scan, but does not move.
+    if (watched == Slider1 && m_session.isScanning() && isInput(event->type()))
+        return true;
+    // Another list font: the columns that fit their contents measure them anew.
+    if (watched == lvwAusgabe && event->type() == QEvent::FontChange)
+        QTimer::singleShot(0, this, &OutputWindow::fitColumns);
     return QMainWindow::eventFilter(watched, event);
 }
 
 void OutputWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_scanning) {
+    if (m_session.isScanning()) {
         // The scan finishes first; the window closes right after it.
         m_closePending = true;
         event->ignore();
@@ -886,7 +1078,7 @@ void OutputWindow::closeEvent(QCloseEvent *event)
     }
     if (m_calendar)
         m_calendar->reject();
-    if (!m_ended) {
+    if (!m_session.hasEnded()) {
         WindowValues v;
         const QRect normal = isMinimized() || isMaximized() ? normalGeometry() : geometry();
         const QPoint at = frameGeometry().topLeft();
@@ -898,9 +1090,11 @@ void OutputWindow::closeEvent(QCloseEvent *event)
         v.background = colourNumber(m_listBackground);
         v.fontColour = colourNumber(m_listText);
         v.font = lvwAusgabe->font();
-        const QList<Column> columns = columnsFor(m_settings);
+        // Only the widths that are the user's: the others fit the rows again next time.
+        const QList<Column> columns = columnsFor(m_session.columns());
         for (int i = 0; i < columns.size(); ++i)
-            v.widthsTwips.append({columns[i], pxToTwips(lvwAusgabe->header()->sectionSize(i), this)});
+            if (m_sizedColumns.contains(i))
+                v.widthsTwips.append({columns[i], pxToTwips(lvwAusgabe->header()->sectionSize(i), this)});
         v.today = m_clock.today();
         // The window is gone after this; the result stays for the program to report.
         noteSettingsSaved(SaveWindowSettings(v));
@@ -912,7 +1106,7 @@ void OutputWindow::closeEvent(QCloseEvent *event)
 
 void OutputWindow::chooseFont(bool fromToolbar)
 {
-    QAction *button = m_toolbarActions[5];
+    QAction *button = tool(Tool::Font);
     button->setChecked(true);
     if (fromToolbar)
         ShowBusy();
@@ -940,7 +1134,7 @@ void OutputWindow::chooseFont(bool fromToolbar)
 void OutputWindow::chooseBackground()
 {
     ShowBusy();
-    QAction *button = m_toolbarActions[6];
+    QAction *button = tool(Tool::Background);
     button->setChecked(true);
     if (const auto colour = dialogs().colour(this, m_listBackground)) {
         m_listBackground = *colour;
@@ -975,7 +1169,10 @@ void OutputWindow::copyMarked(bool fromToolbar)
 
 void OutputWindow::standardCollection(bool fromToolbar)
 {
-    QAction *button = m_toolbarActions[10];
+    // Panel 1, the list and the counters show one collection: no other while a scan runs.
+    if (refusedDuringScan())
+        return;
+    QAction *button = tool(Tool::Standard);
     QAction *item = menuAction(QStringLiteral("mnuStdsammlung"));
     button->setChecked(true);
     button->setEnabled(false);
@@ -996,10 +1193,9 @@ void OutputWindow::standardCollection(bool fromToolbar)
         return;
     }
     setMessage(QStringLiteral(" Standardsammlung wird durchsucht.."));
-    ScanCollection(path);
-    if (m_ended)
+    ScanCollection(path); // the collection in use when it could be read
+    if (m_session.hasEnded())
         return;
-    m_panels[1]->setText(path);
     button->setChecked(false);
     if (!fromToolbar)
         item->setEnabled(true);
@@ -1010,7 +1206,9 @@ void OutputWindow::standardCollection(bool fromToolbar)
 
 void OutputWindow::openCollection(bool fromToolbar)
 {
-    QAction *button = m_toolbarActions[11];
+    if (refusedDuringScan())
+        return;
+    QAction *button = tool(Tool::Open);
     button->setChecked(true);
     button->setEnabled(false);
     ShowBusy();
@@ -1034,11 +1232,10 @@ void OutputWindow::openCollection(bool fromToolbar)
     }
     QString chosen = *chosenName;
     setMessage(QStringLiteral(" Sammlung wird durchsucht.."));
+    // The collection in use when it could be read; none after a file of a foreign type.
     ScanCollection(chosen);
-    if (m_ended)
+    if (m_session.hasEnded())
         return;
-    if (!chosenName->isEmpty())
-        m_panels[1]->setText(chosen); // empty after a file of a foreign type
     button->setChecked(false);
     ShowReady();
     button->setEnabled(true);
@@ -1052,63 +1249,60 @@ void OutputWindow::releaseCalendarButton()
         noteSettingsSaved(false);
 }
 
-void OutputWindow::openCalendar()
+void OutputWindow::openCalendar(bool wait)
 {
-    if (m_calendar || m_calendarAction->isChecked())
+    if (m_calendar || m_calendarAction->isChecked() || refusedDuringScan())
         return;
     m_calendarAction->setChecked(true);
-    const QString before = lblKalenderDatum->text();
-    auto *calendar = new CalendarWindow(baseDate(), m_clock, this);
+    const QDate before = m_session.baseDate();
+    auto *calendar = new CalendarWindow(before, m_clock, this);
     m_calendar = calendar;
-    calendar->setOkHandler([this](const QDate &date) {
-        setBaseDate(date);
-        Slider1->setEnabled(false);
-        ShowBusy();
-        const bool reachable = collectionReachable(this, panelText(1));
-        ShowReady();
-        Slider1->setEnabled(true);
-        return reachable;
-    });
-    connect(calendar, &CalendarWindow::closed, this, &OutputWindow::releaseCalendarButton);
-    calendar->exec();
-    delete calendar;
-    if (lblKalenderDatum->text() != before) {
-        QString path = panelText(1);
-        ScanCollection(path);
+    calendar->setOkHandler([this](const QDate &date) { return takeCalendarDate(date); });
+    if (wait) {
+        connect(calendar, &CalendarWindow::closed, this, &OutputWindow::releaseCalendarButton);
+        const bool accepted = calendar->exec() == QDialog::Accepted;
+        delete calendar;
+        calendarClosed(before, accepted);
+        return;
     }
-}
-
-void OutputWindow::openCalendarNoWait()
-{
-    if (m_calendar || m_calendarAction->isChecked())
-        return;
-    m_calendarAction->setChecked(true);
-    const QString before = lblKalenderDatum->text();
-    auto *calendar = new CalendarWindow(baseDate(), m_clock, this);
-    m_calendar = calendar;
+    // F2 does not hold the window; the list follows once the calendar has gone.
     calendar->setAttribute(Qt::WA_DeleteOnClose);
-    calendar->setOkHandler([this](const QDate &date) {
-        setBaseDate(date);
-        Slider1->setEnabled(false);
-        ShowBusy();
-        const bool reachable = collectionReachable(this, panelText(1));
-        ShowReady();
-        Slider1->setEnabled(true);
-        return reachable;
-    });
-    connect(calendar, &CalendarWindow::closed, this, [this, before] {
+    connect(calendar, &CalendarWindow::closed, this, [this, calendar, before] {
         releaseCalendarButton();
-        // The list follows the base date it is shown with.
-        if (lblKalenderDatum->text() != before)
-            QTimer::singleShot(0, this, &OutputWindow::Rescan);
+        const bool accepted = calendar->result() == QDialog::Accepted;
+        QTimer::singleShot(0, this, [this, before, accepted] { calendarClosed(before, accepted); });
     });
     calendar->show();
 }
 
+bool OutputWindow::takeCalendarDate(const QDate &date)
+{
+    // A scan that runs keeps its base date; the calendar stays open for another OK.
+    if (refusedDuringScan() || !m_session.setBaseDate(date))
+        return false;
+    showBaseDate();
+    ShowBusy();
+    const bool reachable = collectionReachable(this, m_session.collection());
+    ShowReady();
+    return reachable;
+}
+
+void OutputWindow::calendarClosed(const QDate &before, bool accepted)
+{
+    if (m_session.baseDate() == before)
+        return;
+    // An OK that found the collection missing has shown its box; closing the calendar
+    // does not show it again. The list follows the new base date once the file is back.
+    if (!accepted && !fileTest(m_session.collection()))
+        return;
+    Rescan();
+}
+
 void OutputWindow::showSymbols()
 {
+    if (refusedDuringScan() || !m_session.showSymbols())
+        return;
     m_symbolAction->setEnabled(false);
-    m_settings.symbolsShown = true;
     Rescan();
 }
 
@@ -1129,7 +1323,7 @@ void OutputWindow::controlCentre()
         ShowReady();
         return;
     }
-    QAction *button = m_toolbarActions[13];
+    QAction *button = tool(Tool::Centre);
     button->setChecked(true);
     // The companion is started from the install folder, where it also runs; the output's
     // own current folder stays, so a relative collection path keeps its meaning.
@@ -1148,7 +1342,7 @@ void OutputWindow::collector(bool fromToolbar)
         ShowReady();
         return;
     }
-    QAction *button = m_toolbarActions[15];
+    QAction *button = tool(Tool::Collector);
     button->setChecked(true);
     const QString program = findCompanion(Program::Collector);
     if (program.isEmpty()) {
@@ -1166,7 +1360,7 @@ void OutputWindow::collector(bool fromToolbar)
         if (answer == MsgResult::Yes) {
             // The collection path as one whole argument; a relative one is made absolute,
             // since the collector runs in the install folder.
-            const QString path = panelText(1);
+            const QString path = m_session.collection();
             StartProgram(program, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), m_installFolder);
         } else {
             StartProgram(program, QString(), m_installFolder);

@@ -174,8 +174,9 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
             r.rows.append(makeRow(entry, day, month, o.date, o.span, settings));
         }
         // Letting the window breathe after every record would cost more than the scan
-        // itself; a few dozen times a second keeps it just as responsive.
-        if (pump && sincePump.elapsed() >= 20) {
+        // itself; a few dozen times a second keeps it just as responsive. The first record
+        // always lets it breathe, so every scan that reads does so at least once.
+        if (pump && (r.read == 1 || sincePump.elapsed() >= 20)) {
             pump();
             sincePump.restart();
         }

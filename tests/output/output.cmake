@@ -11,3 +11,5 @@ qav_add_test(test_output_commands SOURCES ${QAV_TEST_DIR}/test_outputcommands.cp
              LIBS qav_outputlib)
 target_include_directories(test_output_commands PRIVATE ${QAV_TEST_DIR})
 add_dependencies(test_output_commands qav_standin)
+qav_add_test(test_output_session SOURCES ${QAV_TEST_DIR}/test_outputsession.cpp LIBS qav_outputlib)
+qav_add_test(test_scan_functions SOURCES ${QAV_TEST_DIR}/test_scanfunctions.cpp LIBS qav_outputlib)

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace qav;
 using namespace qav::test;
 
@@ -211,6 +213,52 @@ private Q_SLOTS:
         QVERIFY(!w.calendarButton()->isChecked());
     }
 
+    // The collection is missing: OK on a new day shows its box and keeps the calendar
+    // open; closing it then shows no second box for the same missing file.
+    void calendarAfterAFailedScanShowsOneBox_data()
+    {
+        QTest::addColumn<bool>("missingAtStart");
+        QTest::addColumn<bool>("f2");
+        QTest::newRow("missing at start, F2") << true << true;
+        QTest::newRow("removed later, F2") << false << true;
+        QTest::newRow("missing at start, menu") << true << false;
+    }
+    void calendarAfterAFailedScanShowsOneBox()
+    {
+        QFETCH(bool, missingAtStart);
+        QFETCH(bool, f2);
+        OutputCase c(d("30.01.2001"), 7, sample());
+        if (missingAtStart)
+            QVERIFY(QFile::remove(c.path()));
+        OutputWindow &w = c.start();
+        if (!missingAtStart)
+            QVERIFY(QFile::remove(c.path()));
+        const int before = c.dialogs->messages().size();
+        QCOMPARE(before, missingAtStart ? 1 : 0);
+        QPointer<CalendarWindow> cal;
+        auto chooseThenCancel = [&] {
+            cal = w.calendar();
+            QVERIFY(cal);
+            cal->setCurrentDate(d("04.02.2001"));
+            QTest::mouseClick(cal->okButton(), Qt::LeftButton);
+            QCOMPARE(c.dialogs->messages().size(), before + 1);
+            QVERIFY(cal->isVisible());
+            QTest::mouseClick(cal->cancelButton(), Qt::LeftButton);
+        };
+        if (f2) {
+            QTest::keyClick(w.reportView(), Qt::Key_F2);
+            chooseThenCancel();
+        } else {
+            QTimer::singleShot(0, &w, chooseThenCancel);
+            w.menuAction(QStringLiteral("mnuKalender"))->trigger();
+        }
+        QTRY_VERIFY(!w.calendar());
+        QTest::qWait(50);
+        QCOMPARE(c.dialogs->messages().size(), before + 1);
+        QVERIFY(!w.calendarButton()->isChecked());
+        QVERIFY(!w.isBusy());
+    }
+
     void f2OpensOnePerPress()
     {
         OutputCase c(d("30.01.2001"), 7, sample());
@@ -259,6 +307,120 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QTest::keyClick(w.reportView(), Qt::Key_F5, Qt::ControlModifier);
         QCOMPARE(spy.count(), 2);
+    }
+
+    // A command that arrives while a scan reads (the scan lets events through) is refused
+    // as a whole: panel 1, the list, the counters and the status text stay those of the
+    // collection being scanned, no button stays pressed; after the scan it runs as usual.
+    void commandDuringAScan_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"Ctrl+S", "Ctrl+A", "button 11", "button 12", "F5", "F2", "calendar button", "symbols",
+                              "slider", "date watch", "calendar OK"})
+            QTest::newRow(c) << c;
+    }
+    void commandDuringAScan()
+    {
+        QFETCH(QString, command);
+        OutputCase c(d("30.01.2001"), 7, sample());
+        OutputWindow &w = c.start();
+        const QString other = c.dir.filePath(QStringLiteral("Standard.qav"));
+        QVERIFY(writeCollection(other, {line("Emil", "02.02.1990")}));
+        setBrowser(key::Standardsammlung, other);
+        // A calendar of F2, open before the scan began, with a new day chosen.
+        QPointer<CalendarWindow> open;
+        if (command == QLatin1String("calendar OK")) {
+            QTest::keyClick(w.reportView(), Qt::Key_F2);
+            open = w.calendar();
+            QVERIFY(open);
+            open->setCurrentDate(d("05.02.2001"));
+        }
+        auto fire = [&] {
+            if (command == QLatin1String("Ctrl+S"))
+                QTest::keyClick(w.reportView(), Qt::Key_S, Qt::ControlModifier);
+            else if (command == QLatin1String("Ctrl+A"))
+                QTest::keyClick(w.reportView(), Qt::Key_A, Qt::ControlModifier);
+            else if (command == QLatin1String("button 11"))
+                QTest::mouseClick(w.toolbarButton(11), Qt::LeftButton);
+            else if (command == QLatin1String("button 12"))
+                QTest::mouseClick(w.toolbarButton(12), Qt::LeftButton);
+            else if (command == QLatin1String("F5"))
+                QTest::keyClick(w.reportView(), Qt::Key_F5);
+            else if (command == QLatin1String("F2"))
+                QTest::keyClick(w.reportView(), Qt::Key_F2);
+            else if (command == QLatin1String("calendar button"))
+                QTest::mouseClick(w.calendarButton(), Qt::LeftButton);
+            else if (command == QLatin1String("symbols"))
+                QTest::mouseClick(w.symbolButton(), Qt::LeftButton);
+            else if (command == QLatin1String("slider"))
+                QTest::keyClick(w.slider(), Qt::Key_PageUp);
+            else if (command == QLatin1String("date watch")) {
+                c.clock->setDate(d("31.01.2001"));
+                w.checkDate();
+            } else if (command == QLatin1String("calendar OK"))
+                QTest::mouseClick(open->okButton(), Qt::LeftButton);
+        };
+        QSignalSpy scans(&w, &OutputWindow::scanFinished);
+        OutputSession &session = w.session();
+        const std::function<void()> pump = session.eventHook();
+        int fired = 0;
+        session.setEventHook([&] {
+            pump();
+            if (fired++ == 0) {
+                c.dialogs->answerText(other); // should the open dialog come
+                // Any calendar the command opens is closed again, with a new day.
+                QTimer::singleShot(0, &w, [&] {
+                    if (CalendarWindow *cal = open ? nullptr : w.calendar()) {
+                        cal->setCurrentDate(d("05.02.2001"));
+                        QTest::mouseClick(cal->okButton(), Qt::LeftButton);
+                    }
+                });
+                fire();
+            }
+        });
+        QTest::keyClick(w.reportView(), Qt::Key_F5);
+        session.setEventHook(pump);
+        QVERIFY(fired > 0);
+        QTest::qWait(20);
+        QCOMPARE(scans.count(), 1);
+        QCOMPARE(w.panelText(1), c.path());
+        QCOMPARE(c.names(), (QStringList{"Anna", "Bernd", "Carla"}));
+        QCOMPARE(w.panelText(2), QStringLiteral(" 3 /  3"));
+        QCOMPARE(w.panelText(5), QString());
+        QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("30.01.2001"));
+        QCOMPARE(w.baseDate(), d("30.01.2001"));
+        QCOMPARE(w.slider()->value(), 7);
+        QCOMPARE(w.daysLabel()->text(), QStringLiteral("7"));
+        QVERIFY(!w.isBusy());
+        QVERIFY(c.dialogs->records().isEmpty());
+        // The calendar of F2 stays open after its refused OK, with its button pressed.
+        QCOMPARE(w.calendar(), open.data());
+        QCOMPARE(w.calendarButton()->isChecked(), bool(open));
+        for (int b : {11, 12}) {
+            QVERIFY(!w.toolbarButton(b)->isChecked());
+            QVERIFY(w.toolbarButton(b)->isEnabled());
+        }
+        QVERIFY(w.symbolButton()->isEnabled());
+        QVERIFY(c.model()->index(0, 0).data(Qt::DecorationRole).isNull());
+
+        // Once the scan has ended the command runs.
+        if (command.startsWith(QLatin1String("Ctrl+S"))) {
+            fire();
+            QCOMPARE(w.panelText(1), other);
+            QCOMPARE(c.names(), QStringList{"Emil"});
+            QCOMPARE(w.panelText(2), QStringLiteral(" 1 /  1"));
+            QCOMPARE(w.panelText(5), QStringLiteral("Bereit."));
+        } else if (command == QLatin1String("date watch")) {
+            fire();
+            QCOMPARE(w.baseDate(), d("31.01.2001"));
+            QCOMPARE(scans.count(), 2);
+        } else if (command == QLatin1String("calendar OK")) {
+            fire();
+            QTRY_COMPARE(scans.count(), 2);
+            QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("05.02.2001"));
+            QCOMPARE(c.names(), QStringList{"Carla"});
+            QVERIFY(!w.calendar());
+        }
     }
 
     void symbolsOncePerRun()
@@ -389,6 +551,9 @@ private Q_SLOTS:
             return n;
         };
         QTRY_COMPARE(activations(), 2);
+        // Brought to the front, not started: the buttons are up again.
+        QVERIFY(!w.toolbarButton(14)->isChecked());
+        QVERIFY(!w.toolbarButton(16)->isChecked());
         QCOMPARE(install.standInStarts().size(), 2); // nothing new started
         QCOMPARE(c.dialogs->messages().size(), 0);   // and no question
         QVERIFY(!w.isBusy());

@@ -1,12 +1,15 @@
 // The due-anniversary scan as the user sees it: cells of the real window's list, its
 // summary line and status panels, with a fixed clock.
 
+#include "calendarwindow.h"
 #include "core/dates.h"
 #include "outputtesthelpers.h"
 #include "scan.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 using namespace qav;
 using namespace qav::test;
@@ -296,6 +299,42 @@ private Q_SLOTS:
         const Occurrence o = occurrenceFor(day, month, lastcall.isValid() ? lastcall : today, days);
         QVERIFY(o.due);
         QCOMPARE(o.span, span.toInt());
+    }
+
+    // The elapsed columns count to today whatever the base date: a look-back from the last
+    // output run, and a day chosen in the calendar. Span and age follow the base date.
+    void elapsedColumnsWithAnotherBaseDate_data()
+    {
+        QTest::addColumn<bool>("calendar");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("cells"); // span, age, elapsed days, weeks, months
+        QTest::newRow("look-back three days")
+            << false << "09.03.1960" << QStringList{"02", "37  Jahre", "13515  Tage", "1931  Wochen", "444  Monate"};
+        QTest::newRow("calendar: 1 June")
+            << true << "03.06.1990" << QStringList{"02", "7  Jahre", "2472  Tage", "353  Wochen", "81  Monate"};
+    }
+    void elapsedColumnsWithAnotherBaseDate()
+    {
+        QFETCH(bool, calendar);
+        QFETCH(QString, date);
+        QFETCH(QStringList, cells);
+        const QDate today = d("10.03.1997");
+        OutputCase c(today, 7, {line("Eintrag", date)}, calendar ? QDate() : d("07.03.1997"));
+        OutputWindow &w = c.start();
+        if (calendar) {
+            QCOMPARE(c.rows(), 0);
+            QTimer::singleShot(0, &w, [&] {
+                w.calendar()->setCurrentDate(d("01.06.1997"));
+                QTest::mouseClick(w.calendar()->okButton(), Qt::LeftButton);
+            });
+            w.menuAction(QStringLiteral("mnuKalender"))->trigger();
+            QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("01.06.1997"));
+        } else {
+            QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("07.03.1997"));
+        }
+        QCOMPARE(c.rows(), 1);
+        const QStringList row = c.rowTexts(0);
+        QCOMPARE((QStringList{row.at(2), row.at(4), row.at(7), row.at(8), row.at(9)}), cells);
     }
 
     void dateFormatAndSwitchedColumns()

@@ -5,6 +5,7 @@
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QListView>
@@ -200,6 +201,113 @@ private Q_SLOTS:
         QVERIFY(header->sectionSize(0) > w.reportView()->fontMetrics().horizontalAdvance(longName));
     }
 
+    // At the default size every label and status panel shows its whole text in the font
+    // it is drawn with.
+    void textsFitAtTheDefaultSize()
+    {
+        const QDate today = d("10.03.1997");
+        OutputCase c(today, -7, sample(), today.addDays(-40));
+        OutputWindow &w = c.create();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto fits = [](const QLabel *l) {
+            return l->isVisible() && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
+        };
+        // The look-back message from the load, the base date and the days.
+        QVERIFY(w.panelText(5).startsWith(QStringLiteral("Automatische Rückschau")));
+        QTRY_VERIFY2(fits(w.panel(5)), qPrintable(w.panelText(5)));
+        QVERIFY2(fits(w.baseDateLabel()), qPrintable(w.baseDateLabel()->text()));
+        c.start();
+        w.slider()->setValue(-28);
+        QCOMPARE(w.daysLabel()->text(), QStringLiteral("-28"));
+        QVERIFY(fits(w.daysLabel()));
+        w.copyMarked(false);
+        QCOMPARE(w.panelText(5), QStringLiteral("es waren keine Jahrestage zum kopieren markiert"));
+        QTRY_VERIFY2(fits(w.panel(5)), qPrintable(w.panelText(5)));
+        for (int p : {2, 6, 7})
+            QVERIFY2(fits(w.panel(p)), qPrintable(w.panelText(p)));
+        QVERIFY(fits(w.panel(1)));
+    }
+
+    // A long path in panel 1 is shortened in its middle, the whole path in its tool tip,
+    // and leaves the message panel its room.
+    void longPathElidedInTheMiddle()
+    {
+        OutputCase c(d("10.03.1997"), 7, sample());
+        const QString deep = c.dir.filePath(QStringLiteral("Ein sehr langer Ordnername für die Jahrestage der ganzen "
+                                                           "Familie und aller Freunde/noch ein Ordner/Familie.qav"));
+        QVERIFY(writeCollection(deep, sample()));
+        setBrowser(key::Standardsammlung, deep);
+        OutputWindow &w = c.start();
+        QCOMPARE(c.rows(), 3);
+        QCOMPARE(w.panelText(1), deep);
+        QLabel *p1 = w.panel(1);
+        QTRY_VERIFY(p1->text().contains(QChar(0x2026)));
+        const QString shown = p1->text();
+        QVERIFY2(shown.startsWith(deep.left(5)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("Familie.qav")), qPrintable(shown));
+        QCOMPARE(p1->toolTip(), deep);
+        QVERIFY(p1->contentsRect().width() >= p1->fontMetrics().horizontalAdvance(shown));
+        QCOMPARE(w.width(), twipsToPx(8100, &w));
+        // A long message takes the room it needs; the path gives way and stays whole in its tip.
+        w.copyMarked(false);
+        QLabel *p5 = w.panel(5);
+        QTRY_VERIFY2(p5->contentsRect().width() >= p5->fontMetrics().horizontalAdvance(p5->text()),
+                     qPrintable(QStringLiteral("%1 < %2, window %3, panel 1 %4")
+                                    .arg(p5->contentsRect().width())
+                                    .arg(p5->fontMetrics().horizontalAdvance(p5->text()))
+                                    .arg(w.width())
+                                    .arg(p1->width())));
+        QVERIFY(p1->contentsRect().width() >= p1->fontMetrics().horizontalAdvance(p1->text()));
+        QCOMPARE(p1->toolTip(), deep);
+        QCOMPARE(w.width(), twipsToPx(8100, &w));
+    }
+
+    // Columns whose width the user never set fit their rows after every scan; a stored
+    // width and one set by hand stay, and only those are stored at close.
+    void unsizedColumnsFitEveryScan()
+    {
+        OutputCase c(d("10.03.1997"), 7, {line("Bo", "12.03.1950")});
+        setAusgabe(key::Header3, QStringLiteral("600"));
+        OutputWindow &w = c.start();
+        QHeaderView *header = w.reportView()->header();
+        const QFontMetrics fm = w.reportView()->fontMetrics();
+        const int nameWidth = header->sectionSize(0);
+        QCOMPARE(header->sectionSize(2), twipsToPx(600, &w));
+        header->resizeSection(6, 33); // the remark column, narrowed by hand
+
+        const QString longName = QStringLiteral("Firmenjubiläum der Großtante Wilhelmine");
+        QVERIFY(writeCollection(c.path(), {line("Bo", "12.03.1950"), line(longName, "13.03.1960", "", 1, "Feier")}));
+        w.Rescan();
+        QCOMPARE(c.rows(), 2);
+        QVERIFY(header->sectionSize(0) > nameWidth);
+        QVERIFY(header->sectionSize(0) >= fm.horizontalAdvance(longName));
+        QVERIFY(header->sectionSize(3) >= fm.horizontalAdvance(QStringLiteral("Donnerstag")));
+        QCOMPARE(header->sectionSize(2), twipsToPx(600, &w));
+        QCOMPARE(header->sectionSize(6), 33);
+
+        QVERIFY(w.close());
+        QCOMPARE(ausgabe(key::Header3), QStringLiteral("600"));
+        QCOMPARE(ausgabe(key::HeaderREM), QString::number(pxToTwips(33, &w)));
+        QCOMPARE(ausgabe(key::Header1), QStringLiteral("<none>"));
+    }
+
+    // Every row counts when a column fits, also the last of a long list.
+    void columnsFitTheLastRowOfALongList()
+    {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << line(QStringLiteral("Eintrag %1").arg(i), "10.03.1960");
+        const QString longName = QStringLiteral("Firmenjubiläum der Großtante Wilhelmine von Hohenzollern");
+        lines << line(longName, "17.03.1960");
+        OutputCase c(d("10.03.1997"), 7, lines);
+        OutputWindow &w = c.start();
+        QCOMPARE(c.rows(), 3001);
+        QCOMPARE(c.cell(3000, 0), longName);
+        const QFontMetrics fm = w.reportView()->fontMetrics();
+        QVERIFY(w.reportView()->header()->sectionSize(0) >= fm.horizontalAdvance(longName));
+    }
+
     void secondActivationDoesNotRescan()
     {
         OutputCase c(d("10.03.1997"), 7, sample());
@@ -284,6 +392,31 @@ private Q_SLOTS:
         QCOMPARE(qAbs(w.slider()->value() - 7), 7);
     }
 
+    // Each arrow key on the slider changes its value and rescans; the rescan leaves the
+    // keyboard focus on the slider, so the next key moves it again (not the list).
+    void sliderKeepsTheFocusAcrossItsRescans()
+    {
+        OutputCase c(d("10.03.1997"), 7, sample());
+        OutputWindow &w = c.start();
+        QSignalSpy scans(&w, &OutputWindow::scanFinished);
+        w.slider()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.slider()));
+        const int start = w.slider()->value();
+        int value = start;
+        int expectedScans = 0;
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down}) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, key);
+            QCOMPARE(qAbs(w.slider()->value() - value), 1);
+            value = w.slider()->value();
+            QCOMPARE(scans.count(), ++expectedScans);
+            QCOMPARE(w.daysLabel()->text(), QString::number(value));
+        }
+        QCOMPARE(qAbs(value - start), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.slider()));
+    }
+
     void rowClickText()
     {
         OutputCase c(d("10.03.1997"), 7, sample());
@@ -359,9 +492,9 @@ private Q_SLOTS:
         QCOMPARE(ausgabe(key::FontKursiv), QStringLiteral("0"));
         QCOMPARE(ausgabe(key::Header1), QStringLiteral("1500"));
         QCOMPARE(ausgabe(key::Header2), QStringLiteral("1200"));
-        // Columns that had no stored width save the width they fitted to.
-        QVERIFY(ausgabe(key::Header4).toInt() > 0);
-        QVERIFY(ausgabe(key::HeaderVergang3).toInt() > 0);
+        // Columns that had no stored width fit their rows again next time: none is stored.
+        QCOMPARE(ausgabe(key::Header4), QStringLiteral("<none>"));
+        QCOMPARE(ausgabe(key::HeaderVergang3), QStringLiteral("<none>"));
         QCOMPARE(ausgabe(key::HeaderWoTag), QStringLiteral("<none>")); // the column does not exist
         QCOMPARE(ausgabe(key::Lastcall), QStringLiteral("10.03.1997"));
     }
