@@ -1,6 +1,7 @@
 #include "core/collectionfile.h"
 
 #include "core/cp1252.h"
+#include "core/regularfile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -174,9 +175,9 @@ bool CollectionReader::open(const QString &path)
     m_pos = 0;
     m_line = 0;
     m_error = {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = {fileErrorCode(path, file.error()), path};
+    QFile file;
+    if (const int code = openRegularFile(file, path)) {
+        m_error = {code, path};
         return false;
     }
     m_data = file.readAll();

@@ -58,7 +58,8 @@ inline int parseRecord(const QByteArray &line, CollectionEntry &entry)
 // records. The whole file is read at open (collections are small and read whole).
 class CollectionReader {
 public:
-    // Opens `path`; on failure error() tells why (53, 76, 70, ...).
+    // Opens `path`; on failure error() tells why (53, 76, 70, ...). Only a regular file is
+    // read: a FIFO, a device or a folder gives 53, as a missing file does.
     bool open(const QString &path);
     // Takes the bytes of an already read file.
     void setData(QByteArray data);
