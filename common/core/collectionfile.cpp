@@ -202,16 +202,21 @@ bool CollectionReader::next(CollectionEntry &entry)
     const char *data = m_data.constData();
     const qsizetype size = m_data.size();
     while (m_pos < size) {
-        const void *nl = std::memchr(data + m_pos, '\n', size - m_pos);
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-        qsizetype last = end;
-        if (last > m_pos && data[last - 1] == '\r')
-            --last;
+        // A line ends at CR LF, at LF, or at a lone CR (old Mac files).
         const qsizetype begin = m_pos;
-        m_pos = nl ? end + 1 : size;
+        qsizetype last = begin;
+        while (last < size && data[last] != '\n' && data[last] != '\r')
+            ++last;
+        m_pos = last;
+        if (m_pos < size) {
+            const bool cr = data[m_pos] == '\r';
+            ++m_pos;
+            if (cr && m_pos < size && data[m_pos] == '\n')
+                ++m_pos; // CR LF is one line end
+        }
         ++m_line;
         qsizetype probe = begin;
-        while (probe < last && (isBlank(data[probe]) || data[probe] == '\r'))
+        while (probe < last && isBlank(data[probe]))
             ++probe;
         if (probe == last)
             continue; // a blank line holds no record

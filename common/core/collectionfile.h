@@ -63,8 +63,9 @@ public:
     bool open(const QString &path);
     // Takes the bytes of an already read file.
     void setData(QByteArray data);
-    // Next record; false at the end of the file or on a bad record (then error() is set
-    // and lineNumber() names its line; reading may continue with the next line).
+    // Next record; a line ends at CR LF, LF or a lone CR. False at the end of the file or
+    // on a bad record (then error() is set and lineNumber() names its line; reading may
+    // continue with the next line).
     bool next(CollectionEntry &entry);
     bool atEnd() const { return m_pos >= m_data.size(); }
     Error error() const { return m_error; }

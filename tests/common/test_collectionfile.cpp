@@ -159,6 +159,66 @@ private Q_SLOTS:
         QCOMPARE(e.remark, QString("x"));
     }
 
+    // A lone CR ends a line as CR LF and LF do; CR LF is one line end, not two.
+    void everyLineEndEndsARecord_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("lines");
+        const QByteArray a = "\"A\",\"01.01.2000\",\"\",1,\"\"";
+        const QByteArray b = "\"B\",\"02.01.2000\",\"\",2,\"\"";
+        const QByteArray c = "\"C\",\"03.01.2000\",\"\",3,\"x\"";
+        const QStringList abc{"A", "B", "C"};
+        QTest::newRow("CR LF") << a + "\r\n" + b + "\r\n" + c + "\r\n" << abc << 3;
+        QTest::newRow("LF") << a + "\n" + b + "\n" + c + "\n" << abc << 3;
+        QTest::newRow("CR") << a + "\r" + b + "\r" + c + "\r" << abc << 3;
+        QTest::newRow("CR, none after the last") << a + "\r" + b + "\r" + c << abc << 3;
+        QTest::newRow("mixed") << a + "\r" + b + "\n" + c + "\r\n" << abc << 3;
+        QTest::newRow("CR CR LF: a blank line between") << a + "\r\r\n" + b + "\r\r\n" + c << abc << 5;
+        QTest::newRow("LF CR: a blank line between") << a + "\n\r" + b + "\n\r" + c << abc << 5;
+        QTest::newRow("blank lines of CR") << "\r\r" + a + "\r\r" + b + "\r" + c + "\r\r" << abc << 7;
+        QTest::newRow("only a CR") << QByteArray("\r") << QStringList() << 1;
+    }
+    void everyLineEndEndsARecord()
+    {
+        QFETCH(QByteArray, data);
+        CollectionReader reader;
+        reader.setData(data);
+        CollectionEntry e;
+        QStringList names;
+        QList<qint16> symbols;
+        while (reader.next(e)) {
+            names << e.name;
+            symbols << e.symbol;
+        }
+        QVERIFY(!reader.error());
+        QTEST(names, "names");
+        if (!names.isEmpty()) {
+            QCOMPARE(symbols, (QList<qint16>{1, 2, 3}));
+            QCOMPARE(e.remark, QString("x")); // no line end left in the last field
+        }
+        const QString path = m_dir.filePath("zeilenenden.qav");
+        QVERIFY(test::writeFile(path, data));
+        const ReadResult r = readCollection(path);
+        QVERIFY(!r.error);
+        QCOMPARE(r.entries.size(), names.size());
+        QTEST(reader.lineNumber(), "lines");
+    }
+
+    // With CR line ends a bad record is still its own line and the next one is whole.
+    void badRecordWithCrLineEnds()
+    {
+        CollectionReader reader;
+        reader.setData("\"A\",\"01.01.2000\",\"\",1,\"\"\r\"kurz\",\"02.01.2000\"\r\"C\",\"03.01.2000\",\"\",3,\"\"\r");
+        CollectionEntry e;
+        QVERIFY(reader.next(e));
+        QVERIFY(!reader.next(e));
+        QCOMPARE(reader.error().code, 62);
+        QCOMPARE(reader.lineNumber(), 2);
+        QVERIFY(reader.next(e));
+        QCOMPARE(e.name, QString("C"));
+    }
+
     void emptyFileIsAnEmptyCollection()
     {
         const QString path = m_dir.filePath("leer.qav");

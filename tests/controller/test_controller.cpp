@@ -195,6 +195,33 @@ private Q_SLOTS:
         QVERIFY(dialogs->records().isEmpty());
     }
 
+    // Old Mac files end their lines with a lone CR: each line is still its own record, so
+    // the due entry behind a not-due one is found.
+    void lineEndsOfEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void lineEndsOfEveryKind()
+    {
+        QFETCH(QByteArray, end);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::VersaeumtePruefen, QStringLiteral("0"));
+        const QString path = m_dir.filePath(QStringLiteral("mac.qav"));
+        QVERIFY(test::writeFile(path, test::line(QStringLiteral("Später"), QStringLiteral("20.03.1950")) + end +
+                                          test::line(QStringLiteral("Fällig"), QStringLiteral("12.03.1950")) + end +
+                                          test::line(QStringLiteral("Später"), QStringLiteral("25.03.1950"))));
+
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(h.starts.size(), 1);
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
     void argumentTakenWhole()
     {
         QCOMPARE(Controller::argumentText({QStringLiteral("/home/a/Meine"), QStringLiteral("Daten/Familie.qav")}),
