@@ -266,7 +266,10 @@ int writeCollection(const QString &path, const QList<CollectionEntry> &entries)
     if (!file.open(QIODevice::WriteOnly))
         return fileErrorCode(path, file.error());
     const QByteArray bytes = serializeCollection(entries);
-    if (file.write(bytes) != bytes.size()) {
+    // A small collection only reaches the buffer with write(); its bytes go to the disk
+    // with flush(). A failed final flush inside commit() would go unnoticed and the cut
+    // file would replace the old one, so flush() is checked before commit().
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const int code = fileErrorCode(path, file.error());
         file.cancelWriting();
         return code ? code : err::DeviceIo;

@@ -2,9 +2,13 @@
 #include "core/cp1252.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace qav;
 
@@ -249,6 +253,54 @@ private Q_SLOTS:
         if (code == 0)
             QSKIP("running with rights that ignore folder permissions");
         QCOMPARE(readBytes(path), before);
+    }
+
+    // A full disk, made in a child process whose file size limit cuts the new file short
+    // (SIGXFSZ ignored, so the write fails instead of ending the process): below Qt's
+    // write buffer of 16 KiB the bytes only reach the disk when flushed, above it they are
+    // written at once. Either way the save fails with its code and the old file stays.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("limit"); // bytes the new file may reach
+        QTest::newRow("small, nothing fits") << 20 << 0;
+        QTest::newRow("small, cut mid-record") << 20 << 300;
+        QTest::newRow("small, all but the last byte") << 20 << -1;
+        QTest::newRow("just below the buffer, cut") << 200 << 9000;
+        QTest::newRow("large, cut mid-record") << 1000 << 20000;
+        QTest::newRow("large, all but the last byte") << 1000 << -1;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, limit);
+        QList<CollectionEntry> list;
+        for (int i = 0; i < entries; ++i)
+            list.append({QString("Eintrag %1").arg(i), "01.02.1970", "Wassermann", 3, "Bemerkung, lang genug"});
+        const qsizetype size = serializeCollection(list).size();
+        if (limit < 0)
+            limit = int(size - 1);
+        QVERIFY(limit < size);
+        QCOMPARE(size > 16384, entries >= 1000);
+
+        const QString path = m_dir.filePath("voll.qav");
+        QCOMPARE(writeCollection(path, {{"Alt", "01.01.2000", "", 1, "bleibt"}}), 0);
+        const QByteArray before = readBytes(path);
+        const int code = test::runInChild([&] {
+            const rlim_t bytes = rlim_t(limit);
+            const rlimit fileSize{bytes, bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                return 100;
+            std::signal(SIGXFSZ, SIG_IGN);
+            return writeCollection(path, list);
+        });
+        QVERIFY2(code == err::DeviceIo || code == err::DiskFull, qPrintable(QString::number(code)));
+        QCOMPARE(readBytes(path), before);
+        // No temporary file is left behind.
+        QCOMPARE(QDir(m_dir.path()).entryList({"voll*"}, QDir::Files | QDir::Hidden), QStringList{"voll.qav"});
+        // Without the limit the same save succeeds.
+        QCOMPARE(writeCollection(path, list), 0);
+        QCOMPARE(readBytes(path).size(), size);
     }
 
     void unknownYearRule()
