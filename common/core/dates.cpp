@@ -104,6 +104,38 @@ QString DateNames::monthName(int month, bool full) const
     return full ? longMonths[month - 1] : shortMonths[month - 1];
 }
 
+namespace {
+
+// One piece of a run of code letters (one to four of `letter`); `piece` is the text
+// as written, kept when it is no code.
+QString formatPiece(const QDate &date, QChar letter, QStringView piece, const DateNames &names)
+{
+    const qsizetype size = piece.size();
+    auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (letter == QLatin1Char('d')) {
+        switch (size) {
+        case 1: return QString::number(date.day());
+        case 2: return twoDigits(date.day());
+        default: return names.dayName(date.dayOfWeek(), size == 4);
+        }
+    }
+    if (letter == QLatin1Char('m')) {
+        switch (size) {
+        case 2: return twoDigits(date.month());
+        case 3:
+        case 4: return names.monthName(date.month(), size == 4);
+        default: return piece.toString();
+        }
+    }
+    switch (size) { // 'y'
+    case 2: return twoDigits(date.year() % 100);
+    case 4: return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    default: return piece.toString();
+    }
+}
+
+} // namespace
+
 QString formatDate(const QDate &date, const QString &pattern, const DateNames &names)
 {
     if (!date.isValid())
@@ -119,26 +151,11 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
         qsizetype run = 1;
         while (i + run < n && pattern[i + run].toLower() == c)
             ++run;
-        qsizetype take = 0;
-        if (c == QLatin1Char('y')) {
-            take = run >= 4 ? 4 : run >= 2 ? 2 : 1;
-            if (take == 4)
-                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-            else if (take == 2)
-                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-            else
-                out += QString::number(date.dayOfYear());
-        } else {
-            take = qMin<qsizetype>(run, 4);
-            const bool day = c == QLatin1Char('d');
-            const int value = day ? date.day() : date.month();
-            switch (take) {
-            case 1: out += QString::number(value); break;
-            case 2: out += QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); break;
-            default: out += day ? names.dayName(date.dayOfWeek(), take == 4) : names.monthName(value, take == 4);
-            }
+        for (const qsizetype end = i + run; i < end;) {
+            const qsizetype take = qMin<qsizetype>(end - i, 4);
+            out += formatPiece(date, c, QStringView(pattern).mid(i, take), names);
+            i += take;
         }
-        i += take;
     }
     return out;
 }

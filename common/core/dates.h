@@ -26,9 +26,13 @@ public:
     QString shortDays[7], longDays[7], shortMonths[12], longMonths[12];
 };
 
-// Formats a date with the codes d, dd, ddd, dddd, mm, mmm, mmmm, yy, yyyy; every other
-// character stands for itself. Runs of "d" or "m" longer than four and of "y" other than
-// two or four are taken greedily in those sizes.
+// Formats a date with the codes d (day), dd (day, two digits), ddd and dddd (weekday name,
+// short and full), mm (month, two digits), mmm and mmmm (month name, short and full), yy
+// and yyyy (year, two and four digits); the letters count in either case. Every other
+// character stands for itself, and so do a single "m", a single "y" and "yyy". A run of
+// one letter longer than four is cut into pieces of four from the left, and each piece is
+// read on its own: "yyyyy" is the year and a "y", "mmmmm" the month name and an "m",
+// "dddddd" the weekday name and the day with two digits.
 QString formatDate(const QDate &date, const QString &pattern, const DateNames &names = DateNames::system());
 
 // The 50 date formats offered to the user, in the order their index is stored.

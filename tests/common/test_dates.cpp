@@ -147,8 +147,8 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("month without zero") << QDate(2000, 1, 9) << "d.m.yy"
-                                            << "9.1.00";
+        QTest::newRow("single m is no code") << QDate(2000, 1, 9) << "d.m.yy"
+                                             << "9.m.00";
         QTest::newRow("literals kept") << QDate(2000, 1, 9) << "[dd/mm] 'yy Uhr"
                                        << "[09/01] '00 Uhr";
         QTest::newRow("upper case codes") << QDate(2000, 1, 9) << "DD.MM.YYYY"
@@ -167,6 +167,39 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, pattern);
         QTEST(formatDate(date, pattern, DateNames::german()), "text");
+    }
+
+    // Only the listed codes are codes: a single "m", a single "y" and "yyy" stay as they
+    // are; longer runs are cut into pieces of four from the left.
+    void onlyTheListedCodesAreCodes_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        // Thursday, 5 March 1964.
+        QTest::newRow("d.m.y") << "d.m.y"
+                               << "5.m.y";
+        QTest::newRow("yyy") << "dd.mm.yyy"
+                             << "05.03.yyy";
+        QTest::newRow("every run of d")
+            << "d|dd|ddd|dddd|ddddd|dddddd|ddddddd|dddddddd"
+            << "5|05|Do|Donnerstag|Donnerstag5|Donnerstag05|DonnerstagDo|DonnerstagDonnerstag";
+        QTest::newRow("every run of m") << "m|mm|mmm|mmmm|mmmmm|mmmmmm|mmmmmmm|mmmmmmmm"
+                                        << "m|03|Mär|März|Märzm|März03|MärzMär|MärzMärz";
+        QTest::newRow("every run of y") << "y|yy|yyy|yyyy|yyyyy|yyyyyy|yyyyyyy|yyyyyyyy"
+                                        << "y|64|yyy|1964|1964y|196464|1964yyy|19641964";
+        QTest::newRow("upper case literals keep their case") << "D.M.Y YYY"
+                                                             << "5.M.Y YYY";
+        QTest::newRow("mixed case run") << "Yy mM"
+                                        << "64 03";
+        QTest::newRow("other letters") << "Tag d, Jahr yyyy"
+                                       << "Tag 5, Jahr 1964";
+        QTest::newRow("letters next to codes") << "dy my ym"
+                                               << "5y my ym";
+    }
+    void onlyTheListedCodesAreCodes()
+    {
+        QFETCH(QString, pattern);
+        QTEST(formatDate(QDate(1964, 3, 5), pattern, DateNames::german()), "text");
     }
 
     void namesOfTheCLocaleAreGerman()
