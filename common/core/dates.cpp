@@ -1,18 +1,16 @@
 #include "core/dates.h"
 
-#include "core/collectionfile.h"
-
 #include <QLocale>
 
 namespace qav {
 
-QDate parseDayMonthYear(const QString &text)
+bool splitDayMonthYear(const QString &text, int &day, int &month, int &year)
 {
     const QStringView t = QStringView(text).trimmed();
     const qsizetype a = t.indexOf(QLatin1Char('.'));
     const qsizetype b = a < 0 ? -1 : t.indexOf(QLatin1Char('.'), a + 1);
     if (a < 1 || b < 0)
-        return {};
+        return false;
     auto number = [](QStringView part, int minDigits, int maxDigits, int &out) {
         if (part.size() < minDigits || part.size() > maxDigits)
             return false;
@@ -22,9 +20,14 @@ QDate parseDayMonthYear(const QString &text)
         out = part.toInt();
         return true;
     };
+    return number(t.left(a), 1, 2, day) && number(t.mid(a + 1, b - a - 1), 1, 2, month) &&
+           number(t.mid(b + 1), 3, 4, year);
+}
+
+QDate parseDayMonthYear(const QString &text)
+{
     int day = 0, month = 0, year = 0;
-    if (!number(t.left(a), 1, 2, day) || !number(t.mid(a + 1, b - a - 1), 1, 2, month) ||
-        !number(t.mid(b + 1), 3, 4, year))
+    if (!splitDayMonthYear(text, day, month, year))
         return {};
     if (year < 100 || year > 9999)
         return {};
@@ -213,22 +216,6 @@ const QStringList &dateFormats()
                                         "dddd, dd.mm.yy",
                                         "dddd, dd.mm.yyyy"};
     return formats;
-}
-
-std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText)
-{
-    const QString stored = storedDateText(dateText.trimmed());
-    const QDate date = parseDayMonthYear(stored);
-    if (date.isValid())
-        return std::pair{date.day(), date.month()};
-    const QLatin1String unknownYear(kUnknownYearStored);
-    if (stored.endsWith(unknownYear)) {
-        const QDate inLeapYear =
-            parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
-        if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
-            return std::pair{29, 2};
-    }
-    return std::nullopt;
 }
 
 QDate anniversaryIn(int day, int month, int year)

@@ -13,6 +13,8 @@ namespace qav {
 // as a date; invalid when the day does not exist in that month or the year lies
 // outside 100..9999.
 QDate parseDayMonthYear(const QString &text);
+// The three numbers of such a text, without checking that they form a date.
+bool splitDayMonthYear(const QString &text, int &day, int &month, int &year);
 
 // Day and month names for the date codes: the user's locale, German when the locale
 // is "C"/POSIX. German short names carry no period ("Mo", "Mär").
@@ -37,11 +39,6 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
 
 // The 50 date formats offered to the user, in the order their index is stored.
 const QStringList &dateFormats();
-
-// Day and month of an entry's date text, after the unknown-year rule ("----" -> 3333).
-// nullopt when the text is no date. 29 February of the unknown year counts, although
-// 3333 is no leap year: the year is only a mark there.
-std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText);
 
 // The anniversary of day/month in `year`; 29 February counts on into 1 March in a
 // year without it.
