@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/collectionfile.h"
 #include "core/companions.h"
+#include "core/entrydate.h"
 #include "core/errors.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -60,10 +61,10 @@ QString Controller::argumentText(const QStringList &arguments)
 
 std::optional<Occurrence> Controller::entryOccurrence(const QString &dateText, const QDate &ref, int days)
 {
-    const auto dayMonth = entryDayMonth(dateText);
-    if (!dayMonth)
+    const auto date = EntryDate::parse(dateText);
+    if (!date)
         return std::nullopt;
-    return occurrenceFor(dayMonth->first, dayMonth->second, ref, days);
+    return date->occurrence(ref, days);
 }
 
 QString Controller::errorDetail(int code, const QString &path)
@@ -220,14 +221,14 @@ void Controller::CheckCollection(const QString &path)
         char dueOn[13][32] = {};
         CollectionEntry entry;
         while (reader.next(entry)) {
-            const auto dayMonth = entryDayMonth(entry.date);
-            if (!dayMonth) {
+            const auto date = EntryDate::parse(entry.date);
+            if (!date) {
                 fail(err::TypeMismatch, path);
                 return;
             }
-            char &due = dueOn[dayMonth->second][dayMonth->first];
+            char &due = dueOn[date->month()][date->day()];
             if (due == Unknown)
-                due = occurrenceFor(dayMonth->first, dayMonth->second, ref, days).due ? Due : NotDue;
+                due = date->occurrence(ref, days).due ? Due : NotDue;
             if (due == Due)
                 hit = true;
             m_display.keepResponsive();

@@ -917,7 +917,7 @@ void OutputWindow::onRowClicked(const QModelIndex &index)
     const QString date = cell(1);
     // The columns by position, whichever are switched on: with the standard set the
     // fifth holds the age ("Jahre" + "stage" reads "Jahrestage"), the sixth the sign.
-    if (date.endsWith(QLatin1String(kUnknownYearShown))) {
+    if (!m_model->row(row).date.hasYear()) {
         lblJT->setText(cell(0) + QStringLiteral("  ~  *") + date + QStringLiteral("  ~  ") + cell(5));
     } else {
         setLabelColour(lblJT, lblDays->palette().color(QPalette::WindowText));

@@ -71,42 +71,41 @@ QString countText(int n, const char *singular, const char *plural)
     return QString::number(std::abs(n)) + QLatin1String(n == 1 ? singular : plural);
 }
 
-OutputRow ScanCollection::makeRow(const CollectionEntry &entry, int day, int month, const QDate &occurrence, int span,
+OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate &date, const Occurrence &occurrence,
                                   const ScanSettings &settings) const
 {
     const QDate today = m_clock.today();
-    const QString dateText = storedDateText(entry.date);
-    const bool unknownYear = dateText.endsWith(QLatin1String(kUnknownYearStored));
     // Invalid for the unknown year: those cells stay empty.
-    const QDate date = unknownYear ? QDate() : parseDayMonthYear(dateText);
+    const QDate event = date.date();
+    const bool known = date.hasYear();
+    const int span = occurrence.span;
     OutputRow row;
     row.symbol = settings.symbolsShown ? shownSymbol(entry.symbol) : 0;
+    row.date = date;
     for (Column c : columnsFor(settings)) {
         switch (c) {
         case Column::Name: row.cells << entry.name; break;
-        case Column::Date:
-            row.cells << (unknownYear ? shownDateText(dateText) : formatDate(date, settings.dateFormat));
-            break;
+        case Column::Date: row.cells << (known ? formatDate(event, settings.dateFormat) : date.shownText()); break;
         case Column::Span:
             row.cells << (span < 10 && span >= 0 ? QStringLiteral("0") + QString::number(span) : QString::number(span));
             break;
-        case Column::Weekday: row.cells << formatDate(occurrence, QStringLiteral("dddd")); break;
+        case Column::Weekday: row.cells << formatDate(occurrence.date, QStringLiteral("dddd")); break;
         case Column::Age: {
             // The age the entry reaches at the occurrence shown in this row.
-            const int y = occurrence.year() - date.year();
-            row.cells << (unknownYear ? QString() : QString::number(y) + QLatin1String(y == 1 ? "  Jahr" : "  Jahre"));
+            const auto y = date.ageIn(occurrence.date.year());
+            row.cells << (y ? QString::number(*y) + QLatin1String(*y == 1 ? "  Jahr" : "  Jahre") : QString());
             break;
         }
-        case Column::Zodiac: row.cells << ZodiacName(ZodiacSign(day, month)); break;
+        case Column::Zodiac: row.cells << ZodiacName(date.zodiacSign()); break;
         case Column::Remark: row.cells << entry.remark; break;
         case Column::ElapsedDays:
-            row.cells << (unknownYear ? QString() : countText(int(date.daysTo(today)), "  Tag", "  Tage"));
+            row.cells << (known ? countText(int(event.daysTo(today)), "  Tag", "  Tage") : QString());
             break;
         case Column::ElapsedWeeks:
-            row.cells << (unknownYear ? QString() : countText(weeksBetween(date, today), "  Woche", "  Wochen"));
+            row.cells << (known ? countText(weeksBetween(event, today), "  Woche", "  Wochen") : QString());
             break;
         case Column::ElapsedMonths:
-            row.cells << (unknownYear ? QString() : countText(monthsBetween(date, today), "  Monat", "  Monate"));
+            row.cells << (known ? countText(monthsBetween(event, today), "  Monat", "  Monate") : QString());
             break;
         }
     }
@@ -155,23 +154,21 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
             break;
         }
         ++r.read;
-        const QString dateText = storedDateText(entry.date);
-        // The same reading of day and month as the controller's: 29.02.---- counts too.
-        const auto dayMonth = entryDayMonth(dateText);
-        if (!dayMonth) {
+        // The same reading of the date as the controller's: 29.02.---- counts too.
+        const auto date = EntryDate::parse(entry.date);
+        if (!date) {
             --r.read;
             r.stoppedAtInvalidDate = true;
             r.invalidName = entry.name;
-            r.invalidDate = dateText;
+            r.invalidDate = storedDateText(entry.date);
             break;
         }
-        const auto [day, month] = *dayMonth;
         // The occurrence rule shared with the controller: it bridges the year end and
         // places 29 February on 1 March in a common year.
-        const Occurrence o = occurrenceFor(day, month, base, days);
+        const Occurrence o = date->occurrence(base, days);
         if (o.due) {
             ++r.shown;
-            r.rows.append(makeRow(entry, day, month, o.date, o.span, settings));
+            r.rows.append(makeRow(entry, *date, o, settings));
         }
         // Letting the window breathe after every record would cost more than the scan
         // itself; a few dozen times a second keeps it just as responsive. The first record

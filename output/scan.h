@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/collectionfile.h"
+#include "core/entrydate.h"
 #include "widgets/dialogs.h"
 
 #include <QColor>
@@ -33,10 +34,12 @@ QList<Column> columnsFor(const ScanSettings &settings);
 QString columnHeader(Column column);
 QStringList columnHeaders(const ScanSettings &settings);
 
-// One row of the list: one text per existing column, and the symbol picture (0 = none).
+// One row of the list: one text per existing column, the symbol picture (0 = none) and
+// the entry's date.
 struct OutputRow {
     QStringList cells;
     int symbol = 0;
+    EntryDate date;
 };
 
 struct ScanResult {
@@ -73,9 +76,8 @@ public:
     ScanResult run(const QString &path, const QDate &base, int days, const ScanSettings &settings,
                    const std::function<void()> &pump = {}) const;
 
-    // The row of one entry that is due (day and month of its date), given the occurrence
-    // of its anniversary.
-    OutputRow makeRow(const CollectionEntry &entry, int day, int month, const QDate &occurrence, int span,
+    // The row of one entry that is due, given its date and the occurrence of its anniversary.
+    OutputRow makeRow(const CollectionEntry &entry, const EntryDate &date, const Occurrence &occurrence,
                       const ScanSettings &settings) const;
 
 private:

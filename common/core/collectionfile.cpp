@@ -1,6 +1,7 @@
 #include "core/collectionfile.h"
 
 #include "core/cp1252.h"
+#include "core/regularfile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -174,9 +175,9 @@ bool CollectionReader::open(const QString &path)
     m_pos = 0;
     m_line = 0;
     m_error = {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = {fileErrorCode(path, file.error()), path};
+    QFile file;
+    if (const int code = openRegularFile(file, path)) {
+        m_error = {code, path};
         return false;
     }
     m_data = file.readAll();
@@ -201,16 +202,21 @@ bool CollectionReader::next(CollectionEntry &entry)
     const char *data = m_data.constData();
     const qsizetype size = m_data.size();
     while (m_pos < size) {
-        const void *nl = std::memchr(data + m_pos, '\n', size - m_pos);
-        const qsizetype end = nl ? static_cast<const char *>(nl) - data : size;
-        qsizetype last = end;
-        if (last > m_pos && data[last - 1] == '\r')
-            --last;
+        // A line ends at CR LF, at LF, or at a lone CR (old Mac files).
         const qsizetype begin = m_pos;
-        m_pos = nl ? end + 1 : size;
+        qsizetype last = begin;
+        while (last < size && data[last] != '\n' && data[last] != '\r')
+            ++last;
+        m_pos = last;
+        if (m_pos < size) {
+            const bool cr = data[m_pos] == '\r';
+            ++m_pos;
+            if (cr && m_pos < size && data[m_pos] == '\n')
+                ++m_pos; // CR LF is one line end
+        }
         ++m_line;
         qsizetype probe = begin;
-        while (probe < last && (isBlank(data[probe]) || data[probe] == '\r'))
+        while (probe < last && isBlank(data[probe]))
             ++probe;
         if (probe == last)
             continue; // a blank line holds no record
@@ -260,7 +266,10 @@ int writeCollection(const QString &path, const QList<CollectionEntry> &entries)
     if (!file.open(QIODevice::WriteOnly))
         return fileErrorCode(path, file.error());
     const QByteArray bytes = serializeCollection(entries);
-    if (file.write(bytes) != bytes.size()) {
+    // A small collection only reaches the buffer with write(); its bytes go to the disk
+    // with flush(). A failed final flush inside commit() would go unnoticed and the cut
+    // file would replace the old one, so flush() is checked before commit().
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const int code = fileErrorCode(path, file.error());
         file.cancelWriting();
         return code ? code : err::DeviceIo;

@@ -58,12 +58,14 @@ inline int parseRecord(const QByteArray &line, CollectionEntry &entry)
 // records. The whole file is read at open (collections are small and read whole).
 class CollectionReader {
 public:
-    // Opens `path`; on failure error() tells why (53, 76, 70, ...).
+    // Opens `path`; on failure error() tells why (53, 76, 70, ...). Only a regular file is
+    // read: a FIFO, a device or a folder gives 53, as a missing file does.
     bool open(const QString &path);
     // Takes the bytes of an already read file.
     void setData(QByteArray data);
-    // Next record; false at the end of the file or on a bad record (then error() is set
-    // and lineNumber() names its line; reading may continue with the next line).
+    // Next record; a line ends at CR LF, LF or a lone CR. False at the end of the file or
+    // on a bad record (then error() is set and lineNumber() names its line; reading may
+    // continue with the next line).
     bool next(CollectionEntry &entry);
     bool atEnd() const { return m_pos >= m_data.size(); }
     Error error() const { return m_error; }

@@ -1,18 +1,16 @@
 #include "core/dates.h"
 
-#include "core/collectionfile.h"
-
 #include <QLocale>
 
 namespace qav {
 
-QDate parseDayMonthYear(const QString &text)
+bool splitDayMonthYear(const QString &text, int &day, int &month, int &year)
 {
     const QStringView t = QStringView(text).trimmed();
     const qsizetype a = t.indexOf(QLatin1Char('.'));
     const qsizetype b = a < 0 ? -1 : t.indexOf(QLatin1Char('.'), a + 1);
     if (a < 1 || b < 0)
-        return {};
+        return false;
     auto number = [](QStringView part, int minDigits, int maxDigits, int &out) {
         if (part.size() < minDigits || part.size() > maxDigits)
             return false;
@@ -22,9 +20,14 @@ QDate parseDayMonthYear(const QString &text)
         out = part.toInt();
         return true;
     };
+    return number(t.left(a), 1, 2, day) && number(t.mid(a + 1, b - a - 1), 1, 2, month) &&
+           number(t.mid(b + 1), 3, 4, year);
+}
+
+QDate parseDayMonthYear(const QString &text)
+{
     int day = 0, month = 0, year = 0;
-    if (!number(t.left(a), 1, 2, day) || !number(t.mid(a + 1, b - a - 1), 1, 2, month) ||
-        !number(t.mid(b + 1), 3, 4, year))
+    if (!splitDayMonthYear(text, day, month, year))
         return {};
     if (year < 100 || year > 9999)
         return {};
@@ -104,6 +107,38 @@ QString DateNames::monthName(int month, bool full) const
     return full ? longMonths[month - 1] : shortMonths[month - 1];
 }
 
+namespace {
+
+// One piece of a run of code letters (one to four of `letter`); `piece` is the text
+// as written, kept when it is no code.
+QString formatPiece(const QDate &date, QChar letter, QStringView piece, const DateNames &names)
+{
+    const qsizetype size = piece.size();
+    auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (letter == QLatin1Char('d')) {
+        switch (size) {
+        case 1: return QString::number(date.day());
+        case 2: return twoDigits(date.day());
+        default: return names.dayName(date.dayOfWeek(), size == 4);
+        }
+    }
+    if (letter == QLatin1Char('m')) {
+        switch (size) {
+        case 2: return twoDigits(date.month());
+        case 3:
+        case 4: return names.monthName(date.month(), size == 4);
+        default: return piece.toString();
+        }
+    }
+    switch (size) { // 'y'
+    case 2: return twoDigits(date.year() % 100);
+    case 4: return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    default: return piece.toString();
+    }
+}
+
+} // namespace
+
 QString formatDate(const QDate &date, const QString &pattern, const DateNames &names)
 {
     if (!date.isValid())
@@ -119,26 +154,11 @@ QString formatDate(const QDate &date, const QString &pattern, const DateNames &n
         qsizetype run = 1;
         while (i + run < n && pattern[i + run].toLower() == c)
             ++run;
-        qsizetype take = 0;
-        if (c == QLatin1Char('y')) {
-            take = run >= 4 ? 4 : run >= 2 ? 2 : 1;
-            if (take == 4)
-                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-            else if (take == 2)
-                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-            else
-                out += QString::number(date.dayOfYear());
-        } else {
-            take = qMin<qsizetype>(run, 4);
-            const bool day = c == QLatin1Char('d');
-            const int value = day ? date.day() : date.month();
-            switch (take) {
-            case 1: out += QString::number(value); break;
-            case 2: out += QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); break;
-            default: out += day ? names.dayName(date.dayOfWeek(), take == 4) : names.monthName(value, take == 4);
-            }
+        for (const qsizetype end = i + run; i < end;) {
+            const qsizetype take = qMin<qsizetype>(end - i, 4);
+            out += formatPiece(date, c, QStringView(pattern).mid(i, take), names);
+            i += take;
         }
-        i += take;
     }
     return out;
 }
@@ -196,22 +216,6 @@ const QStringList &dateFormats()
                                         "dddd, dd.mm.yy",
                                         "dddd, dd.mm.yyyy"};
     return formats;
-}
-
-std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText)
-{
-    const QString stored = storedDateText(dateText.trimmed());
-    const QDate date = parseDayMonthYear(stored);
-    if (date.isValid())
-        return std::pair{date.day(), date.month()};
-    const QLatin1String unknownYear(kUnknownYearStored);
-    if (stored.endsWith(unknownYear)) {
-        const QDate inLeapYear =
-            parseDayMonthYear(stored.left(stored.size() - unknownYear.size()) + QStringLiteral("2000"));
-        if (inLeapYear.isValid() && inLeapYear.month() == 2 && inLeapYear.day() == 29)
-            return std::pair{29, 2};
-    }
-    return std::nullopt;
 }
 
 QDate anniversaryIn(int day, int month, int year)

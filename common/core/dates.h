@@ -13,6 +13,8 @@ namespace qav {
 // as a date; invalid when the day does not exist in that month or the year lies
 // outside 100..9999.
 QDate parseDayMonthYear(const QString &text);
+// The three numbers of such a text, without checking that they form a date.
+bool splitDayMonthYear(const QString &text, int &day, int &month, int &year);
 
 // Day and month names for the date codes: the user's locale, German when the locale
 // is "C"/POSIX. German short names carry no period ("Mo", "Mär").
@@ -26,18 +28,17 @@ public:
     QString shortDays[7], longDays[7], shortMonths[12], longMonths[12];
 };
 
-// Formats a date with the codes d, dd, ddd, dddd, mm, mmm, mmmm, yy, yyyy; every other
-// character stands for itself. Runs of "d" or "m" longer than four and of "y" other than
-// two or four are taken greedily in those sizes.
+// Formats a date with the codes d (day), dd (day, two digits), ddd and dddd (weekday name,
+// short and full), mm (month, two digits), mmm and mmmm (month name, short and full), yy
+// and yyyy (year, two and four digits); the letters count in either case. Every other
+// character stands for itself, and so do a single "m", a single "y" and "yyy". A run of
+// one letter longer than four is cut into pieces of four from the left, and each piece is
+// read on its own: "yyyyy" is the year and a "y", "mmmmm" the month name and an "m",
+// "dddddd" the weekday name and the day with two digits.
 QString formatDate(const QDate &date, const QString &pattern, const DateNames &names = DateNames::system());
 
 // The 50 date formats offered to the user, in the order their index is stored.
 const QStringList &dateFormats();
-
-// Day and month of an entry's date text, after the unknown-year rule ("----" -> 3333).
-// nullopt when the text is no date. 29 February of the unknown year counts, although
-// 3333 is no leap year: the year is only a mark there.
-std::optional<std::pair<int, int>> entryDayMonth(const QString &dateText);
 
 // The anniversary of day/month in `year`; 29 February counts on into 1 March in a
 // year without it.

@@ -1,5 +1,7 @@
 #include "core/sound.h"
 
+#include "core/regularfile.h"
+
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,8 +34,9 @@ bool haveAudioOutput()
 
 qint64 waveDurationMs(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO would block the probe, a device never end it.
+    QFile f;
+    if (openRegularFile(f, file) != 0)
         return -1;
     const QByteArray head = f.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")

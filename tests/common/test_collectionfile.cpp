@@ -2,9 +2,13 @@
 #include "core/cp1252.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace qav;
 
@@ -159,6 +163,66 @@ private Q_SLOTS:
         QCOMPARE(e.remark, QString("x"));
     }
 
+    // A lone CR ends a line as CR LF and LF do; CR LF is one line end, not two.
+    void everyLineEndEndsARecord_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("lines");
+        const QByteArray a = "\"A\",\"01.01.2000\",\"\",1,\"\"";
+        const QByteArray b = "\"B\",\"02.01.2000\",\"\",2,\"\"";
+        const QByteArray c = "\"C\",\"03.01.2000\",\"\",3,\"x\"";
+        const QStringList abc{"A", "B", "C"};
+        QTest::newRow("CR LF") << a + "\r\n" + b + "\r\n" + c + "\r\n" << abc << 3;
+        QTest::newRow("LF") << a + "\n" + b + "\n" + c + "\n" << abc << 3;
+        QTest::newRow("CR") << a + "\r" + b + "\r" + c + "\r" << abc << 3;
+        QTest::newRow("CR, none after the last") << a + "\r" + b + "\r" + c << abc << 3;
+        QTest::newRow("mixed") << a + "\r" + b + "\n" + c + "\r\n" << abc << 3;
+        QTest::newRow("CR CR LF: a blank line between") << a + "\r\r\n" + b + "\r\r\n" + c << abc << 5;
+        QTest::newRow("LF CR: a blank line between") << a + "\n\r" + b + "\n\r" + c << abc << 5;
+        QTest::newRow("blank lines of CR") << "\r\r" + a + "\r\r" + b + "\r" + c + "\r\r" << abc << 7;
+        QTest::newRow("only a CR") << QByteArray("\r") << QStringList() << 1;
+    }
+    void everyLineEndEndsARecord()
+    {
+        QFETCH(QByteArray, data);
+        CollectionReader reader;
+        reader.setData(data);
+        CollectionEntry e;
+        QStringList names;
+        QList<qint16> symbols;
+        while (reader.next(e)) {
+            names << e.name;
+            symbols << e.symbol;
+        }
+        QVERIFY(!reader.error());
+        QTEST(names, "names");
+        if (!names.isEmpty()) {
+            QCOMPARE(symbols, (QList<qint16>{1, 2, 3}));
+            QCOMPARE(e.remark, QString("x")); // no line end left in the last field
+        }
+        const QString path = m_dir.filePath("zeilenenden.qav");
+        QVERIFY(test::writeFile(path, data));
+        const ReadResult r = readCollection(path);
+        QVERIFY(!r.error);
+        QCOMPARE(r.entries.size(), names.size());
+        QTEST(reader.lineNumber(), "lines");
+    }
+
+    // With CR line ends a bad record is still its own line and the next one is whole.
+    void badRecordWithCrLineEnds()
+    {
+        CollectionReader reader;
+        reader.setData("\"A\",\"01.01.2000\",\"\",1,\"\"\r\"kurz\",\"02.01.2000\"\r\"C\",\"03.01.2000\",\"\",3,\"\"\r");
+        CollectionEntry e;
+        QVERIFY(reader.next(e));
+        QVERIFY(!reader.next(e));
+        QCOMPARE(reader.error().code, 62);
+        QCOMPARE(reader.lineNumber(), 2);
+        QVERIFY(reader.next(e));
+        QCOMPARE(e.name, QString("C"));
+    }
+
     void emptyFileIsAnEmptyCollection()
     {
         const QString path = m_dir.filePath("leer.qav");
@@ -189,6 +253,54 @@ private Q_SLOTS:
         if (code == 0)
             QSKIP("running with rights that ignore folder permissions");
         QCOMPARE(readBytes(path), before);
+    }
+
+    // A full disk, made in a child process whose file size limit cuts the new file short
+    // (SIGXFSZ ignored, so the write fails instead of ending the process): below Qt's
+    // write buffer of 16 KiB the bytes only reach the disk when flushed, above it they are
+    // written at once. Either way the save fails with its code and the old file stays.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("limit"); // bytes the new file may reach
+        QTest::newRow("small, nothing fits") << 20 << 0;
+        QTest::newRow("small, cut mid-record") << 20 << 300;
+        QTest::newRow("small, all but the last byte") << 20 << -1;
+        QTest::newRow("just below the buffer, cut") << 200 << 9000;
+        QTest::newRow("large, cut mid-record") << 1000 << 20000;
+        QTest::newRow("large, all but the last byte") << 1000 << -1;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, limit);
+        QList<CollectionEntry> list;
+        for (int i = 0; i < entries; ++i)
+            list.append({QString("Eintrag %1").arg(i), "01.02.1970", "Wassermann", 3, "Bemerkung, lang genug"});
+        const qsizetype size = serializeCollection(list).size();
+        if (limit < 0)
+            limit = int(size - 1);
+        QVERIFY(limit < size);
+        QCOMPARE(size > 16384, entries >= 1000);
+
+        const QString path = m_dir.filePath("voll.qav");
+        QCOMPARE(writeCollection(path, {{"Alt", "01.01.2000", "", 1, "bleibt"}}), 0);
+        const QByteArray before = readBytes(path);
+        const int code = test::runInChild([&] {
+            const rlim_t bytes = rlim_t(limit);
+            const rlimit fileSize{bytes, bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                return 100;
+            std::signal(SIGXFSZ, SIG_IGN);
+            return writeCollection(path, list);
+        });
+        QVERIFY2(code == err::DeviceIo || code == err::DiskFull, qPrintable(QString::number(code)));
+        QCOMPARE(readBytes(path), before);
+        // No temporary file is left behind.
+        QCOMPARE(QDir(m_dir.path()).entryList({"voll*"}, QDir::Files | QDir::Hidden), QStringList{"voll.qav"});
+        // Without the limit the same save succeeds.
+        QCOMPARE(writeCollection(path, list), 0);
+        QCOMPARE(readBytes(path).size(), size);
     }
 
     void unknownYearRule()

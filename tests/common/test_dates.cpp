@@ -1,4 +1,5 @@
 #include "core/dates.h"
+#include "core/entrydate.h"
 
 #include <QTest>
 
@@ -147,8 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("month without zero") << QDate(2000, 1, 9) << "d.m.yy"
-                                            << "9.1.00";
+        QTest::newRow("single m is no code") << QDate(2000, 1, 9) << "d.m.yy"
+                                             << "9.m.00";
         QTest::newRow("literals kept") << QDate(2000, 1, 9) << "[dd/mm] 'yy Uhr"
                                        << "[09/01] '00 Uhr";
         QTest::newRow("upper case codes") << QDate(2000, 1, 9) << "DD.MM.YYYY"
@@ -167,6 +168,39 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, pattern);
         QTEST(formatDate(date, pattern, DateNames::german()), "text");
+    }
+
+    // Only the listed codes are codes: a single "m", a single "y" and "yyy" stay as they
+    // are; longer runs are cut into pieces of four from the left.
+    void onlyTheListedCodesAreCodes_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        // Thursday, 5 March 1964.
+        QTest::newRow("d.m.y") << "d.m.y"
+                               << "5.m.y";
+        QTest::newRow("yyy") << "dd.mm.yyy"
+                             << "05.03.yyy";
+        QTest::newRow("every run of d")
+            << "d|dd|ddd|dddd|ddddd|dddddd|ddddddd|dddddddd"
+            << "5|05|Do|Donnerstag|Donnerstag5|Donnerstag05|DonnerstagDo|DonnerstagDonnerstag";
+        QTest::newRow("every run of m") << "m|mm|mmm|mmmm|mmmmm|mmmmmm|mmmmmmm|mmmmmmmm"
+                                        << "m|03|Mär|März|Märzm|März03|MärzMär|MärzMärz";
+        QTest::newRow("every run of y") << "y|yy|yyy|yyyy|yyyyy|yyyyyy|yyyyyyy|yyyyyyyy"
+                                        << "y|64|yyy|1964|1964y|196464|1964yyy|19641964";
+        QTest::newRow("upper case literals keep their case") << "D.M.Y YYY"
+                                                             << "5.M.Y YYY";
+        QTest::newRow("mixed case run") << "Yy mM"
+                                        << "64 03";
+        QTest::newRow("other letters") << "Tag d, Jahr yyyy"
+                                       << "Tag 5, Jahr 1964";
+        QTest::newRow("letters next to codes") << "dy my ym"
+                                               << "5y my ym";
+    }
+    void onlyTheListedCodesAreCodes()
+    {
+        QFETCH(QString, pattern);
+        QTEST(formatDate(QDate(1964, 3, 5), pattern, DateNames::german()), "text");
     }
 
     void namesOfTheCLocaleAreGerman()
@@ -222,17 +256,93 @@ private Q_SLOTS:
         QTEST(o.due, "due");
     }
 
-    void entryDayMonthOfDateTexts()
+    // The date of an entry: the unknown-year rule, validity and the two texts.
+    void entryDates_data()
     {
-        using DM = std::optional<std::pair<int, int>>;
-        QCOMPARE(entryDayMonth("05.03.1997"), DM({5, 3}));
-        QCOMPARE(entryDayMonth("24.12.----"), DM({24, 12}));
-        QCOMPARE(entryDayMonth("29.02.----"), DM({29, 2}));
-        QCOMPARE(entryDayMonth("29.02.3333"), DM({29, 2}));
-        QCOMPARE(entryDayMonth("29.02.1964"), DM({29, 2}));
-        QCOMPARE(entryDayMonth("29.02.1997"), DM());
-        QCOMPARE(entryDayMonth("30.02.----"), DM());
-        QCOMPARE(entryDayMonth("kein Datum"), DM());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year"); // 0: unknown
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("known year") << "05.03.1997" << true << 5 << 3 << 1997 << "05.03.1997"
+                                    << "05.03.1997";
+        QTest::newRow("short day and month") << "5.3.1997" << true << 5 << 3 << 1997 << "05.03.1997"
+                                             << "05.03.1997";
+        QTest::newRow("blanks around") << " 24.12.---- " << true << 24 << 12 << 0 << "24.12.3333"
+                                       << "24.12.----";
+        QTest::newRow("unknown year shown") << "24.12.----" << true << 24 << 12 << 0 << "24.12.3333"
+                                            << "24.12.----";
+        QTest::newRow("unknown year stored") << "24.12.3333" << true << 24 << 12 << 0 << "24.12.3333"
+                                             << "24.12.----";
+        QTest::newRow("stored with a blank behind") << "24.12.3333 " << true << 24 << 12 << 0 << "24.12.3333"
+                                                    << "24.12.----";
+        QTest::newRow("29.02 of the unknown year") << "29.02.----" << true << 29 << 2 << 0 << "29.02.3333"
+                                                   << "29.02.----";
+        QTest::newRow("29.02.3333") << "29.02.3333" << true << 29 << 2 << 0 << "29.02.3333"
+                                    << "29.02.----";
+        QTest::newRow("29.02 of a leap year") << "29.02.1964" << true << 29 << 2 << 1964 << "29.02.1964"
+                                              << "29.02.1964";
+        QTest::newRow("three-digit year") << "01.01.999" << true << 1 << 1 << 999 << "01.01.0999"
+                                          << "01.01.0999";
+        QTest::newRow("29.02 of a common year") << "29.02.1997" << false << 0 << 0 << 0 << ""
+                                                << "";
+        QTest::newRow("30.02 of the unknown year") << "30.02.----" << false << 0 << 0 << 0 << ""
+                                                   << "";
+        QTest::newRow("31.04") << "31.04.1950" << false << 0 << 0 << 0 << ""
+                               << "";
+        QTest::newRow("year 99") << "01.01.0099" << false << 0 << 0 << 0 << ""
+                                 << "";
+        QTest::newRow("two dashes") << "24.12.--" << false << 0 << 0 << 0 << ""
+                                    << "";
+        QTest::newRow("no date") << "kein Datum" << false << 0 << 0 << 0 << ""
+                                 << "";
+        QTest::newRow("empty") << "" << false << 0 << 0 << 0 << ""
+                               << "";
+    }
+    void entryDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, year);
+        const auto date = EntryDate::parse(text);
+        QCOMPARE(date.has_value(), valid);
+        if (!valid)
+            return;
+        QVERIFY(date->isValid());
+        QTEST(date->day(), "day");
+        QTEST(date->month(), "month");
+        QCOMPARE(date->hasYear(), year != 0);
+        QCOMPARE(date->year(), year ? std::optional<int>(year) : std::nullopt);
+        QCOMPARE(date->date(), year ? QDate(year, date->month(), date->day()) : QDate());
+        QCOMPARE(date->ageIn(2000), year ? std::optional<int>(2000 - year) : std::nullopt);
+        QTEST(date->storedText(), "stored");
+        QTEST(date->shownText(), "shown");
+        // The stored text reads back as the same date.
+        QCOMPARE(EntryDate::parse(date->storedText()), date);
+    }
+
+    void entryDateOccurrences()
+    {
+        // The unknown year does not matter for the occurrence; 29 February counts on into
+        // 1 March in a common year, also when the year is unknown.
+        const QDate march1(1997, 3, 1);
+        QCOMPARE(EntryDate::parse("29.02.----")->occurrence(march1, 0).date, march1);
+        QVERIFY(EntryDate::parse("29.02.----")->occurrence(march1, 0).due);
+        QVERIFY(EntryDate::parse("29.02.1960")->occurrence(march1, 0).due);
+        QCOMPARE(EntryDate::parse("29.02.----")->anniversaryIn(2024), QDate(2024, 2, 29));
+        QCOMPARE(EntryDate::parse("24.12.----")->occurrence(QDate(2026, 12, 24), 0).span, 0);
+        QCOMPARE(EntryDate::parse("17.03.1960")->occurrence(QDate(1997, 3, 10), 7).span, 7);
+        QCOMPARE(EntryDate::parse("17.03.1960")->zodiacSign(), 2);
+        // An invalid date has no occurrence.
+        QVERIFY(!EntryDate(30, 2).isValid());
+        QVERIFY(!EntryDate(30, 2).occurrence(march1, 7).date.isValid());
+        QVERIFY(!EntryDate(30, 2).occurrence(march1, 7).due);
+        QVERIFY(!EntryDate().isValid());
+        // A year of 3333 given as a number is the unknown year too.
+        QCOMPARE(EntryDate(24, 12, 3333), EntryDate(24, 12));
+        QVERIFY(!EntryDate(24, 12, 3333).hasYear());
     }
 
     void anniversaryOfALeapDay()

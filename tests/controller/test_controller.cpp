@@ -195,6 +195,79 @@ private Q_SLOTS:
         QVERIFY(dialogs->records().isEmpty());
     }
 
+    // The check remembers per day of the year whether it is due; a day (and a month)
+    // holding several entries, a not-due one first, must still give the hit of the due one.
+    void hitTableWithSeveralEntriesPerDay_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<bool>("hit");
+        // Today is 10.03.1997.
+        QTest::newRow("not due, then due in the same month") << 7 << QStringList{"09.03.1960", "12.03.1970"} << true;
+        QTest::newRow("one day twice not due, then a due day of its month")
+            << 7 << QStringList{"20.03.1950", "20.03.1960", "15.03.1970"} << true;
+        QTest::newRow("the same day of other months first")
+            << 7 << QStringList{"12.02.1960", "12.04.1960", "12.03.1960"} << true;
+        QTest::newRow("unknown and known year on a day not due, then due")
+            << 7 << QStringList{"01.03.----", "01.03.1960", "17.03.----"} << true;
+        QTest::newRow("a due day again after a not-due one")
+            << 7 << QStringList{"18.03.1960", "10.03.1960", "18.03.1961", "10.03.1961"} << true;
+        QTest::newRow("the due entry last of many")
+            << 0 << QStringList{"09.03.1960", "11.03.1960", "09.03.1961", "11.03.1961", "10.04.1960", "10.03.1999"}
+            << true;
+        QTest::newRow("looking back: not due, then due")
+            << -7 << QStringList{"11.03.1960", "11.03.1961", "05.03.1960"} << true;
+        QTest::newRow("only entries not due")
+            << 7 << QStringList{"09.03.1960", "09.03.1961", "18.03.1960", "31.03.1960"} << false;
+    }
+    void hitTableWithSeveralEntriesPerDay()
+    {
+        QFETCH(int, days);
+        QFETCH(QStringList, dates);
+        QFETCH(bool, hit);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::VersaeumtePruefen, QStringLiteral("0"));
+        browser(key::Basisvorschau, QString::number(days));
+        QList<QByteArray> lines;
+        for (const QString &date : std::as_const(dates))
+            lines << test::line(QStringLiteral("E"), date);
+        const QString path = collection(QStringLiteral("tabelle.qav"), lines);
+
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(h.starts.size(), hit ? 1 : 0);
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
+    // Old Mac files end their lines with a lone CR: each line is still its own record, so
+    // the due entry behind a not-due one is found.
+    void lineEndsOfEveryKind_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::newRow("CR") << QByteArray("\r");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void lineEndsOfEveryKind()
+    {
+        QFETCH(QByteArray, end);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::VersaeumtePruefen, QStringLiteral("0"));
+        const QString path = m_dir.filePath(QStringLiteral("mac.qav"));
+        QVERIFY(test::writeFile(path, test::line(QStringLiteral("Später"), QStringLiteral("20.03.1950")) + end +
+                                          test::line(QStringLiteral("Fällig"), QStringLiteral("12.03.1950")) + end +
+                                          test::line(QStringLiteral("Später"), QStringLiteral("25.03.1950"))));
+
+        test::ScopedDialogs dialogs;
+        Harness h(day("10.03.1997"));
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(h.starts.size(), 1);
+        QVERIFY(dialogs->records().isEmpty());
+    }
+
     void argumentTakenWhole()
     {
         QCOMPARE(Controller::argumentText({QStringLiteral("/home/a/Meine"), QStringLiteral("Daten/Familie.qav")}),

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace qav;
 
@@ -217,6 +220,74 @@ private Q_SLOTS:
             QCOMPARE(title, exitCode ? QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten")
                                      : QStringLiteral("QAV 2.0 - Kontrolleur"));
         }
+    }
+
+    // A collection that is no regular file: a FIFO would block the reading for ever, a link
+    // to /dev/zero never reach an end. The standard collection gets the boxes of a missing
+    // file, an argument is taken as a missing file in its folder; either way the run ends.
+    // The run is bounded in time and memory, so a controller that reads them fails here.
+    void collectionThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("standard collection is a FIFO") << "fifo" << false;
+        QTest::newRow("standard collection links to /dev/zero") << "zero" << false;
+        QTest::newRow("argument is a FIFO") << "fifo" << true;
+        QTest::newRow("argument links to /dev/zero") << "zero" << true;
+    }
+    void collectionThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, named);
+        const QString path = m_root.filePath(QStringLiteral("kein Ende.qav"));
+        QFile::remove(path);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::Standardsammlung, path);
+
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        m_script = m_root.filePath(QStringLiteral("dialogs.txt"));
+        QFile::remove(m_script + QStringLiteral(".log"));
+        test::writeFile(m_script, QByteArray());
+        QProcess controller;
+        controller.setProcessEnvironment(test::environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), m_script}}));
+        controller.setWorkingDirectory(m_root.path());
+        test::boundMemory(controller);
+        controller.start(install.filePath(programFileName(Program::Controller)),
+                         named ? QStringList{path} : QStringList());
+        QVERIFY(controller.waitForStarted(5000));
+        const bool ended = controller.waitForFinished(15000);
+        if (!ended) {
+            controller.kill();
+            controller.waitForFinished(2000);
+        }
+        QVERIFY2(ended, "the controller did not end");
+        QCOMPARE(controller.exitStatus(), QProcess::NormalExit);
+        QFile::remove(path);
+        install.waitForStarts(1, 300);
+        QVERIFY(install.standInStarts().isEmpty());
+
+        const QList<QJsonObject> boxes = test::readJsonLines(m_script + QStringLiteral(".log"));
+        if (named) {
+            QCOMPARE(controller.exitCode(), 0);
+            QVERIFY(boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(controller.exitCode(), 1);
+        QCOMPARE(boxes.size(), 2);
+        const QString missing = QStringLiteral("DIE Datei IST NICHT IM ORDNER ENTHALTEN !\n\n"
+                                               "überprüfen Sie das Verzeichnis und den Namen !\n") +
+                                path;
+        QCOMPARE(boxes.first().value(QLatin1String("text")).toString(), missing);
+        QVERIFY(boxes.last().value(QLatin1String("text")).toString().startsWith(missing + QStringLiteral("\n\n")));
+        for (const QJsonObject &box : boxes)
+            QCOMPARE(box.value(QLatin1String("title")).toString(),
+                     QStringLiteral("QAV2.0-Kontrolleur: Fehler aufgetreten"));
     }
 
     // Without the output in the install folder the run ends with a box of the error family.

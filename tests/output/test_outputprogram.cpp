@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace qav;
 using namespace qav::test;
 
@@ -34,6 +36,7 @@ struct RunningOutput {
         process.setProcessEnvironment(
             environment(QList<std::pair<QString, QString>>{{QStringLiteral("QAV_DIALOG_SCRIPT"), script}} + extra));
         process.setWorkingDirectory(folder);
+        boundMemory(process);
         process.start(QDir(folder).filePath(programFileName(Program::Output)), args);
     }
     ~RunningOutput()
@@ -86,6 +89,48 @@ private Q_SLOTS:
         // The window stays open; nothing was scanned.
         QTest::qWait(200);
         QCOMPARE(output.process.state(), QProcess::Running);
+        QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
+    }
+
+    // A collection that is no regular file: a FIFO would block the scan for ever, a link to
+    // /dev/zero never reach an end. Both get the box of a missing collection, as standard
+    // collection and as argument, and the window stays usable. The output's memory is
+    // bounded, so one that reads them fails here.
+    void collectionThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("standard collection is a FIFO") << "fifo" << false;
+        QTest::newRow("standard collection links to /dev/zero") << "zero" << false;
+        QTest::newRow("argument is a FIFO") << "fifo" << true;
+        QTest::newRow("argument links to /dev/zero") << "zero" << true;
+    }
+    void collectionThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, named);
+        InstallDir install;
+        install.addReal(Program::Output);
+        const QString path = install.filePath(QStringLiteral("kein Ende.qav"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Standardsammlung), path);
+        WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
+        RunningOutput output(install.path(), named ? QStringList{path} : QStringList());
+        QVERIFY(output.process.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+        const QJsonObject box = output.boxes().first();
+        QCOMPARE(box.value("title").toString(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"));
+        QVERIFY(box.value("text").toString().startsWith(named ? QStringLiteral("Die Sammlung wurde nicht gefunden.\n")
+                                                              : QStringLiteral("Die Standardsammlung wurde nicht "
+                                                                               "gefunden.\n")));
+        QCOMPARE(box.value("icon").toString(), QStringLiteral("Critical"));
+        // The window stays open and answers; nothing was scanned.
+        QTest::qWait(200);
+        QCOMPARE(output.process.state(), QProcess::Running);
+        QCOMPARE(output.boxes().size(), 1);
         QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
     }
 

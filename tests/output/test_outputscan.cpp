@@ -105,6 +105,24 @@ private Q_SLOTS:
                                              "Bescherung", "", "", ""}));
     }
 
+    // The unknown year however the file writes it: "----", or 3333 with blanks around.
+    void unknownYearAsWritten_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("dashes") << "12.03.----";
+        QTest::newRow("3333") << "12.03.3333";
+        QTest::newRow("3333 and a blank behind") << "12.03.3333 ";
+        QTest::newRow("dashes between blanks") << " 12.03.---- ";
+    }
+    void unknownYearAsWritten()
+    {
+        QFETCH(QString, date);
+        OutputCase c(d("10.03.1997"), 7, {line("Hund", date)});
+        c.start();
+        QCOMPARE(c.rows(), 1);
+        QCOMPARE(c.rowTexts(0), (QStringList{"Hund", "12.03.----", "02", "Mittwoch", "", "Fische", "", "", "", ""}));
+    }
+
     void signBoundaries_data()
     {
         QTest::addColumn<QString>("date");
@@ -295,8 +313,7 @@ private Q_SLOTS:
         QCOMPARE(c.cell(0, 3), weekday);
         QCOMPARE(c.cell(0, 4), age);
         // The controller's rule says the same.
-        const auto [day, month] = *entryDayMonth(date);
-        const Occurrence o = occurrenceFor(day, month, lastcall.isValid() ? lastcall : today, days);
+        const Occurrence o = EntryDate::parse(date)->occurrence(lastcall.isValid() ? lastcall : today, days);
         QVERIFY(o.due);
         QCOMPARE(o.span, span.toInt());
     }

@@ -434,6 +434,25 @@ private Q_SLOTS:
         QCOMPARE(c.summary(), QStringLiteral("Hund  ~  *12.03.----  ~  Fische"));
     }
 
+    // Whether the year is known comes from the entry, not from how its date is shown: a
+    // date format that ends in "----" still gives a known year its age.
+    void rowClickTextWithAFormatEndingInDashes()
+    {
+        OutputCase c(d("10.03.1997"), 7, sample());
+        setBrowser(key::Datumformatierung, QStringLiteral("dd.mm.yyyy ----"));
+        OutputWindow &w = c.start();
+        QTreeView *view = w.reportView();
+        view->scrollToTop();
+        auto click = [&](const QString &name) {
+            const QRect r = view->visualRect(c.model()->index(c.rowOf(name), 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        click(QStringLiteral("Anna"));
+        QCOMPARE(c.summary(), QStringLiteral("Anna  ~  *17.03.1960 ----  ~  37  Jahrestage  ~  Fische"));
+        click(QStringLiteral("Hund"));
+        QCOMPARE(c.summary(), QStringLiteral("Hund  ~  *12.03.----  ~  Fische"));
+    }
+
     void headerClicksToggleTheDirection()
     {
         OutputCase c(d("10.03.1997"), 7, sample());

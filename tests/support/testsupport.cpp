@@ -14,6 +14,19 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QAV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QAV_TEST_ASAN 1
+#endif
+#endif
+
 namespace qav::test {
 
 QString binDir()
@@ -208,6 +221,69 @@ ScopedDialogs::~ScopedDialogs()
 void clearSettings()
 {
     QFile::remove(SettingsStore::instance().filePath());
+}
+
+namespace {
+
+// More than any test program or child needs, far less than the machine has.
+constexpr qint64 kMemoryBoundMb = 2048;
+
+qint64 residentMb(pid_t pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+} // namespace
+
+int runInChild(const std::function<int()> &work, int timeoutMs)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+        ::_exit(work());
+    QDeadlineTimer deadline(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return -1;
+        if (deadline.hasExpired() || residentMb(pid) > kMemoryBoundMb) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void boundMemory(QProcess &process)
+{
+#ifdef QAV_TEST_ASAN
+    QProcessEnvironment env = process.processEnvironment();
+    if (env.isEmpty())
+        env = QProcessEnvironment::systemEnvironment();
+    QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!options.isEmpty())
+        options += QLatin1Char(':');
+    env.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral("hard_rss_limit_mb=%1").arg(kMemoryBoundMb));
+    process.setProcessEnvironment(env);
+#else
+    process.setChildProcessModifier([] {
+        const rlim_t bytes = rlim_t(kMemoryBoundMb) * 1024 * 1024;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
 }
 
 } // namespace qav::test

@@ -15,6 +15,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QProcess;
+
 namespace qav::test {
 
 // The folder with the built programs, and the stand-in executable.
@@ -96,5 +100,16 @@ private:
 
 // Removes the settings file, so every reader sees its defaults.
 void clearSettings();
+
+// Runs `work` in a child process (fork) and returns its exit code; -1 when the child died
+// of a signal, did not end within `timeoutMs`, or grew past a resident size no test
+// needs (it is killed then). So a fault that would block or read without end fails its
+// test instead of hanging it or exhausting the machine. The child ends with _exit.
+int runInChild(const std::function<int()> &work, int timeoutMs = 10000);
+
+// Bounds the memory of a program a test starts (before QProcess::start, after setting its
+// environment): its address space, or in a sanitizer build, which reserves huge address
+// ranges, the sanitizer's resident limit.
+void boundMemory(QProcess &process);
 
 } // namespace qav::test
