@@ -57,7 +57,7 @@ int parsePreviewDays(const QString &text, int &days)
 
 Controller::Controller(const Clock &clock, StatusDisplay &display)
     : m_clock(clock), m_display(display),
-      m_start([](const QString &program, const QString &argument) { return StartProgram(program, argument); }),
+      m_start([](Program program, const QString &argument) { return startCompanion(program, argument); }),
       m_play([](const QString &file) { PlayWaveSync(file); })
 {
 }
@@ -281,11 +281,11 @@ void Controller::CheckCollection(const QString &path)
 
 bool Controller::startOutput(const QString &argument)
 {
-    const QString program = programPath(Program::Output);
-    if (m_start(program, argument)) {
+    if (m_start(Program::Output, argument)) {
         m_outcome = Outcome::OutputStarted;
         return true;
     }
+    const QString program = programPath(Program::Output);
     const QFileInfo info(program);
     fail(!info.exists()         ? err::FileNotFound
          : !info.isExecutable() ? err::PermissionDenied

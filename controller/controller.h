@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/companions.h"
 #include "core/dates.h"
 #include "statusdisplay.h"
 
@@ -20,8 +21,8 @@ class Clock;
 // files but never writes any.
 class Controller {
 public:
-    // Starts a program with one argument (empty = none); false when it could not start.
-    using Starter = std::function<bool(const QString &program, const QString &argument)>;
+    // Starts a companion with one argument (empty = none); false when it could not start.
+    using Starter = std::function<bool(Program program, const QString &argument)>;
     // Plays a wave file to its end.
     using Player = std::function<void(const QString &file)>;
 

@@ -120,9 +120,9 @@ private:
     bool collectionNotFoundBox(bool standard);
     QToolButton *buttonFor(QAction *action) const;
     void releaseCalendarButton();
-    // The companion's file in the install folder; empty, after the beep and the not-found
-    // box, when it is not there.
-    QString findCompanion(Program program);
+    // True when the companion is there; else the beep and its not-found box.
+    bool findCompanion(Program program);
+    void startFromInstallFolder(Program program, const QString &argument = QString());
 
     const Clock &m_clock;
     QString m_argument;

@@ -243,12 +243,9 @@ void TrayResident::askExit()
 
 void TrayResident::startCompanion(Program program)
 {
-    setCurrentFolder(m_installFolder);
-    const QString name = programFileName(program);
-    if (fileTest(name)) {
-        StartProgram(name);
+    // Started from the install folder, where it also runs.
+    if (qav::startCompanion(program, QString(), m_installFolder, m_installFolder))
         return;
-    }
     // The controller is only a convenience here; its absence is reported by the watch.
     if (program == Program::Controller)
         return;
@@ -258,10 +255,9 @@ void TrayResident::startCompanion(Program program)
 
 void TrayResident::openTips()
 {
-    setCurrentFolder(m_installFolder);
-    const QString name = QString::fromLatin1(kTipsFileName);
-    if (fileTest(name)) {
-        m_openUrl(QUrl::fromLocalFile(QDir(m_installFolder).absoluteFilePath(name)));
+    const QString path = QDir(m_installFolder).filePath(QString::fromLatin1(kTipsFileName));
+    if (fileTest(path)) {
+        m_openUrl(QUrl::fromLocalFile(path));
         return;
     }
     dialogs().message(m_window.get(), QString::fromUtf8(kTipsMissingTitle), tipsMissingText(), MsgIcon::Critical,
@@ -278,10 +274,7 @@ void TrayResident::onPictureClicked(int)
     // Every failure on this path is ignored: the pictures are a shortcut, not a command.
     if (ActivateWindow(programCaption(Program::Controller)))
         return;
-    setCurrentFolder(m_installFolder);
-    const QString name = programFileName(Program::Controller);
-    if (fileTest(name))
-        StartProgram(name);
+    qav::startCompanion(Program::Controller, QString(), m_installFolder, m_installFolder);
 }
 
 } // namespace qav

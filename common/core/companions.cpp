@@ -52,37 +52,33 @@ QString InstallFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-QString programPath(Program p)
+QString programPath(Program p, const QString &installFolder)
 {
-    const QString folder = InstallFolder();
+    const QString folder = installFolder.isEmpty() ? InstallFolder() : installFolder;
     return folder.endsWith(QLatin1Char('/')) ? folder + programFileName(p)
                                              : folder + QLatin1Char('/') + programFileName(p);
 }
 
-bool StartProgram(const QString &program, const QString &argument, const QString &workingDirectory)
+bool companionInstalled(Program program, const QString &installFolder)
 {
-    if (program.isEmpty())
-        return false;
-    // A bare name means the file in the current directory, never one found on PATH.
-    const QString resolved =
-        program.contains(QLatin1Char('/')) ? QDir::cleanPath(program) : QDir::current().absoluteFilePath(program);
-    const QFileInfo info(resolved);
-    if (!info.isFile() || !info.isExecutable())
+    const QFileInfo info(programPath(program, installFolder));
+    return info.isFile() && info.isExecutable();
+}
+
+bool startCompanion(Program program, const QString &argument, const QString &workingDirectory,
+                    const QString &installFolder)
+{
+    if (!companionInstalled(program, installFolder))
         return false;
     QStringList args;
     if (!argument.isEmpty())
         args << argument;
-    return QProcess::startDetached(resolved, args, workingDirectory);
+    return QProcess::startDetached(QDir::cleanPath(programPath(program, installFolder)), args, workingDirectory);
 }
 
 bool fileTest(const QString &name)
 {
     return QFileInfo(name).isFile();
-}
-
-bool setCurrentFolder(const QString &folder)
-{
-    return QDir::setCurrent(folder);
 }
 
 QString ActivationServer::socketPath(const QString &caption)

@@ -27,20 +27,25 @@ inline constexpr auto kTipsFileName = "QAV20tui.txt";
 
 // The folder that holds the running program's file, without a trailing "/".
 QString InstallFolder();
-// InstallFolder() + "/" + the program's file name.
-QString programPath(Program p);
+// `installFolder` (empty: InstallFolder()) + "/" + the program's file name.
+QString programPath(Program p, const QString &installFolder = QString());
 
-// Starts `program` (a bare name is taken from the current directory, else a path) with
-// `argument` as one whole argument: blanks, quotes and "$(...)" arrive unchanged and
-// no shell ever sees them. An empty argument is not passed at all. Returns at once;
-// false when the program could not be started.
-bool StartProgram(const QString &program, const QString &argument = QString(),
-                  const QString &workingDirectory = QString());
+// True when the companion's file in the install folder (empty: InstallFolder()) is a
+// regular file that can be run.
+bool companionInstalled(Program program, const QString &installFolder = QString());
+
+// The one way a program starts a companion: the companion's file in the install folder
+// (empty: InstallFolder()), never one found on PATH, after the test that it is a regular
+// file that can be run. `argument` arrives as one whole argument: blanks, quotes and
+// "$(...)" unchanged, and no shell ever sees them; an empty one is not passed at all. The
+// companion runs in `workingDirectory`, or in the caller's current directory when that is
+// empty; the caller's own current directory never changes. Returns at once; false when
+// the companion is missing or could not be started.
+bool startCompanion(Program program, const QString &argument = QString(), const QString &workingDirectory = QString(),
+                    const QString &installFolder = QString());
 
 // True when a plain file of that name exists (a bare name: in the current directory).
 bool fileTest(const QString &name);
-// Makes `folder` the current directory.
-bool setCurrentFolder(const QString &folder);
 
 // Brings the running program whose main window has `caption` to the front; with
 // `restore` a minimised window is restored too. False (quickly) when none runs.

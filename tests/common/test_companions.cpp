@@ -29,11 +29,11 @@ private Q_SLOTS:
     void argumentArrivesWholeAndNothingIsExecuted()
     {
         test::InstallDir dir;
-        const QString program = dir.addStandIn(Program::Output);
+        dir.addStandIn(Program::Output);
         const QString marker = dir.filePath("pwned");
         const QString argument =
             QStringLiteral("/Meine Daten/Fam \"ilie\" 'x' $(touch %1) `touch %1`; touch %1 && echo.qav").arg(marker);
-        QVERIFY(StartProgram(program, argument));
+        QVERIFY(startCompanion(Program::Output, argument, QString(), dir.path()));
         QVERIFY(dir.waitForStarts(1));
         const QJsonArray args = dir.standInStarts().first().value("args").toArray();
         QCOMPARE(args.size(), 1);
@@ -41,34 +41,71 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker));
     }
 
-    void bareNameWithBlankIsFoundInTheCurrentFolder()
+    // Only a file that can be run, in the install folder, is started: never one of the
+    // current folder or of PATH.
+    void companionComesFromTheInstallFolderOnly_data()
     {
+        QTest::addColumn<QString>("what"); // what lies under the program's name
+        QTest::addColumn<bool>("started");
+        QTest::newRow("stand-in") << "program" << true;
+        QTest::newRow("link to it") << "link" << true;
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("file that cannot be run") << "text" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+    void companionComesFromTheInstallFolderOnly()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, started);
         test::InstallDir dir;
-        dir.addStandIn(Program::Controller);
+        test::InstallDir elsewhere; // the current folder, with a program of that name
+        elsewhere.addStandIn(Program::Controller);
+        const QString name = dir.filePath(programFileName(Program::Controller));
+        if (what == QLatin1String("program"))
+            dir.addStandIn(Program::Controller);
+        else if (what == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere.filePath(programFileName(Program::Controller)), name));
+        else if (what == QLatin1String("text"))
+            QVERIFY(test::writeFile(name, "#!/bin/sh\n"));
+        else if (what == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(programFileName(Program::Controller)));
         const QString before = QDir::currentPath();
-        QVERIFY(setCurrentFolder(dir.path()));
-        QVERIFY(fileTest("QAV20- Kontrolleur"));
-        QVERIFY(!fileTest("QAV20- Ausgabe"));
-        QVERIFY(StartProgram("QAV20- Kontrolleur"));
-        QVERIFY(!StartProgram("QAV20- Ausgabe")); // not there: a failed start, nothing from PATH
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(elsewhere.path()) + ':' + path);
+
+        QCOMPARE(companionInstalled(Program::Controller, dir.path()), started);
+        QCOMPARE(startCompanion(Program::Controller, QString(), QString(), dir.path()), started);
+        if (started) {
+            const bool logged = what == QLatin1String("link") ? elsewhere.waitForStarts(1) : dir.waitForStarts(1);
+            QVERIFY(logged);
+            const QJsonObject start = (what == QLatin1String("link") ? elsewhere : dir).standInStarts().first();
+            QCOMPARE(start.value("program").toString(), programFileName(Program::Controller));
+            QVERIFY(start.value("args").toArray().isEmpty()); // an empty argument is none
+            // Without a working directory it runs in the caller's current folder.
+            QCOMPARE(start.value("cwd").toString(), QDir(elsewhere.path()).canonicalPath());
+        } else {
+            QTest::qWait(200);
+            QVERIFY(elsewhere.standInStarts().isEmpty());
+        }
+        QCOMPARE(QDir::current().canonicalPath(), QDir(elsewhere.path()).canonicalPath());
         QDir::setCurrent(before);
-        QVERIFY(dir.waitForStarts(1));
-        const QJsonObject start = dir.standInStarts().first();
-        QCOMPARE(start.value("program").toString(), QString("QAV20- Kontrolleur"));
-        QVERIFY(start.value("args").toArray().isEmpty()); // an empty argument is none
+        qputenv("PATH", path);
     }
 
-    void workingDirectoryAndDoubleSlash()
+    void workingDirectoryAndTrailingSlash()
     {
         test::InstallDir dir;
         dir.addStandIn(Program::Controller);
         QTemporaryDir work;
-        // A folder with a trailing slash joined with "/name" still finds the program.
-        QVERIFY(StartProgram(dir.path() + "//QAV20- Kontrolleur", "Familie.qav", work.path()));
+        const QString before = QDir::currentPath();
+        // An install folder with a trailing slash still finds the program.
+        QVERIFY(startCompanion(Program::Controller, "Familie.qav", work.path(), dir.path() + "/"));
         QVERIFY(dir.waitForStarts(1));
         const QJsonObject start = dir.standInStarts().first();
         QCOMPARE(start.value("cwd").toString(), QDir(work.path()).canonicalPath());
         QCOMPARE(start.value("args").toArray().first().toString(), QString("Familie.qav"));
+        QCOMPARE(QDir::currentPath(), before); // the caller stays where it was
     }
 
     void activationReachesALiveOwnerOnly()

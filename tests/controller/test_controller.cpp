@@ -28,8 +28,8 @@ struct Harness {
     explicit Harness(const QDate &today, StatusDisplay *display = nullptr)
         : clock(today), controller(clock, display ? *display : none)
     {
-        controller.setStarter([this](const QString &program, const QString &argument) {
-            starts.append({program, argument});
+        controller.setStarter([this](Program program, const QString &argument) {
+            starts.append({programPath(program), argument});
             return startSucceeds;
         });
         controller.setPlayer([this](const QString &file) { sounds.append(file); });
