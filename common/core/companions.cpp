@@ -7,12 +7,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qav {
@@ -97,7 +98,7 @@ namespace {
 bool connectTo(QLocalSocket &socket, const QString &caption)
 {
     const QString path = ActivationServer::socketPath(caption);
-    if (!QFileInfo::exists(path))
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     socket.connectToServer(path);
     return socket.waitForConnected(kConnectTimeoutMs);
@@ -132,6 +133,19 @@ bool isProgramRunning(const QString &caption)
     return connectTo(socket, caption);
 }
 
+namespace {
+
+// The inode of the socket file, so that a file removed or replaced by another is noticed.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return 0;
+    return quint64(st.st_ino);
+}
+
+} // namespace
+
 ActivationServer::ActivationServer(QObject *parent) : QObject(parent) {}
 
 ActivationServer::~ActivationServer()
@@ -140,46 +154,104 @@ ActivationServer::~ActivationServer()
         m_server->close();
 }
 
+bool ActivationServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
 bool ActivationServer::listen(const QString &caption)
 {
     m_caption = caption;
-    const QString path = socketPath(caption);
+    if (tryListen() == Listen::OtherOwner)
+        return false;
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        m_watch->setInterval(kWatchIntervalMs);
+        connect(m_watch, &QTimer::timeout, this, &ActivationServer::keepListening);
+    }
+    m_watch->start();
+    return true;
+}
+
+ActivationServer::Listen ActivationServer::tryListen()
+{
+    const QString path = socketPath(m_caption);
+    if (path.isEmpty())
+        return Listen::Unavailable;
     // Two copies starting at once must not both decide that they are the first.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(3000);
     if (!lock.tryLock(3000))
-        return false;
-    if (isProgramRunning(caption))
-        return false;
+        return Listen::Unavailable;
+    if (isProgramRunning(m_caption))
+        return Listen::OtherOwner;
+    // Stopped, or its file is gone: the socket it still holds can no longer be reached.
+    // It goes now, under the lock, since closing it removes whatever file has its name.
+    delete m_server;
+    m_server = nullptr;
     QLocalServer::removeServer(path); // a stale socket of a copy that died
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return Listen::Unavailable;
     }
+    m_server = server;
+    m_path = path;
+    m_inode = inodeOf(path);
     connect(m_server, &QLocalServer::newConnection, this, &ActivationServer::onNewConnection);
-    return true;
+    return Listen::Listening;
+}
+
+void ActivationServer::keepListening()
+{
+    if (isListening() && inodeOf(m_path) == m_inode)
+        return;
+    tryListen();
+}
+
+void ActivationServer::drop(QLocalSocket *socket)
+{
+    if (!m_open.removeOne(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void ActivationServer::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QLocalServer *server = m_server;
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        // Owned here, not by the server, which is replaced when it has to listen again.
+        socket->setParent(this);
+        // A request is one short line; more is never read.
+        socket->setReadBufferSize(kMaxRequest + 1);
+        // A flood of connections must not use up the descriptors: the oldest goes.
+        if (m_open.size() >= kMaxConnections)
+            drop(m_open.first());
+        m_open.append(socket);
+        QTimer::singleShot(kIdleTimeoutMs, socket, [this, socket] { drop(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxRequest)
-                    socket->abort();
+                    drop(socket);
                 return;
             }
             const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
-            if (line == "raise" || line == "restore") {
+            const bool known = line == "raise" || line == "restore";
+            if (known) {
                 socket->write("ok\n");
                 socket->flush();
-                Q_EMIT activationRequested(line == "restore");
             }
+            // Answered (or refused): the connection is done.
+            m_open.removeOne(socket);
+            socket->disconnect(this);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromServer();
+            if (known)
+                Q_EMIT activationRequested(line == "restore");
         });
     }
 }

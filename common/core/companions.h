@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -7,6 +8,8 @@
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
+class QTimer;
 
 namespace qav {
 
@@ -53,15 +56,26 @@ bool ActivateWindow(const QString &caption, bool restore = false);
 // True when a live program owns the window `caption`.
 bool isProgramRunning(const QString &caption);
 
-// Lets other programs find and raise this program's window by its caption. listen()
-// fails when another live copy already owns the caption (stale owners are cleared).
-// It accepts only connections of the same user and acts only on "raise" and "restore".
+// Lets other programs find and raise this program's window by its caption. It accepts
+// only connections of the same user, reads at most a short line from each, closes one
+// that stays idle for kIdleTimeoutMs, keeps at most kMaxConnections open (the oldest
+// goes first), and acts only on "raise" and "restore". Once listening it stays so: when
+// the server stops (an accept that failed) or its socket file goes away, it listens
+// again as soon as the caption is free.
 class ActivationServer : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kIdleTimeoutMs = 2000;
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kWatchIntervalMs = 1000;
+
     explicit ActivationServer(QObject *parent = nullptr);
     ~ActivationServer() override;
+    // False when another live copy already owns the caption (stale owners are cleared).
+    // When the socket cannot be made now it is true, but nobody can reach this program
+    // until it can.
     bool listen(const QString &caption);
+    bool isListening() const;
     QString caption() const { return m_caption; }
     static QString socketPath(const QString &caption);
 
@@ -69,9 +83,18 @@ Q_SIGNALS:
     void activationRequested(bool restore);
 
 private:
+    enum class Listen { Listening, OtherOwner, Unavailable };
+    Listen tryListen();
+    void keepListening();
     void onNewConnection();
+    void drop(QLocalSocket *socket);
+
     QLocalServer *m_server = nullptr;
     QString m_caption;
+    QString m_path;
+    quint64 m_inode = 0; // of the socket file while this server owns it
+    QTimer *m_watch = nullptr;
+    QList<QLocalSocket *> m_open; // oldest first
 };
 
 // The last 1-based position of `part` in `text` at or before `start` (when `start` is a

@@ -3,13 +3,68 @@
 #include "testsupport.h"
 #include "widgets/windowsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QTest>
 
+#include <cstring>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace qav;
+
+namespace {
+
+// A stand-in owning a program's caption for the length of a test.
+struct Owner {
+    test::InstallDir dir;
+    QProcess process;
+    Program program;
+    explicit Owner(Program p) : program(p) {}
+    ~Owner()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    // With `descriptors`, the owner may open no more files than that.
+    bool start(int descriptors = 0)
+    {
+        process.setProcessEnvironment(test::environment({{"QAV_STANDIN_SECONDS", "30"}}));
+        if (descriptors > 0)
+            process.setChildProcessModifier([descriptors] {
+                const rlimit limit{rlim_t(descriptors), rlim_t(descriptors)};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        process.start(dir.addStandIn(program), {});
+        if (!process.waitForStarted())
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (!isProgramRunning(programCaption(program))) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+    int activations() const
+    {
+        int n = 0;
+        for (const QJsonObject &e : dir.standInEvents())
+            n += e.value("event").toString() == QLatin1String("activate");
+        return n;
+    }
+};
+
+} // namespace
 
 class CompanionsTest : public QObject {
     Q_OBJECT
@@ -152,6 +207,84 @@ private Q_SLOTS:
             QFile::permissions(ActivationServer::socketPath("QAV test caption")) &
                 (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
             QFileDevice::Permissions());
+    }
+
+    // Connections that send nothing, half a line, too much or something unknown are closed
+    // (an idle one after a short while), and the owner answers the next request.
+    void idleAndBrokenRequestsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("half a line") << QByteArray("rai");
+        QTest::newRow("an overlong line") << QByteArray(4096, 'r');
+        QTest::newRow("unknown request") << QByteArray("quit\n");
+    }
+    void idleAndBrokenRequestsAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        const QString caption = programCaption(Program::Collector);
+        Owner owner(Program::Collector);
+        QVERIFY(owner.start());
+
+        QLocalSocket socket;
+        socket.connectToServer(ActivationServer::socketPath(caption));
+        QVERIFY(socket.waitForConnected(1000));
+        if (!sent.isEmpty()) {
+            socket.write(sent);
+            QVERIFY(socket.waitForBytesWritten(1000));
+        }
+        QVERIFY(socket.state() == QLocalSocket::UnconnectedState ||
+                socket.waitForDisconnected(ActivationServer::kIdleTimeoutMs + 3000));
+        QCOMPARE(socket.readAll(), QByteArray()); // no answer but to "raise" and "restore"
+        QVERIFY(ActivateWindow(caption));
+        QTRY_COMPARE(owner.activations(), 1);
+    }
+
+    // Far more idle connections than the owner has descriptors for: it keeps answering and
+    // keeps its caption, so no second copy would start.
+    void floodOfIdleConnections()
+    {
+        const QString caption = programCaption(Program::Collector);
+        Owner owner(Program::Collector);
+        QVERIFY(owner.start(32));
+        const QByteArray path = QFile::encodeName(ActivationServer::socketPath(caption));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+        std::vector<int> open;
+        QDeadlineTimer deadline(5000);
+        while (open.size() < 100 && !deadline.hasExpired()) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                open.push_back(fd);
+                continue;
+            }
+            ::close(fd);
+            QTest::qWait(2); // the queue of the owner is full: let it take them
+        }
+        QCOMPARE(int(open.size()), 100);
+        QTest::qWait(200);
+        QVERIFY(isProgramRunning(caption));
+        QVERIFY(ActivateWindow(caption));
+        QTRY_COMPARE(owner.activations(), 1);
+        for (const int fd : open)
+            ::close(fd);
+    }
+
+    // The owner's socket file removed behind its back: it is back within a moment.
+    void ownerListensAgainWhenItsSocketIsRemoved()
+    {
+        const QString caption = QStringLiteral("QAV test caption");
+        ActivationServer server;
+        QVERIFY(server.listen(caption));
+        QVERIFY(QFile::remove(ActivationServer::socketPath(caption)));
+        QVERIFY(!isProgramRunning(caption));
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(caption), 4000);
+        ActivationServer second;
+        QVERIFY(!second.listen(caption));
     }
 
     void reverseSearchExamples_data()
