@@ -8,7 +8,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -82,11 +82,49 @@ bool fileTest(const QString &name)
     return QFileInfo(name).isFile();
 }
 
+namespace {
+
+// A folder only this user can enter: a real folder (no symbolic link), owned by the user,
+// mode exactly 0700. Another user who made or linked it first could read the sockets or
+// pose as a running copy.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+} // namespace
+
+QString ActivationServer::socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    // Not the shared temporary folder: there another user could take the name first.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || QDir::isRelativePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString parent = cache + QStringLiteral("/QAV20");
+    // One folder per machine: on a home shared between machines, a socket of one machine
+    // would look stale to the other, which would remove it.
+    QString host = QSysInfo::machineHostName();
+    host.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString folder = parent + QStringLiteral("/run-") + host;
+    if (!QDir().mkpath(parent))
+        return QString();
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700); // a restrictive umask must not leave it unusable
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
 QString ActivationServer::socketPath(const QString &caption)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString dir = socketFolder();
     if (dir.isEmpty())
-        dir = QDir::tempPath();
+        return QString();
     const QByteArray hash = QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("%1/qav20-%2-%3").arg(dir).arg(::getuid()).arg(QString::fromLatin1(hash));
 }

@@ -72,12 +72,17 @@ public:
     explicit ActivationServer(QObject *parent = nullptr);
     ~ActivationServer() override;
     // False when another live copy already owns the caption (stale owners are cleared).
-    // When the socket cannot be made now it is true, but nobody can reach this program
-    // until it can.
+    // Without a safe folder for the socket it is true, but nobody can reach this program
+    // until the folder can be had.
     bool listen(const QString &caption);
     bool isListening() const;
     QString caption() const { return m_caption; }
+    // Where the socket of `caption` lies; empty when there is no safe folder.
     static QString socketPath(const QString &caption);
+    // $XDG_RUNTIME_DIR when it is a folder of mode 0700 owned by the user (no symbolic
+    // link); else a folder of that kind below the user's cache folder, made when missing;
+    // empty when neither can be had.
+    static QString socketFolder();
 
 Q_SIGNALS:
     void activationRequested(bool restore);

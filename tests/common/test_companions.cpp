@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -63,6 +65,44 @@ struct Owner {
         return n;
     }
 };
+
+// Changes environment variables for one test and puts them back.
+struct Environment {
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    QString current = QDir::currentPath();
+    void remember(const char *name)
+    {
+        saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    }
+    void set(const char *name, const QString &value)
+    {
+        remember(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    void unset(const char *name)
+    {
+        remember(name);
+        qunsetenv(name);
+    }
+    ~Environment()
+    {
+        for (auto it = saved.crbegin(); it != saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+        QDir::setCurrent(current);
+    }
+};
+
+// A real folder (no link), of this user, mode exactly 0700.
+bool isPrivate(const QString &folder)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
 
 } // namespace
 
@@ -285,6 +325,117 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(caption), 4000);
         ActivationServer second;
         QVERIFY(!second.listen(caption));
+    }
+
+    // Without a usable $XDG_RUNTIME_DIR the sockets lie in a folder of the user's own, of
+    // mode 0700, below the cache folder; never in the shared temporary folder.
+    void socketFolderWithoutRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // "unset", "", "relative", "0755", "link", "foreign"
+        QTest::newRow("unset") << "unset";
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative") << "relative";
+        QTest::newRow("mode 0755") << "0755";
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("owned by another user") << "foreign";
+    }
+    void socketFolderWithoutRuntimeFolder()
+    {
+        QFETCH(QString, runtime);
+        if (runtime == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        Environment env;
+        QTemporaryDir world;
+        const QString temp = world.filePath("tmp"), cache = world.filePath("cache");
+        QVERIFY(QDir().mkpath(temp));
+        env.set("TMPDIR", temp);
+        env.set("XDG_CACHE_HOME", cache);
+        const QString made = world.filePath("run");
+        QVERIFY(QDir().mkdir(made));
+        QVERIFY(::chmod(QFile::encodeName(made).constData(), 0700) == 0);
+        if (runtime == QLatin1String("unset")) {
+            env.unset("XDG_RUNTIME_DIR");
+        } else if (runtime == QLatin1String("relative")) {
+            env.set("XDG_RUNTIME_DIR", "run");
+            QVERIFY(QDir::setCurrent(world.path()));
+        } else if (runtime == QLatin1String("0755")) {
+            QVERIFY(::chmod(QFile::encodeName(made).constData(), 0755) == 0);
+            env.set("XDG_RUNTIME_DIR", made);
+        } else if (runtime == QLatin1String("link")) {
+            QVERIFY(QFile::link(made, world.filePath("link")));
+            env.set("XDG_RUNTIME_DIR", world.filePath("link"));
+        } else if (runtime == QLatin1String("foreign")) {
+            QVERIFY(::chown(QFile::encodeName(made).constData(), 65534, 65534) == 0);
+            env.set("XDG_RUNTIME_DIR", made);
+        } else {
+            env.set("XDG_RUNTIME_DIR", runtime);
+        }
+
+        const QString caption = QStringLiteral("QAV test caption");
+        const QString folder = QFileInfo(ActivationServer::socketPath(caption)).path();
+        QVERIFY2(folder.startsWith(cache + QLatin1Char('/')), qPrintable(folder));
+        QVERIFY(isPrivate(folder));
+        // Usable: a second owner is refused.
+        ActivationServer first, second;
+        QVERIFY(first.listen(caption));
+        QVERIFY(isProgramRunning(caption));
+        QVERIFY(!second.listen(caption));
+    }
+
+    // A folder under the socket folder's name that another user could reach or have made
+    // is never used; the program then runs on, only unreachable.
+    void unsafeSocketFolderIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("mode 0777") << "0777";
+        QTest::newRow("mode 0711") << "0711";
+        QTest::newRow("symbolic link to a private folder") << "link";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("owned by another user") << "foreign";
+    }
+    void unsafeSocketFolderIsNotUsed()
+    {
+        QFETCH(QString, what);
+        if (what == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        Environment env;
+        QTemporaryDir world;
+        const QString cache = world.filePath("cache");
+        env.unset("XDG_RUNTIME_DIR");
+        env.set("TMPDIR", world.path());
+        env.set("XDG_CACHE_HOME", cache);
+        const QString caption = QStringLiteral("QAV test caption");
+        const QString folder = QFileInfo(ActivationServer::socketPath(caption)).path();
+        QVERIFY2(folder.startsWith(cache + QLatin1Char('/')), qPrintable(folder));
+        QVERIFY(QDir(folder).removeRecursively());
+
+        const QByteArray native = QFile::encodeName(folder);
+        if (what == QLatin1String("link")) {
+            const QString target = world.filePath("private");
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+            QVERIFY(QFile::link(target, folder));
+        } else if (what == QLatin1String("file")) {
+            QVERIFY(test::writeFile(folder, "x"));
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(native.constData(), what == QLatin1String("0711") ? 0711 : 0777) == 0);
+            if (what == QLatin1String("foreign")) {
+                QVERIFY(::chmod(native.constData(), 0700) == 0);
+                QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+            }
+        }
+
+        QCOMPARE(ActivationServer::socketPath(caption), QString());
+        QVERIFY(QDir(world.path()).entryList({"qav20-*"}, QDir::AllEntries | QDir::System).isEmpty());
+        ActivationServer server;
+        QVERIFY(server.listen(caption)); // no other copy: the program runs on
+        QVERIFY(!server.isListening());
+        QVERIFY(!isProgramRunning(caption));
+        QVERIFY(!ActivateWindow(caption));
+        // The folder was left as it was.
+        QFileInfo after(folder);
+        QCOMPARE(after.isSymLink(), what == QLatin1String("link"));
     }
 
     void reverseSearchExamples_data()
