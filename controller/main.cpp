@@ -15,11 +15,8 @@ int main(int argc, char *argv[])
 {
     // The command line is one collection path taken whole. It is taken before Qt sees it,
     // because Qt would swallow parts of it that look like its own options.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
-    QApplication app(argc, argv);
+    qav::ProgramArguments arguments(argc, argv);
+    QApplication app(arguments.qtArgc(), arguments.qtArgv());
 
     qav::setUpApplication(app);
     app.setQuitOnLastWindowClosed(false);
@@ -37,5 +34,5 @@ int main(int argc, char *argv[])
         qav::makeActivatable(window.get(), qav::programCaption(qav::Program::Controller));
     }
     qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
-    return controller.run(qav::Controller::argumentText(arguments));
+    return controller.run(qav::Controller::argumentText(arguments.arguments()));
 }

@@ -82,6 +82,14 @@ bool fileTest(const QString &name)
     return QFileInfo(name).isFile();
 }
 
+ProgramArguments::ProgramArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        m_arguments << QString::fromLocal8Bit(argv[i]);
+    static char fallbackName[] = "qavimor";
+    m_qtArgv[0] = argc > 0 && argv[0] ? argv[0] : fallbackName;
+}
+
 namespace {
 
 // A folder only this user can enter: a real folder (no symbolic link), owned by the user,

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -49,6 +50,23 @@ bool startCompanion(Program program, const QString &argument = QString(), const 
 
 // True when a plain file of that name exists (a bare name: in the current directory).
 bool fileTest(const QString &name);
+
+// A program's command line, taken before Qt sees it: the application is built from the
+// program's name alone (qtArgc, qtArgv), so no argument is ever read as one of Qt's own
+// options (-style, -stylesheet, -platform, ...). It must outlive that application.
+class ProgramArguments {
+public:
+    ProgramArguments(int argc, char **argv);
+    // The arguments after the program's name.
+    const QStringList &arguments() const { return m_arguments; }
+    int &qtArgc() { return m_qtArgc; }
+    char **qtArgv() { return m_qtArgv; }
+
+private:
+    QStringList m_arguments;
+    int m_qtArgc = 1;
+    char *m_qtArgv[2] = {nullptr, nullptr};
+};
 
 // Brings the running program whose main window has `caption` to the front; with
 // `restore` a minimised window is restored too. False (quickly) when none runs.

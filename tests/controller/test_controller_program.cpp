@@ -262,6 +262,36 @@ private Q_SLOTS:
         QCOMPARE(o.boxes.size(), boxes);
     }
 
+    // A collection named like one of Qt's options is the controller's argument, not Qt's.
+    void argumentsThatLookLikeQtOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("started"); // the output's arguments
+        QTest::newRow("-style=x.qav") << QStringList{"-style=x.qav"} << QStringList{"-style=x.qav"};
+        QTest::newRow("-stylesheet=x.qav") << QStringList{"-stylesheet=x.qav"} << QStringList{"-stylesheet=x.qav"};
+        // Missing: the output is started with the (empty) collection path.
+        QTest::newRow("-platform nothing.qav") << QStringList{"-platform", "nothing.qav"} << QStringList();
+    }
+    void argumentsThatLookLikeQtOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, started);
+        for (const QString &name : started)
+            QVERIFY(test::writeCollection(m_root.filePath(name), collectionOfKind("nohit")));
+        browser(key::Leerlauftest, QStringLiteral("0"));
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const Outcome o = runController(install, args, m_root.path(), {}, true);
+        QVERIFY2(o.result.finished, o.result.err.constData());
+        QCOMPARE(o.result.exitCode, 0);
+        QCOMPARE(o.starts.size(), 1);
+        QStringList got;
+        for (const QJsonValue &v : o.starts[0].value(QLatin1String("args")).toArray())
+            got << v.toString();
+        QCOMPARE(got, started);
+    }
+
     // A real short wave file and no audio device: the sounds are silent and the run ends.
     void sounds_data()
     {
