@@ -267,6 +267,7 @@ void Controller::CheckCollection(const QString &path)
                                   : QStringLiteral("\n") + m_collectionPath + QStringLiteral("\n");
         const QString text = QStringLiteral("Der Kontrolleur meldet mindestens einen Treffer in:\n") + where +
                              QStringLiteral("\nSoll nun die Ausgabe gestartet werden ?");
+        needGui();
         const MsgResult answer = dialogs().message(m_display.dialogParent(), programCaption(Program::Controller), text,
                                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
         if (answer != MsgResult::Yes)
@@ -281,6 +282,7 @@ void Controller::CheckCollection(const QString &path)
 
 bool Controller::startOutput(const QString &argument)
 {
+    needGui();
     if (m_start(Program::Output, argument)) {
         m_outcome = Outcome::OutputStarted;
         return true;
@@ -302,13 +304,21 @@ void Controller::playSound(const char *soundKey)
     if (file.isEmpty())
         return;
     m_display.setShown(false);
+    needGui();
     m_play(file);
+}
+
+void Controller::needGui()
+{
+    if (m_needGui)
+        m_needGui();
 }
 
 void Controller::fail(int code, const QString &path)
 {
     const QString title = QString::fromUtf8(kErrorTitle);
     const QString detail = errorDetail(code, path);
+    needGui();
     QWidget *parent = m_display.dialogParent();
     if (code == err::FileNotFound)
         dialogs().message(parent, title, detail, MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);

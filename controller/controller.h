@@ -25,6 +25,9 @@ public:
     using Starter = std::function<bool(Program program, const QString &argument)>;
     // Plays a wave file to its end.
     using Player = std::function<void(const QString &file)>;
+    // Builds what a box, a sound or a start needs (the program's application), when that is
+    // first needed: a hidden run that finds nothing builds none.
+    using GuiHook = std::function<void()>;
 
     enum class Outcome {
         None,          // nothing was started (no hit, answer No, nothing to check)
@@ -36,6 +39,7 @@ public:
 
     void setStarter(Starter starter) { m_start = std::move(starter); }
     void setPlayer(Player player) { m_play = std::move(player); }
+    void setGuiHook(GuiHook hook) { m_needGui = std::move(hook); }
 
     // The whole run for the argument text; returns the program's exit code.
     int run(const QString &argument);
@@ -71,11 +75,13 @@ private:
     bool startOutput(const QString &argument);
     void playSound(const char *soundKey);
     void fail(int code, const QString &path = QString());
+    void needGui();
 
     const Clock &m_clock;
     StatusDisplay &m_display;
     Starter m_start;
     Player m_play;
+    GuiHook m_needGui;
     QString m_commandFolder;
     QString m_collectionPath;
     QString m_previewText; // what the status window shows as preview days

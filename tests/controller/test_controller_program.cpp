@@ -292,6 +292,37 @@ private Q_SLOTS:
         QCOMPARE(got, started);
     }
 
+    // A hidden run that finds no hit shows, plays and starts nothing, so it builds no
+    // window system connection at all: it runs where there is no display.
+    void hiddenRunWithoutHitNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("standard collection") << QStringList();
+        QTest::newRow("named collection") << QStringList{QStringLiteral("@/Meine Daten/Familie.qav")};
+        QTest::newRow("named collection missing") << QStringList{QStringLiteral("@/fehlt.qav")};
+    }
+    void hiddenRunWithoutHitNeedsNoDisplay()
+    {
+        QFETCH(QStringList, args);
+        for (QString &a : args)
+            a = root(a);
+        test::writeCollection(m_root.filePath(QStringLiteral("Meine Daten/Familie.qav")), collectionOfKind("nohit"));
+        test::writeCollection(m_root.filePath(QStringLiteral("jahrestage.qav")), collectionOfKind("nohit"));
+        browser(key::ShowLLT, QStringLiteral("0"));
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        QProcessEnvironment env = test::environment({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("keine")}});
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        const test::RunResult r =
+            test::run(install.filePath(programFileName(Program::Controller)), args, env, m_root.path(), 10000);
+        QVERIFY2(r.finished, r.err.constData());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(install.standInStarts().isEmpty());
+    }
+
     // A real short wave file and no audio device: the sounds are silent and the run ends.
     void sounds_data()
     {
