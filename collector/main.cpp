@@ -7,7 +7,9 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // No argument may change how Qt behaves: Qt sees the program name alone.
+    qav::ProgramArguments arguments(argc, argv);
+    QApplication app(arguments.qtArgc(), arguments.qtArgv());
     qav::setUpApplication(app);
     QMainWindow window;
     window.setWindowTitle(qav::programCaption(qav::Program::Collector));

@@ -49,7 +49,7 @@ int parsePreviewDays(const QString &text, int &days)
 
 Controller::Controller(const Clock &clock, StatusDisplay &display)
     : m_clock(clock), m_display(display),
-      m_start([](const QString &program, const QString &argument) { return StartProgram(program, argument); }),
+      m_start([](Program program, const QString &argument) { return startCompanion(program, argument); }),
       m_play([](const QString &file) { PlayWaveSync(file); })
 {
 }
@@ -258,6 +258,7 @@ void Controller::CheckCollection(const QString &path)
                                   : QStringLiteral("\n") + m_collectionPath + QStringLiteral("\n");
         const QString text = QStringLiteral("Der Kontrolleur meldet mindestens einen Treffer in:\n") + where +
                              QStringLiteral("\nSoll nun die Ausgabe gestartet werden ?");
+        needGui();
         const MsgResult answer = dialogs().message(m_display.dialogParent(), programCaption(Program::Controller), text,
                                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
         if (answer != MsgResult::Yes)
@@ -272,11 +273,12 @@ void Controller::CheckCollection(const QString &path)
 
 bool Controller::startOutput(const QString &argument)
 {
-    const QString program = programPath(Program::Output);
-    if (m_start(program, argument)) {
+    needGui();
+    if (m_start(Program::Output, argument)) {
         m_outcome = Outcome::OutputStarted;
         return true;
     }
+    const QString program = programPath(Program::Output);
     const QFileInfo info(program);
     fail(!info.exists()         ? err::FileNotFound
          : !info.isExecutable() ? err::PermissionDenied
@@ -293,13 +295,21 @@ void Controller::playSound(const Setting &sound)
     if (file.isEmpty())
         return;
     m_display.setShown(false);
+    needGui();
     m_play(file);
+}
+
+void Controller::needGui()
+{
+    if (m_needGui)
+        m_needGui();
 }
 
 void Controller::fail(int code, const QString &path)
 {
     const QString title = QString::fromUtf8(kErrorTitle);
     const QString detail = errorDetail(code, path);
+    needGui();
     QWidget *parent = m_display.dialogParent();
     if (code == err::FileNotFound)
         dialogs().message(parent, title, detail, MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/companions.h"
 #include "core/dates.h"
 #include "statusdisplay.h"
 
@@ -21,10 +22,13 @@ struct Setting;
 // files but never writes any.
 class Controller {
 public:
-    // Starts a program with one argument (empty = none); false when it could not start.
-    using Starter = std::function<bool(const QString &program, const QString &argument)>;
+    // Starts a companion with one argument (empty = none); false when it could not start.
+    using Starter = std::function<bool(Program program, const QString &argument)>;
     // Plays a wave file to its end.
     using Player = std::function<void(const QString &file)>;
+    // Builds what a box, a sound or a start needs (the program's application), when that is
+    // first needed: a hidden run that finds nothing builds none.
+    using GuiHook = std::function<void()>;
 
     enum class Outcome {
         None,          // nothing was started (no hit, answer No, nothing to check)
@@ -36,6 +40,7 @@ public:
 
     void setStarter(Starter starter) { m_start = std::move(starter); }
     void setPlayer(Player player) { m_play = std::move(player); }
+    void setGuiHook(GuiHook hook) { m_needGui = std::move(hook); }
 
     // The whole run for the argument text; returns the program's exit code.
     int run(const QString &argument);
@@ -71,11 +76,13 @@ private:
     bool startOutput(const QString &argument);
     void playSound(const Setting &sound);
     void fail(int code, const QString &path = QString());
+    void needGui();
 
     const Clock &m_clock;
     StatusDisplay &m_display;
     Starter m_start;
     Player m_play;
+    GuiHook m_needGui;
     QString m_commandFolder;
     QString m_collectionPath;
     QString m_previewText; // what the status window shows as preview days

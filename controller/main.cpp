@@ -15,26 +15,33 @@ int main(int argc, char *argv[])
 {
     // The command line is one collection path taken whole. It is taken before Qt sees it,
     // because Qt would swallow parts of it that look like its own options.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    qav::ProgramArguments arguments(argc, argv);
 
-    QApplication app(argc, argv);
-
-    qav::setUpApplication(app);
-    app.setQuitOnLastWindowClosed(false);
+    // The application is built only when something is to be seen or heard: a window, a
+    // box, a sound or the start of the output. A hidden run that finds no hit (the common
+    // case) reads its settings and the collection without it, and needs no display.
+    std::unique_ptr<QApplication> app;
+    auto needGui = [&] {
+        if (app)
+            return;
+        app = std::make_unique<QApplication>(arguments.qtArgc(), arguments.qtArgv());
+        qav::setUpApplication(*app);
+        app->setQuitOnLastWindowClosed(false);
+    };
 
     // A run whose window stays hidden (ShowLLT other than "1") builds no window at all:
     // nothing of it would be seen, and setting up its fonts costs more than the check.
     const bool shown = qav::readSwitch(qav::setting::controller::ShowLLT);
-    std::unique_ptr<qav::frmSTART> window;
+    std::unique_ptr<qav::frmSTART> window; // declared after the application: goes before it
     qav::StatusDisplay hidden;
     if (shown) {
+        needGui();
         window = std::make_unique<qav::frmSTART>();
         // The tray resident brings a running controller to the front instead of starting
         // another; of several controllers at once the first one answers.
         qav::makeActivatable(window.get(), qav::programCaption(qav::Program::Controller));
     }
     qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
-    return controller.run(qav::Controller::argumentText(arguments));
+    controller.setGuiHook(needGui);
+    return controller.run(qav::Controller::argumentText(arguments.arguments()));
 }

@@ -6,10 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The collection to show: the whole rest of the command line, blanks included. It is
+    // taken before Qt sees it, so a collection named like one of Qt's options is opened.
+    qav::ProgramArguments arguments(argc, argv);
+    const QString argument = arguments.arguments().join(QLatin1Char(' '));
+    QApplication app(arguments.qtArgc(), arguments.qtArgv());
     qav::setUpApplication(app);
-    // The collection to show: the whole rest of the command line, blanks included.
-    const QString argument = app.arguments().mid(1).join(QLatin1Char(' '));
     qav::OutputWindow window(qav::SystemClock::instance(), argument);
     // Several output windows may be open at once; only the first answers to its caption.
     qav::makeActivatable(&window, window.windowTitle());

@@ -1306,14 +1306,20 @@ void OutputWindow::showSymbols()
     Rescan();
 }
 
-QString OutputWindow::findCompanion(Program program)
+bool OutputWindow::findCompanion(Program program)
 {
-    const QString path = QDir(m_installFolder).filePath(programFileName(program));
-    if (fileTest(path))
-        return path;
+    if (companionInstalled(program, m_installFolder))
+        return true;
     QApplication::beep();
     showNotFound(this, program);
-    return {};
+    return false;
+}
+
+void OutputWindow::startFromInstallFolder(Program program, const QString &argument)
+{
+    // The companion runs in the install folder; the output's own current folder stays, so a
+    // relative collection path keeps its meaning.
+    startCompanion(program, argument, m_installFolder, m_installFolder);
 }
 
 void OutputWindow::controlCentre()
@@ -1325,11 +1331,8 @@ void OutputWindow::controlCentre()
     }
     QAction *button = tool(Tool::Centre);
     button->setChecked(true);
-    // The companion is started from the install folder, where it also runs; the output's
-    // own current folder stays, so a relative collection path keeps its meaning.
-    const QString program = findCompanion(Program::Centre);
-    if (!program.isEmpty())
-        StartProgram(program, QString(), m_installFolder);
+    if (findCompanion(Program::Centre))
+        startFromInstallFolder(Program::Centre);
     ShowReady();
     button->setChecked(false);
 }
@@ -1344,14 +1347,13 @@ void OutputWindow::collector(bool fromToolbar)
     }
     QAction *button = tool(Tool::Collector);
     button->setChecked(true);
-    const QString program = findCompanion(Program::Collector);
-    if (program.isEmpty()) {
+    if (!findCompanion(Program::Collector)) {
         ShowReady();
         button->setChecked(false);
         return;
     }
     if (!fromToolbar) {
-        StartProgram(program, QString(), m_installFolder);
+        startFromInstallFolder(Program::Collector);
     } else {
         const MsgResult answer =
             dialogs().message(this, QStringLiteral("QAV20-Ausgabe: Sammler aufrufen"),
@@ -1361,9 +1363,9 @@ void OutputWindow::collector(bool fromToolbar)
             // The collection path as one whole argument; a relative one is made absolute,
             // since the collector runs in the install folder.
             const QString path = m_session.collection();
-            StartProgram(program, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), m_installFolder);
+            startFromInstallFolder(Program::Collector, path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
         } else {
-            StartProgram(program, QString(), m_installFolder);
+            startFromInstallFolder(Program::Collector);
         }
     }
     button->setChecked(false);

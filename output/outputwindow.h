@@ -170,9 +170,9 @@ private:
     QToolButton *buttonFor(QAction *action) const;
     QAction *tool(Tool t) const { return m_tools[size_t(t)]; }
     void releaseCalendarButton();
-    // The companion's file in the install folder; empty, after the beep and the not-found
-    // box, when it is not there.
-    QString findCompanion(Program program);
+    // True when the companion is there; else the beep and its not-found box.
+    bool findCompanion(Program program);
+    void startFromInstallFolder(Program program, const QString &argument = QString());
 
     const Clock &m_clock;
     OutputSession m_session;

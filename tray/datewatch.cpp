@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -15,12 +16,6 @@ namespace qav {
 namespace {
 
 constexpr int kMaxControllers = 25;
-
-QString controllerPath(const QString &installFolder)
-{
-    const QString name = programFileName(Program::Controller);
-    return installFolder.endsWith(QLatin1Char('/')) ? installFolder + name : installFolder + QLatin1Char('/') + name;
-}
 
 } // namespace
 
@@ -47,24 +42,26 @@ int StartMultipleControl(const QString &installFolder, bool skipping)
     const QString standard = readText(setting::tray::Standardsammlung);
 
     // The folder of the standard collection; a bare name has none, and then the install
-    // folder is scanned (where the date watch stands anyway).
+    // folder is scanned (where the resident starts its companions). A relative folder lies
+    // in the install folder too.
     const int slash = reverseSearch(standard, QStringLiteral("/"));
-    const QString folder = slash > 0 ? standard.left(slash) : installFolder;
+    const QString folder = QDir(installFolder).absoluteFilePath(slash > 0 ? standard.left(slash) : installFolder);
     // A folder that cannot be entered is not scanned: another folder's files are not the
     // user's further collections.
-    if (!setCurrentFolder(folder))
+    const QFileInfo entered(folder);
+    if (!entered.isDir() || !entered.isExecutable())
         return 0;
-    const QString scanned = QDir::currentPath();
+    const QString scanned = QDir::cleanPath(entered.absoluteFilePath());
 
     const QStringList names =
         QDir(scanned).entryList({QStringLiteral("*.qav")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    const QString controller = controllerPath(installFolder);
     int started = 0;
     for (const QString &name : names) {
         if (skipping && name == standard)
             continue;
         QCoreApplication::processEvents();
-        if (StartProgram(controller, name, scanned))
+        // The bare name, with the scanned folder as the controller's current directory.
+        if (startCompanion(Program::Controller, name, scanned, installFolder))
             ++started;
         if (--counter == 0)
             break;
@@ -120,15 +117,12 @@ void DateWatch::tick()
     // An open output watches the date itself: it only needs to come to the front. One
     // that cannot be brought there counts as none.
     if (!ActivateWindow(programCaption(Program::Output))) {
-        setCurrentFolder(m_installFolder);
-        const QString controller = programFileName(Program::Controller);
-        if (!fileTest(controller)) {
+        // The controller runs in the install folder, where a bare "Standardsammlung" lies.
+        if (!startCompanion(Program::Controller, QString(), m_installFolder, m_installFolder)) {
             m_beep();
             showNotFound(nullptr, Program::Controller);
-        } else {
-            StartProgram(controller);
-            if (readSwitch(setting::tray::MultiLLTest))
-                StartMultipleControl(m_installFolder, true);
+        } else if (readSwitch(setting::tray::MultiLLTest)) {
+            StartMultipleControl(m_installFolder, true);
         }
     }
 

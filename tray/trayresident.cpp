@@ -246,12 +246,9 @@ void TrayResident::askExit()
 
 void TrayResident::startCompanion(Program program)
 {
-    setCurrentFolder(m_installFolder);
-    const QString name = programFileName(program);
-    if (fileTest(name)) {
-        StartProgram(name);
+    // Started from the install folder, where it also runs.
+    if (qav::startCompanion(program, QString(), m_installFolder, m_installFolder))
         return;
-    }
     // The controller is only a convenience here; its absence is reported by the watch.
     if (program == Program::Controller)
         return;
@@ -261,10 +258,8 @@ void TrayResident::startCompanion(Program program)
 
 void TrayResident::openTips()
 {
-    setCurrentFolder(m_installFolder);
-    const QString name = QString::fromLatin1(kTipsFileName);
-    if (fileTest(name)) {
-        const QString path = QDir(m_installFolder).absoluteFilePath(name);
+    const QString path = QDir(m_installFolder).absoluteFilePath(QString::fromLatin1(kTipsFileName));
+    if (fileTest(path)) {
         // Without an editor for text files the desktop opens nothing and says nothing.
         if (!m_openUrl(QUrl::fromLocalFile(path)))
             dialogs().message(m_window.get(), QString::fromUtf8(kTipsNotOpenedTitle), tipsNotOpenedText(path),
@@ -291,9 +286,7 @@ void TrayResident::onPictureClicked(int)
     // repeat its check.
     if (m_pictureStart.isActive())
         return;
-    setCurrentFolder(m_installFolder);
-    const QString name = programFileName(Program::Controller);
-    if (fileTest(name) && StartProgram(name))
+    if (qav::startCompanion(Program::Controller, QString(), m_installFolder, m_installFolder))
         m_pictureStart.start();
 }
 

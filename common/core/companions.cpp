@@ -7,12 +7,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
 
 #include <cmath>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qav {
@@ -52,27 +53,28 @@ QString InstallFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-QString programPath(Program p)
+QString programPath(Program p, const QString &installFolder)
 {
-    const QString folder = InstallFolder();
+    const QString folder = installFolder.isEmpty() ? InstallFolder() : installFolder;
     return folder.endsWith(QLatin1Char('/')) ? folder + programFileName(p)
                                              : folder + QLatin1Char('/') + programFileName(p);
 }
 
-bool StartProgram(const QString &program, const QString &argument, const QString &workingDirectory)
+bool companionInstalled(Program program, const QString &installFolder)
 {
-    if (program.isEmpty())
-        return false;
-    // A bare name means the file in the current directory, never one found on PATH.
-    const QString resolved =
-        program.contains(QLatin1Char('/')) ? QDir::cleanPath(program) : QDir::current().absoluteFilePath(program);
-    const QFileInfo info(resolved);
-    if (!info.isFile() || !info.isExecutable())
+    const QFileInfo info(programPath(program, installFolder));
+    return info.isFile() && info.isExecutable();
+}
+
+bool startCompanion(Program program, const QString &argument, const QString &workingDirectory,
+                    const QString &installFolder)
+{
+    if (!companionInstalled(program, installFolder))
         return false;
     QStringList args;
     if (!argument.isEmpty())
         args << argument;
-    return QProcess::startDetached(resolved, args, workingDirectory);
+    return QProcess::startDetached(QDir::cleanPath(programPath(program, installFolder)), args, workingDirectory);
 }
 
 bool fileTest(const QString &name)
@@ -80,16 +82,57 @@ bool fileTest(const QString &name)
     return QFileInfo(name).isFile();
 }
 
-bool setCurrentFolder(const QString &folder)
+ProgramArguments::ProgramArguments(int argc, char **argv)
 {
-    return QDir::setCurrent(folder);
+    for (int i = 1; i < argc; ++i)
+        m_arguments << QString::fromLocal8Bit(argv[i]);
+    static char fallbackName[] = "qavimor";
+    m_qtArgv[0] = argc > 0 && argv[0] ? argv[0] : fallbackName;
+}
+
+namespace {
+
+// A folder only this user can enter: a real folder (no symbolic link), owned by the user,
+// mode exactly 0700. Another user who made or linked it first could read the sockets or
+// pose as a running copy.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+} // namespace
+
+QString ActivationServer::socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    // Not the shared temporary folder: there another user could take the name first.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || QDir::isRelativePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString parent = cache + QStringLiteral("/QAV20");
+    // One folder per machine: on a home shared between machines, a socket of one machine
+    // would look stale to the other, which would remove it.
+    QString host = QSysInfo::machineHostName();
+    host.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString folder = parent + QStringLiteral("/run-") + host;
+    if (!QDir().mkpath(parent))
+        return QString();
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700); // a restrictive umask must not leave it unusable
+    return isPrivateFolder(folder) ? folder : QString();
 }
 
 QString ActivationServer::socketPath(const QString &caption)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString dir = socketFolder();
     if (dir.isEmpty())
-        dir = QDir::tempPath();
+        return QString();
     const QByteArray hash = QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("%1/qav20-%2-%3").arg(dir).arg(::getuid()).arg(QString::fromLatin1(hash));
 }
@@ -101,7 +144,7 @@ namespace {
 bool connectTo(QLocalSocket &socket, const QString &caption)
 {
     const QString path = ActivationServer::socketPath(caption);
-    if (!QFileInfo::exists(path))
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     socket.connectToServer(path);
     return socket.waitForConnected(kConnectTimeoutMs);
@@ -136,6 +179,19 @@ bool isProgramRunning(const QString &caption)
     return connectTo(socket, caption);
 }
 
+namespace {
+
+// The inode of the socket file, so that a file removed or replaced by another is noticed.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return 0;
+    return quint64(st.st_ino);
+}
+
+} // namespace
+
 ActivationServer::ActivationServer(QObject *parent) : QObject(parent) {}
 
 ActivationServer::~ActivationServer()
@@ -144,46 +200,104 @@ ActivationServer::~ActivationServer()
         m_server->close();
 }
 
+bool ActivationServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
 bool ActivationServer::listen(const QString &caption)
 {
     m_caption = caption;
-    const QString path = socketPath(caption);
+    if (tryListen() == Listen::OtherOwner)
+        return false;
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        m_watch->setInterval(kWatchIntervalMs);
+        connect(m_watch, &QTimer::timeout, this, &ActivationServer::keepListening);
+    }
+    m_watch->start();
+    return true;
+}
+
+ActivationServer::Listen ActivationServer::tryListen()
+{
+    const QString path = socketPath(m_caption);
+    if (path.isEmpty())
+        return Listen::Unavailable;
     // Two copies starting at once must not both decide that they are the first.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(3000);
     if (!lock.tryLock(3000))
-        return false;
-    if (isProgramRunning(caption))
-        return false;
+        return Listen::Unavailable;
+    if (isProgramRunning(m_caption))
+        return Listen::OtherOwner;
+    // Stopped, or its file is gone: the socket it still holds can no longer be reached.
+    // It goes now, under the lock, since closing it removes whatever file has its name.
+    delete m_server;
+    m_server = nullptr;
     QLocalServer::removeServer(path); // a stale socket of a copy that died
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return Listen::Unavailable;
     }
+    m_server = server;
+    m_path = path;
+    m_inode = inodeOf(path);
     connect(m_server, &QLocalServer::newConnection, this, &ActivationServer::onNewConnection);
-    return true;
+    return Listen::Listening;
+}
+
+void ActivationServer::keepListening()
+{
+    if (isListening() && inodeOf(m_path) == m_inode)
+        return;
+    tryListen();
+}
+
+void ActivationServer::drop(QLocalSocket *socket)
+{
+    if (!m_open.removeOne(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void ActivationServer::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QLocalServer *server = m_server;
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        // Owned here, not by the server, which is replaced when it has to listen again.
+        socket->setParent(this);
+        // A request is one short line; more is never read.
+        socket->setReadBufferSize(kMaxRequest + 1);
+        // A flood of connections must not use up the descriptors: the oldest goes.
+        if (m_open.size() >= kMaxConnections)
+            drop(m_open.first());
+        m_open.append(socket);
+        QTimer::singleShot(kIdleTimeoutMs, socket, [this, socket] { drop(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxRequest)
-                    socket->abort();
+                    drop(socket);
                 return;
             }
             const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
-            if (line == "raise" || line == "restore") {
+            const bool known = line == "raise" || line == "restore";
+            if (known) {
                 socket->write("ok\n");
                 socket->flush();
-                Q_EMIT activationRequested(line == "restore");
             }
+            // Answered (or refused): the connection is done.
+            m_open.removeOne(socket);
+            socket->disconnect(this);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromServer();
+            if (known)
+                Q_EMIT activationRequested(line == "restore");
         });
     }
 }

@@ -28,11 +28,16 @@ struct Harness {
     explicit Harness(const QDate &today, StatusDisplay *display = nullptr)
         : clock(today), controller(clock, display ? *display : none)
     {
-        controller.setStarter([this](const QString &program, const QString &argument) {
-            starts.append({program, argument});
+        controller.setStarter([this](Program program, const QString &argument) {
+            starts.append({programPath(program), argument});
+            guiBeforeStart = guiBeforeStart && guiBuilt;
             return startSucceeds;
         });
-        controller.setPlayer([this](const QString &file) { sounds.append(file); });
+        controller.setPlayer([this](const QString &file) {
+            sounds.append(file);
+            guiBeforeSound = guiBeforeSound && guiBuilt;
+        });
+        controller.setGuiHook([this] { guiBuilt = true; });
     }
     int run(const QString &argument) { return controller.run(argument); }
 
@@ -42,6 +47,9 @@ struct Harness {
     QList<Start> starts;
     QStringList sounds;
     bool startSucceeds = true;
+    bool guiBuilt = false; // the program would have built its application
+    bool guiBeforeStart = true;
+    bool guiBeforeSound = true;
 };
 
 void browser(const char *key, const QString &value)
@@ -266,6 +274,66 @@ private Q_SLOTS:
         QCOMPARE(h.run(path), 0);
         QCOMPARE(h.starts.size(), 1);
         QVERIFY(dialogs->records().isEmpty());
+    }
+
+    // The application is asked for before the first box, sound or start, and only then: a
+    // run without any of them needs none.
+    void guiOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("idle");   // Leerlauftest
+        QTest::addColumn<QString>("entry");  // the collection's one entry; empty: a broken line
+        QTest::addColumn<QString>("sound2"); // the sound for no hit
+        QTest::addColumn<QString>("ask");    // LeerlauftestSA
+        QTest::addColumn<bool>("gui");
+        QTest::newRow("no hit, silent") << "1"
+                                        << "20.03.1950"
+                                        << ""
+                                        << "1" << false;
+        QTest::newRow("no hit, with its sound") << "1"
+                                                << "20.03.1950"
+                                                << "/x/nichts.wav"
+                                                << "1" << true;
+        QTest::newRow("hit, question") << "1"
+                                       << "11.03.1950"
+                                       << ""
+                                       << "1" << true;
+        QTest::newRow("hit, no question") << "1"
+                                          << "11.03.1950"
+                                          << ""
+                                          << "0" << true;
+        QTest::newRow("broken collection: error box") << "1"
+                                                      << ""
+                                                      << ""
+                                                      << "1" << true;
+        QTest::newRow("idle test off") << "0"
+                                       << "20.03.1950"
+                                       << ""
+                                       << "1" << true;
+    }
+    void guiOnlyWhenNeeded()
+    {
+        QFETCH(QString, idle);
+        QFETCH(QString, entry);
+        QFETCH(QString, sound2);
+        QFETCH(QString, ask);
+        QFETCH(bool, gui);
+        browser(key::Leerlauftest, idle);
+        browser(key::LeerlauftestSA, ask);
+        browser(key::VersaeumtePruefen, QStringLiteral("0"));
+        browser(key::Sound2, sound2);
+        const QString path =
+            collection(QStringLiteral("g.qav"),
+                       {entry.isEmpty() ? QByteArray("\"nur\",\"zwei\"") : test::line(QStringLiteral("A"), entry)});
+        test::ScopedDialogs dialogs;
+        dialogs->answer(MsgResult::Yes);
+        Harness h(day("10.03.1997"));
+        bool guiBeforeBox = true;
+        dialogs->onShow = [&](const DialogRecord &) { guiBeforeBox = guiBeforeBox && h.guiBuilt; };
+        h.run(path);
+        QCOMPARE(h.guiBuilt, gui);
+        QVERIFY(h.guiBeforeStart);
+        QVERIFY(h.guiBeforeSound);
+        QVERIFY(guiBeforeBox);
     }
 
     void argumentTakenWhole()

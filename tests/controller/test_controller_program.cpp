@@ -333,6 +333,67 @@ private Q_SLOTS:
         QCOMPARE(o.boxes.size(), boxes);
     }
 
+    // A collection named like one of Qt's options is the controller's argument, not Qt's.
+    void argumentsThatLookLikeQtOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("started"); // the output's arguments
+        QTest::newRow("-style=x.qav") << QStringList{"-style=x.qav"} << QStringList{"-style=x.qav"};
+        QTest::newRow("-stylesheet=x.qav") << QStringList{"-stylesheet=x.qav"} << QStringList{"-stylesheet=x.qav"};
+        // Missing: the output is started with the (empty) collection path.
+        QTest::newRow("-platform nothing.qav") << QStringList{"-platform", "nothing.qav"} << QStringList();
+    }
+    void argumentsThatLookLikeQtOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, started);
+        for (const QString &name : started)
+            QVERIFY(test::writeCollection(m_root.filePath(name), collectionOfKind("nohit")));
+        browser(key::Leerlauftest, QStringLiteral("0"));
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const Outcome o = runController(install, args, m_root.path(), {}, true);
+        QVERIFY2(o.result.finished, o.result.err.constData());
+        QCOMPARE(o.result.exitCode, 0);
+        QCOMPARE(o.starts.size(), 1);
+        QStringList got;
+        for (const QJsonValue &v : o.starts[0].value(QLatin1String("args")).toArray())
+            got << v.toString();
+        QCOMPARE(got, started);
+    }
+
+    // A hidden run that finds no hit shows, plays and starts nothing, so it builds no
+    // window system connection at all: it runs where there is no display.
+    void hiddenRunWithoutHitNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("standard collection") << QStringList();
+        QTest::newRow("named collection") << QStringList{QStringLiteral("@/Meine Daten/Familie.qav")};
+        QTest::newRow("named collection missing") << QStringList{QStringLiteral("@/fehlt.qav")};
+    }
+    void hiddenRunWithoutHitNeedsNoDisplay()
+    {
+        QFETCH(QStringList, args);
+        for (QString &a : args)
+            a = root(a);
+        test::writeCollection(m_root.filePath(QStringLiteral("Meine Daten/Familie.qav")), collectionOfKind("nohit"));
+        test::writeCollection(m_root.filePath(QStringLiteral("Jahrestage.qav")), collectionOfKind("nohit"));
+        browser(key::ShowLLT, QStringLiteral("0"));
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        test::InstallDir install;
+        install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        QProcessEnvironment env = test::environment({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("keine")}});
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        const test::RunResult r =
+            test::run(install.filePath(programFileName(Program::Controller)), args, env, m_root.path(), 10000);
+        QVERIFY2(r.finished, r.err.constData());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(install.standInStarts().isEmpty());
+    }
+
     // A real short wave file and no audio device: the sounds are silent and the run ends.
     void sounds_data()
     {

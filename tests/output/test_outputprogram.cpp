@@ -134,6 +134,46 @@ private Q_SLOTS:
         QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
     }
 
+    // A collection named like one of Qt's options is the output's argument, not Qt's: it
+    // is scanned, or reported as missing under its own name.
+    void argumentsThatLookLikeQtOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("exists"); // the collection is there (else: its not-found box)
+        QTest::newRow("-style=x.qav") << QStringList{"-style=x.qav"} << true;
+        QTest::newRow("-platform, missing") << QStringList{"-platform"} << false;
+        QTest::newRow("-platform nothing.qav, missing") << QStringList{"-platform", "nothing.qav"} << false;
+        QTest::newRow("-stylesheet=x.qav, missing") << QStringList{"-stylesheet=x.qav"} << false;
+        QTest::newRow("-stylesheet x.qav, missing") << QStringList{"-stylesheet", "x.qav"} << false;
+        QTest::newRow("-reverse, missing") << QStringList{"-reverse"} << false;
+    }
+    void argumentsThatLookLikeQtOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, exists);
+        InstallDir install;
+        install.addReal(Program::Output);
+        const QString name = args.join(QLatin1Char(' '));
+        if (exists)
+            QVERIFY(writeCollection(install.filePath(name), {line("A", "01.01.1970")}));
+        // A style sheet Qt would load for "-stylesheet x.qav": it must never be read.
+        QVERIFY(writeFile(install.filePath(QStringLiteral("x.qav")), "QWidget { color: red; }"));
+        // Without the argument the output would report the missing standard collection.
+        WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
+        RunningOutput output(install.path(), args);
+        QVERIFY(output.process.waitForStarted(5000));
+        if (exists) {
+            QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(QDate::currentDate()), 10000);
+            QCOMPARE(output.boxes().size(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+            QVERIFY(output.boxes().first().value("text").toString().startsWith(
+                QStringLiteral("Die Sammlung wurde nicht gefunden.\n")));
+            QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
+        }
+        QCOMPARE(output.process.state(), QProcess::Running);
+    }
+
     void brokenCollectionEndsTheProgram()
     {
         InstallDir install;

@@ -85,10 +85,13 @@ private Q_SLOTS:
     {
         ScopedDialogs dialogs;
         World w;
+        const QString before = QDir::currentPath();
         w.watch.loadSettings();
         w.nextDay();
         // The watch's own timer notices the change (the event loop must run for it).
         QTRY_VERIFY_WITH_TIMEOUT(!w.install.standInStarts().isEmpty(), 5000);
+        // The controller runs in the install folder; the resident stays where it was.
+        QCOMPARE(QDir::currentPath(), before);
         QCOMPARE(w.beeps, 1);
         const QJsonObject start = w.install.standInStarts().first();
         QCOMPARE(start.value(QLatin1String("program")).toString(), programFileName(Program::Controller));
@@ -268,8 +271,12 @@ private Q_SLOTS:
         touch(w.install.path(), {QStringLiteral("Jahrestage.qav"), QStringLiteral("Familie.qav")});
         WriteSetting(section::Browser, key::MaxSam, QStringLiteral("0"));
         QTemporaryDir elsewhere;
-        QVERIFY(setCurrentFolder(elsewhere.path()));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
         QCOMPARE(StartMultipleControl(w.install.path(), false), 2);
+        // The resident's own current folder stays where it was.
+        QCOMPARE(QDir::current().canonicalPath(), canonical(elsewhere.path()));
+        QDir::setCurrent(before);
         QVERIFY(w.install.waitForStarts(2));
         QStringList started;
         for (const QJsonObject &s : w.install.standInStarts())

@@ -344,7 +344,8 @@ private Q_SLOTS:
         ScopedDialogs dialogs;
         Resident r(true);
         QTemporaryDir elsewhere;
-        QVERIFY(setCurrentFolder(elsewhere.path()));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
 
         // Missing: the box with its beep, or nothing for the controller.
         r.resident.action(item)->trigger();
@@ -362,11 +363,11 @@ private Q_SLOTS:
             QCOMPARE(box.buttons, MsgButtons::Ok);
             QCOMPARE(r.beeps, 1);
         }
-        QCOMPARE(QDir::current().canonicalPath(), QDir(r.install.path()).canonicalPath());
+        // The resident's own current folder stays where it was.
+        QCOMPARE(QDir::current().canonicalPath(), QDir(elsewhere.path()).canonicalPath());
 
-        // Present: started by its bare name from the install folder, without an argument.
+        // Present: started from the install folder, where it runs, without an argument.
         r.install.addStandIn(Program(program));
-        QVERIFY(setCurrentFolder(elsewhere.path()));
         r.resident.action(item)->trigger();
         QVERIFY(r.install.waitForStarts(1));
         const QJsonObject start = r.install.standInStarts().first();
@@ -375,6 +376,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(start.value(QLatin1String("cwd")).toString()).canonicalPath(),
                  QDir(r.install.path()).canonicalPath());
         QCOMPARE(dialogs->messages().size(), ownLine.isEmpty() ? 0 : 1);
+        QCOMPARE(QDir::current().canonicalPath(), QDir(elsewhere.path()).canonicalPath());
+        QDir::setCurrent(before);
     }
 
     void tipsFile()
