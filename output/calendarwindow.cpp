@@ -500,6 +500,9 @@ void CalendarWindow::showEvent(QShowEvent *event)
     m_open = true;
     place();
     m_view->setFocus(Qt::OtherFocusReason);
+    // The keys belong to the calendar at once, also where no window manager hands the
+    // focus to a new window: otherwise the arrows would move the output's slider.
+    activateWindow();
 }
 
 void CalendarWindow::takeDate()

@@ -13,3 +13,9 @@ target_include_directories(test_output_commands PRIVATE ${QAV_TEST_DIR})
 add_dependencies(test_output_commands qav_standin)
 qav_add_test(test_output_session SOURCES ${QAV_TEST_DIR}/test_outputsession.cpp LIBS qav_outputlib)
 qav_add_test(test_scan_functions SOURCES ${QAV_TEST_DIR}/test_scanfunctions.cpp LIBS qav_outputlib)
+# Focus is handed over by the window system, which the offscreen platform does for every
+# new window: the calendar's keys are checked on a real X server without a window manager.
+add_test(NAME test_output_focus_x11
+  COMMAND xvfb-run -a env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER} $<TARGET_FILE:test_output_commands> f2CalendarTakesTheKeys)
+set_tests_properties(test_output_focus_x11 PROPERTIES TIMEOUT 120
+  ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -5,6 +5,7 @@
 #include "calendarwindow.h"
 #include "outputtesthelpers.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -295,6 +296,28 @@ private Q_SLOTS:
         QCOMPARE(w.baseDateLabel()->text(), QStringLiteral("04.02.2001"));
         QCOMPARE(c.names(), QStringList{"Carla"});
         QVERIFY(!w.calendarButton()->isChecked());
+    }
+
+    // The calendar of F2 takes the keys at once: the arrows move its day, not the
+    // output's slider, and Return takes that day.
+    void f2CalendarTakesTheKeys()
+    {
+        OutputCase c(d("30.01.2001"), 7, sample());
+        OutputWindow &w = c.start();
+        w.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        w.slider()->setFocus();
+        QSignalSpy spy(&w, &OutputWindow::scanFinished);
+        QTest::keyClick(w.slider(), Qt::Key_F2);
+        QPointer<CalendarWindow> cal = w.calendar();
+        QVERIFY(cal);
+        QTRY_COMPARE(QApplication::activeWindow(), cal.data());
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(w.slider()->value(), 7);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(w.baseDateLabel()->text(), c.clock->today().addDays(2).toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     void f5RescansOnce()
