@@ -462,14 +462,18 @@ private Q_SLOTS:
         QCOMPARE(r.install.standInStarts().size(), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(programCaption(Program::Controller)), 5000);
-        QTest::mouseClick(picture, Qt::LeftButton);
         auto activations = [&] {
             int n = 0;
             for (const QJsonObject &e : r.install.standInEvents())
                 n += e.value(QLatin1String("event")).toString() == QLatin1String("activate");
             return n;
         };
-        QTRY_COMPARE(activations(), 1);
+        // The click above may already have found it listening (a slow start-up here): then it
+        // was brought to the front, which is right too.
+        const int before = activations();
+        QVERIFY(before <= 1);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QTRY_COMPARE(activations(), before + 1);
         QCOMPARE(r.install.standInStarts().size(), 1);
         QVERIFY(r.window()->isVisible());
         QVERIFY(dialogs->records().isEmpty());
