@@ -219,9 +219,10 @@ void Controller::CheckCollection(const QString &path)
         // out once per day and month rather than once per entry.
         enum : char { Unknown, Due, NotDue };
         char dueOn[13][32] = {};
-        CollectionEntry entry;
-        while (reader.next(entry)) {
-            const auto date = EntryDate::parse(entry.date);
+        // Only the date counts; the other fields are checked but never decoded.
+        QByteArrayView dateBytes;
+        while (reader.nextDate(dateBytes)) {
+            const auto date = EntryDate::parseCp1252(dateBytes);
             if (!date) {
                 fail(err::TypeMismatch, path);
                 return;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qav {
@@ -112,18 +113,23 @@ QByteArray formatRecord(const CollectionEntry &e)
     return out;
 }
 
-int parseRecord(const char *line, qsizetype size, CollectionEntry &entry)
+namespace {
+
+struct FieldSpan {
+    const char *p;
+    qsizetype n;
+};
+
+// Splits one line into its fields; the first five are kept in `fields`. Returns how
+// many fields the line holds.
+int splitRecord(const char *line, qsizetype size, FieldSpan (&fields)[5])
 {
-    struct Span {
-        const char *p;
-        qsizetype n;
-    } fields[5];
     int count = 0;
     qsizetype pos = 0;
     for (;;) {
         while (pos < size && isBlank(line[pos]))
             ++pos;
-        Span f{line + pos, 0};
+        FieldSpan f{line + pos, 0};
         if (pos < size && line[pos] == '"') {
             const char *start = line + pos + 1;
             const void *close = std::memchr(start, '"', size - pos - 1);
@@ -153,12 +159,25 @@ int parseRecord(const char *line, qsizetype size, CollectionEntry &entry)
             ++pos;
             continue;
         }
-        break;
+        return count;
     }
-    if (count < 5)
+}
+
+// The checks every read of a record makes: five fields and a 16-bit symbol number.
+int checkRecord(const char *line, qsizetype size, FieldSpan (&fields)[5], qint16 &symbol)
+{
+    if (splitRecord(line, size, fields) < 5)
         return err::ReadPastEnd;
+    return parseSymbol(fields[3].p, fields[3].n, symbol);
+}
+
+} // namespace
+
+int parseRecord(const char *line, qsizetype size, CollectionEntry &entry)
+{
+    FieldSpan fields[5];
     qint16 symbol = 0;
-    if (const int code = parseSymbol(fields[3].p, fields[3].n, symbol))
+    if (const int code = checkRecord(line, size, fields, symbol))
         return code;
     entry.name = fromCp1252(fields[0].p, fields[0].n);
     entry.date = fromCp1252(fields[1].p, fields[1].n);
@@ -168,50 +187,103 @@ int parseRecord(const char *line, qsizetype size, CollectionEntry &entry)
     return 0;
 }
 
-bool CollectionReader::open(const QString &path)
+int parseRecordDate(const char *line, qsizetype size, QByteArrayView &date)
 {
-    m_path = path;
+    FieldSpan fields[5];
+    qint16 symbol = 0;
+    if (const int code = checkRecord(line, size, fields, symbol))
+        return code;
+    date = QByteArrayView(fields[1].p, fields[1].n);
+    return 0;
+}
+
+void CollectionReader::reset()
+{
+    m_file.close();
     m_data.clear();
     m_pos = 0;
+    m_nextCr = m_nextLf = -1;
     m_line = 0;
     m_error = {};
-    QFile file;
-    if (const int code = openRegularFile(file, path)) {
+}
+
+bool CollectionReader::open(const QString &path)
+{
+    reset();
+    m_path = path;
+    if (const int code = openRegularFile(m_file, path)) {
         m_error = {code, path};
         return false;
     }
-    m_data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = {fileErrorCode(path, file.error()), path};
-        m_data.clear();
-        return false;
-    }
-    return true;
+    // The first block is read now, so a file that cannot be read fails here as before.
+    return fill() || !m_error;
 }
 
 void CollectionReader::setData(QByteArray data)
 {
+    reset();
     m_data = std::move(data);
-    m_pos = 0;
-    m_line = 0;
-    m_error = {};
 }
 
-bool CollectionReader::next(CollectionEntry &entry)
+bool CollectionReader::fill()
 {
-    const char *data = m_data.constData();
-    const qsizetype size = m_data.size();
-    while (m_pos < size) {
+    if (!m_file.isOpen())
+        return false;
+    // The unread rest moves to the front; a line longer than a block makes it grow.
+    m_data.remove(0, m_pos);
+    m_pos = 0;
+    m_nextCr = m_nextLf = -1;
+    const qsizetype kept = m_data.size();
+    const qsizetype block = std::max(kReadBlock, kept);
+    m_data.resize(kept + block);
+    const qint64 got = m_file.read(m_data.data() + kept, block);
+    if (got <= 0 || m_file.error() != QFileDevice::NoError) {
+        m_data.resize(kept);
+        if (got < 0 || m_file.error() != QFileDevice::NoError) {
+            const int code = fileErrorCode(m_path, m_file.error());
+            m_error = {code ? code : err::DeviceIo, m_path};
+            m_data.clear(); // nothing after a failed read is taken for records
+            m_nextCr = m_nextLf = -1;
+        }
+        m_file.close();
+        return false;
+    }
+    m_data.resize(kept + got);
+    return true;
+}
+
+qsizetype CollectionReader::nextOf(char c, qsizetype &cached) const
+{
+    // Found once and kept until passed: a file with LF line ends is searched for CR once.
+    if (cached < m_pos) {
+        const void *hit = std::memchr(m_data.constData() + m_pos, c, m_data.size() - m_pos);
+        cached = hit ? static_cast<const char *>(hit) - m_data.constData() : m_data.size();
+    }
+    return cached;
+}
+
+bool CollectionReader::nextLine(const char *&line, qsizetype &size)
+{
+    for (;;) {
+        if (m_pos >= m_data.size() && !fill())
+            return false;
+        const char *data = m_data.constData();
+        const qsizetype total = m_data.size();
         // A line ends at CR LF, at LF, or at a lone CR (old Mac files).
         const qsizetype begin = m_pos;
-        qsizetype last = begin;
-        while (last < size && data[last] != '\n' && data[last] != '\r')
-            ++last;
+        const qsizetype last = std::min(nextOf('\r', m_nextCr), nextOf('\n', m_nextLf));
+        // A line cut at the end of the block, or a CR whose LF may follow in the next
+        // block, is looked at again with more of the file.
+        // The buffer changes either way; after a failed read it is empty and the loop ends.
+        if ((last == total || (last == total - 1 && data[last] == '\r')) && m_file.isOpen()) {
+            fill();
+            continue;
+        }
         m_pos = last;
-        if (m_pos < size) {
+        if (m_pos < total) {
             const bool cr = data[m_pos] == '\r';
             ++m_pos;
-            if (cr && m_pos < size && data[m_pos] == '\n')
+            if (cr && m_pos < total && data[m_pos] == '\n')
                 ++m_pos; // CR LF is one line end
         }
         ++m_line;
@@ -220,15 +292,30 @@ bool CollectionReader::next(CollectionEntry &entry)
             ++probe;
         if (probe == last)
             continue; // a blank line holds no record
-        const int code = parseRecord(data + begin, last - begin, entry);
-        if (code != 0) {
-            m_error = {code, m_path};
-            return false;
-        }
-        m_error = {};
+        line = data + begin;
+        size = last - begin;
         return true;
     }
-    return false;
+}
+
+bool CollectionReader::settle(int code)
+{
+    m_error = code ? Error{code, m_path} : Error{};
+    return code == 0;
+}
+
+bool CollectionReader::next(CollectionEntry &entry)
+{
+    const char *line = nullptr;
+    qsizetype size = 0;
+    return nextLine(line, size) && settle(parseRecord(line, size, entry));
+}
+
+bool CollectionReader::nextDate(QByteArrayView &date)
+{
+    const char *line = nullptr;
+    qsizetype size = 0;
+    return nextLine(line, size) && settle(parseRecordDate(line, size, date));
 }
 
 ReadResult readCollection(const QString &path)

@@ -3,6 +3,8 @@
 #include "core/errors.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -53,13 +55,21 @@ inline int parseRecord(const QByteArray &line, CollectionEntry &entry)
 {
     return parseRecord(line.constData(), line.size(), entry);
 }
+// The same reading and the same codes as parseRecord, but only the bytes of the date
+// field are handed back, undecoded (Windows-1252): for readers that need no other field.
+int parseRecordDate(const char *line, qsizetype size, QByteArrayView &date);
 
-// Reads a collection record by record; the caller may process window events between
-// records. The whole file is read at open (collections are small and read whole).
+// Reads a collection record by record, from start to end; the caller may process window
+// events between records. The file is read in blocks into one buffer that is used again,
+// so a large collection costs no more memory than a block and its longest line.
 class CollectionReader {
 public:
-    // Opens `path`; on failure error() tells why (53, 76, 70, ...). Only a regular file is
-    // read: a FIFO, a device or a folder gives 53, as a missing file does.
+    static constexpr qsizetype kReadBlock = 64 * 1024;
+
+    // Opens `path` and reads its first block; on failure error() tells why (53, 76, 70,
+    // ...). Only a regular file is read: a FIFO, a device or a folder gives 53, as a
+    // missing file does. A later block that cannot be read ends the reading with its
+    // code in error().
     bool open(const QString &path);
     // Takes the bytes of an already read file.
     void setData(QByteArray data);
@@ -67,13 +77,28 @@ public:
     // on a bad record (then error() is set and lineNumber() names its line; reading may
     // continue with the next line).
     bool next(CollectionEntry &entry);
-    bool atEnd() const { return m_pos >= m_data.size(); }
+    // As next(), for a reader that needs only the date: its bytes point into the
+    // reader's buffer and stay valid until the next call.
+    bool nextDate(QByteArrayView &date);
+    bool atEnd() const { return m_pos >= m_data.size() && !m_file.isOpen(); }
     Error error() const { return m_error; }
     int lineNumber() const { return m_line; }
 
 private:
+    void reset();
+    // Reads the next block behind the unread rest; false at the end of the file or when
+    // the read failed (then error() is set).
+    bool fill();
+    bool nextLine(const char *&line, qsizetype &size);
+    bool settle(int code);
+    // Position of the next `c` at or after m_pos, or the size at the end.
+    qsizetype nextOf(char c, qsizetype &cached) const;
+
+    QFile m_file; // open while the file has unread blocks
     QByteArray m_data;
     qsizetype m_pos = 0;
+    qsizetype m_nextCr = -1;
+    qsizetype m_nextLf = -1;
     int m_line = 0;
     Error m_error;
     QString m_path;

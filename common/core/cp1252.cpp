@@ -34,6 +34,12 @@ QString fromCp1252(const char *data, qsizetype size)
     return out;
 }
 
+QChar fromCp1252(char byte)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(char16_t(b));
+}
+
 QByteArray toCp1252(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

@@ -14,5 +14,7 @@ inline QString fromCp1252(const QByteArray &bytes)
     return fromCp1252(bytes.constData(), bytes.size());
 }
 QByteArray toCp1252(const QString &text);
+// One byte as its character.
+QChar fromCp1252(char byte);
 
 } // namespace qav

@@ -1,6 +1,9 @@
 #include "core/entrydate.h"
 
 #include "core/collectionfile.h"
+#include "core/cp1252.h"
+
+#include <cstring>
 
 namespace qav {
 
@@ -25,6 +28,52 @@ std::optional<EntryDate> EntryDate::parse(const QString &text)
 {
     int day = 0, month = 0, year = 0;
     if (!splitDayMonthYear(storedDateText(text.trimmed()), day, month, year))
+        return std::nullopt;
+    const EntryDate date(day, month, year);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<EntryDate> EntryDate::parseCp1252(QByteArrayView bytes)
+{
+    // Blanks around are what QString::trimmed() takes away from the decoded text.
+    auto isSpace = [](char c) { return fromCp1252(c).isSpace(); };
+    const char *p = bytes.data();
+    qsizetype n = bytes.size();
+    while (n > 0 && isSpace(*p)) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && isSpace(p[n - 1]))
+        --n;
+    // "d.m.yyy" to "dd.mm.yyyy": anything shorter or longer is no date.
+    constexpr qsizetype kLongest = 10;
+    if (n < 7 || n > kLongest)
+        return std::nullopt;
+    char text[kLongest];
+    std::memcpy(text, p, n);
+    if (std::memcmp(text + n - 4, kUnknownYearShown, 4) == 0)
+        std::memcpy(text + n - 4, kUnknownYearStored, 4);
+
+    const char *const end = text + n;
+    const char *const dot1 = static_cast<const char *>(std::memchr(text, '.', n));
+    const char *const dot2 = dot1 ? static_cast<const char *>(std::memchr(dot1 + 1, '.', end - dot1 - 1)) : nullptr;
+    if (!dot2 || dot1 == text)
+        return std::nullopt;
+    auto number = [](const char *from, const char *to, int minDigits, int maxDigits, int &out) {
+        if (to - from < minDigits || to - from > maxDigits)
+            return false;
+        out = 0;
+        for (const char *c = from; c < to; ++c) {
+            if (*c < '0' || *c > '9')
+                return false;
+            out = out * 10 + (*c - '0');
+        }
+        return true;
+    };
+    int day = 0, month = 0, year = 0;
+    if (!number(text, dot1, 1, 2, day) || !number(dot1 + 1, dot2, 1, 2, month) || !number(dot2 + 1, end, 3, 4, year))
         return std::nullopt;
     const EntryDate date(day, month, year);
     if (!date.isValid())

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -23,6 +24,9 @@ public:
     // is no date: the day does not exist in that month and year, or the year lies outside
     // 100..9999. 29 February of the unknown year counts: 3333 is only a mark there.
     static std::optional<EntryDate> parse(const QString &text);
+    // The same for the undecoded bytes of a collection's date field (Windows-1252): the
+    // same result as parse(fromCp1252(bytes)), without building a text.
+    static std::optional<EntryDate> parseCp1252(QByteArrayView bytes);
 
     bool isValid() const;
     int day() const { return m_day; }

@@ -1,9 +1,11 @@
 #include "core/collectionfile.h"
 #include "core/cp1252.h"
+#include "core/entrydate.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,20 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The date-only reading must give what the full reading gives, field for field: the same
+// code, the same date text, and the same date once interpreted.
+void compareDateOnlyWithFullRecord(const QByteArray &line)
+{
+    CollectionEntry entry;
+    QByteArrayView date;
+    const int code = parseRecord(line, entry);
+    QCOMPARE(parseRecordDate(line.constData(), line.size(), date), code);
+    if (code != 0)
+        return;
+    QCOMPARE(fromCp1252(date.data(), date.size()), entry.date);
+    QCOMPARE(EntryDate::parseCp1252(date), EntryDate::parse(entry.date));
 }
 } // namespace
 
@@ -128,6 +144,176 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         CollectionEntry e;
         QTEST(parseRecord(line, e), "code");
+    }
+
+    // The controller reads only the date of each record; it must see the same records,
+    // codes and dates as a reader of the whole record.
+    void dateOnlyReadingAgreesWithFullRecord_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << QByteArray("\"A\",\"01.02.2003\",\"Wassermann\",7,\"r\"");
+        QTest::newRow("commas inside quotes") << QByteArray("\"A, B\",\"01.02.2003\",\",\",7,\"x, y\"");
+        QTest::newRow("comma inside quotes is no separator") << QByteArray("\"A,B,C,D\",\"01.02.2003\"");
+        QTest::newRow("text behind the closing quote") << QByteArray("\"A\"x,\"01.02.2003\"y,\"\",7,\"\"");
+        QTest::newRow("unterminated quote") << QByteArray("\"A\",\"01.02.2003,\"\",7,\"\"");
+        QTest::newRow("unterminated last field") << QByteArray("\"A\",\"01.02.2003\",\"\",7,\"r");
+        QTest::newRow("unquoted fields") << QByteArray("Anna,24.12.----,Steinbock,2,Heiligabend");
+        QTest::newRow("blanks around") << QByteArray(" \"A\" , \"01.02.2003\" , \"\" , 12 ,\"r\" ");
+        QTest::newRow("blanks inside the date") << QByteArray("\"A\",\" 01.02.2003\t\",\"\",1,\"\"");
+        QTest::newRow("no-break spaces around the date") << QByteArray("\"A\",\"\xA0"
+                                                                       "01.02.2003\xA0\",\"\",1,\"\"");
+        QTest::newRow("ellipsis byte is no blank") << QByteArray("\"A\",\"\x85"
+                                                                 "01.02.2003\",\"\",1,\"\"");
+        QTest::newRow("four fields") << QByteArray("\"A\",\"01.02.2003\",\"\",7");
+        QTest::newRow("one field") << QByteArray("\"A\"");
+        QTest::newRow("empty line") << QByteArray("");
+        QTest::newRow("six fields") << QByteArray("\"A\",\"01.02.2003\",\"\",7,\"\",\"mehr\"");
+        QTest::newRow("symbol is text") << QByteArray("\"A\",\"01.02.2003\",\"\",x7,\"\"");
+        QTest::newRow("symbol empty") << QByteArray("\"A\",\"01.02.2003\",\"\",,\"\"");
+        QTest::newRow("symbol quoted") << QByteArray("\"A\",\"01.02.2003\",\"\",\"7\",\"\"");
+        QTest::newRow("symbol too large") << QByteArray("\"A\",\"01.02.2003\",\"\",32768,\"\"");
+        QTest::newRow("symbol too small") << QByteArray("\"A\",\"01.02.2003\",\"\",-32769,\"\"");
+        QTest::newRow("bad date, good record") << QByteArray("\"A\",\"31.02.2003\",\"\",1,\"\"");
+        QTest::newRow("CR left inside") << QByteArray("\"A\",\"01.02.2003\r\",\"\",1,\"\"");
+        QTest::newRow("LF left inside") << QByteArray("\"A\",\"01.02.2003\",\"\",1,\"\"\n");
+        QTest::newRow("windows-1252 bytes") << QByteArray("\"\x80 \xE4\xF6\xFC\",\"01.02.2003\",\"\xDF\",1,\"\x96\"");
+        QTest::newRow("unknown year") << QByteArray("\"A\",\"24.12.----\",\"\",1,\"\"");
+        QTest::newRow("unknown year stored") << QByteArray("\"A\",\"29.02.3333\",\"\",1,\"\"");
+        QTest::newRow("unknown year, 29 February") << QByteArray("\"A\",\"29.02.----\",\"\",1,\"\"");
+        QTest::newRow("dashes in a longer year") << QByteArray("\"A\",\"24.12.1----\",\"\",1,\"\"");
+        QTest::newRow("dashes alone") << QByteArray("\"A\",\"----\",\"\",1,\"\"");
+        QTest::newRow("short date") << QByteArray("\"A\",\"1.2.345\",\"\",1,\"\"");
+        QTest::newRow("year 99") << QByteArray("\"A\",\"1.2.99\",\"\",1,\"\"");
+        QTest::newRow("year 10000") << QByteArray("\"A\",\"1.2.10000\",\"\",1,\"\"");
+        QTest::newRow("three dots") << QByteArray("\"A\",\"1.2.3.4567\",\"\",1,\"\"");
+        QTest::newRow("no day") << QByteArray("\"A\",\".02.2003\",\"\",1,\"\"");
+        QTest::newRow("day 00") << QByteArray("\"A\",\"00.02.2003\",\"\",1,\"\"");
+        QTest::newRow("signed day") << QByteArray("\"A\",\"+1.02.2003\",\"\",1,\"\"");
+        QTest::newRow("empty date") << QByteArray("\"A\",\"\",\"\",1,\"\"");
+    }
+    void dateOnlyReadingAgreesWithFullRecord()
+    {
+        QFETCH(QByteArray, line);
+        compareDateOnlyWithFullRecord(line);
+    }
+
+    // Lines put together at random from the pieces the cases above are made of: the two
+    // readings must never disagree.
+    void dateOnlyReadingAgreesOnRandomLines()
+    {
+        const char *const pieces[] = {"\"", ",", " ", "\t", "\xA0", "\x85", "\xE4", ".",    "-", "----",
+                                      "0",  "1", "2", "9",  "12",   "29",   "3333", "2003", "x", "\r"};
+        QRandomGenerator random(20260313);
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray line;
+            const int count = random.bounded(1, 24);
+            for (int k = 0; k < count; ++k)
+                line += pieces[random.bounded(int(std::size(pieces)))];
+            compareDateOnlyWithFullRecord(line);
+            if (QTest::currentTestFailed())
+                QFAIL(("the readings disagree on: " + line.toPercentEncoding(" ,.-\"")).constData());
+        }
+        // Date fields alone, most of them near a real date.
+        const char *const blanks[] = {"", "", "", " ", "\t", "\xA0", "\x85", "\x0B"};
+        const char *const numbers[] = {"1", "01", "29", "31", "00", "13", "123", "", "x", "+1", "2\xA0"};
+        const char *const years[] = {"2003", "1960", "----", "3333", "99", "100", "1----", "10000", "---", "2024"};
+        int valid = 0;
+        for (int i = 0; i < 20000; ++i) {
+            auto pick = [&random](const auto &list) { return QByteArray(list[random.bounded(int(std::size(list)))]); };
+            const QByteArray date = pick(blanks) + pick(numbers) + (random.bounded(8) ? "." : ",") + pick(numbers) +
+                                    (random.bounded(8) ? "." : "") + pick(years) + pick(blanks);
+            const auto fromBytes = EntryDate::parseCp1252(date);
+            QCOMPARE(fromBytes, EntryDate::parse(fromCp1252(date)));
+            valid += fromBytes.has_value();
+        }
+        QVERIFY(valid > 200); // the comparison saw good dates as well as bad ones
+    }
+
+    // Reading only the dates walks the lines as the full reading does: the same records,
+    // the same codes, the same line numbers, and it goes on after a bad record.
+    void dateOnlyReaderWalksTheSameLines()
+    {
+        const QByteArray data = "\"A\",\"01.01.2000\",\"\",1,\"\"\r\n"
+                                "\r\n"
+                                "\"kurz\",\"02.01.2000\"\n"
+                                "  \r"
+                                "\"C\",\"03.01.----\",\"\",x,\"\"\r"
+                                "\"D\",\"04.01.2000\",\"\",40000,\"\"\r\n"
+                                "\"E\",\"05.01.2000\",\"\",5,\"a,b\"";
+        CollectionReader full, dates;
+        full.setData(data);
+        dates.setData(data);
+        CollectionEntry entry;
+        QByteArrayView date;
+        for (int step = 0; step < 8; ++step) {
+            const bool gotFull = full.next(entry);
+            QCOMPARE(dates.nextDate(date), gotFull);
+            QCOMPARE(dates.error().code, full.error().code);
+            QCOMPARE(dates.lineNumber(), full.lineNumber());
+            QCOMPARE(dates.atEnd(), full.atEnd());
+            if (gotFull)
+                QCOMPARE(fromCp1252(date.data(), date.size()), entry.date);
+        }
+        QVERIFY(dates.atEnd());
+        QCOMPARE(fromCp1252(date.data(), date.size()), QString("05.01.2000"));
+    }
+
+    // The file is read in blocks: a line or a line end cut by a block's end must read as
+    // when the whole file is in memory, with the same records, codes and line numbers.
+    void blockEndsCutNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<int>("shift"); // where the first line end lies from the block's end
+        for (const char *end : {"\r\n", "\n", "\r"})
+            for (int shift : {-3, -2, -1, 0, 1, 2})
+                QTest::addRow("%s at block end %+d", QByteArray(end).toPercentEncoding().constData(), shift)
+                    << QByteArray(end) << shift;
+    }
+    void blockEndsCutNoRecord()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(int, shift);
+        const qsizetype block = CollectionReader::kReadBlock;
+        const QByteArray head = "\"A\",\"01.01.2000\",\"\",1,\"";
+        const QByteArray tail = "\"";
+        QByteArray data = head + QByteArray(block + shift - head.size() - tail.size(), 'a') + tail + lineEnd;
+        data += "\"B\",\"02.01.2000\",\"\",2,\"\"" + lineEnd;
+        data += lineEnd; // a blank line
+        data += "\"lang\",\"03.01.2000\",\"\",3,\"" + QByteArray(2 * block + 7, 'l') + "\"" + lineEnd;
+        data += "\"kurz\",\"04.01.2000\"" + lineEnd;
+        data += "\"E\",\"05.01.2000\",\"\",5,\"e\"";
+        const QString path = m_dir.filePath("bloecke.qav");
+        QVERIFY(test::writeFile(path, data));
+
+        CollectionReader fromFile, inMemory;
+        QVERIFY(fromFile.open(path));
+        inMemory.setData(data);
+        CollectionEntry a, b;
+        QByteArrayView date;
+        QStringList names;
+        for (int step = 0; step < 7; ++step) {
+            const bool got = inMemory.next(a);
+            QCOMPARE(fromFile.next(b), got);
+            QCOMPARE(fromFile.error().code, inMemory.error().code);
+            QCOMPARE(fromFile.lineNumber(), inMemory.lineNumber());
+            QCOMPARE(fromFile.atEnd(), inMemory.atEnd());
+            QCOMPARE(b, a);
+            if (got)
+                names << a.name;
+        }
+        QCOMPARE(names, QStringList({"A", "B", "lang", "E"}));
+        QCOMPARE(a.remark, QString("e"));
+        QVERIFY(fromFile.atEnd());
+
+        // The date-only reading of the same file gives the same dates.
+        CollectionReader dates;
+        QVERIFY(dates.open(path));
+        QStringList seen;
+        for (int step = 0; step < 7; ++step)
+            if (dates.nextDate(date))
+                seen << fromCp1252(date.data(), date.size());
+        QCOMPARE(seen, QStringList({"01.01.2000", "02.01.2000", "03.01.2000", "05.01.2000"}));
+        QCOMPARE(readCollection(path).errorLine, 5);
     }
 
     void shortLineIsItsOwnErrorAndDoesNotSwallowTheNext()
