@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "core/regularfile.h"
+
 #include "core/dates.h"
 #include "core/inidialect.h"
 #include "core/lockfile.h"
@@ -9,13 +11,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qav {
@@ -36,47 +35,23 @@ struct FileContent {
     QByteArray bytes;
 };
 
-// Opens only a regular file (after following links): a FIFO or a device is never read,
-// and the open itself does not wait for one (O_NONBLOCK).
+// Reads only a regular file (after following links): a FIFO or a device is never read,
+// and the open itself does not wait for one. A file that is there but cannot be read is
+// unusable, so a write never takes it for an empty store.
 FileContent readFile(const QString &path)
 {
     FileContent result;
-    const QByteArray local = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.state = errno == ENOENT ? FileContent::Missing : FileContent::Unusable;
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!QFileInfo::exists(path))
+        return result; // Missing
+    QFile file;
+    if (openRegularFile(file, path) != 0) {
         result.state = FileContent::Unusable;
         return result;
     }
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            result.state = FileContent::Unusable;
-            return result;
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    result.state = FileContent::Read;
-    result.bytes = bytes;
+    result.bytes = file.readAll();
+    result.state = file.error() == QFileDevice::NoError ? FileContent::Read : FileContent::Unusable;
+    if (result.state != FileContent::Read)
+        result.bytes.clear();
     return result;
 }
 
