@@ -4,24 +4,41 @@
 
 namespace qav {
 
-bool splitDayMonthYear(const QString &text, int &day, int &month, int &year)
+bool splitDayMonthYear(QByteArrayView t, int &day, int &month, int &year)
 {
-    const QStringView t = QStringView(text).trimmed();
-    const qsizetype a = t.indexOf(QLatin1Char('.'));
-    const qsizetype b = a < 0 ? -1 : t.indexOf(QLatin1Char('.'), a + 1);
+    const qsizetype a = t.indexOf('.');
+    const qsizetype b = a < 0 ? -1 : t.indexOf('.', a + 1);
     if (a < 1 || b < 0)
         return false;
-    auto number = [](QStringView part, int minDigits, int maxDigits, int &out) {
+    auto number = [](QByteArrayView part, int minDigits, int maxDigits, int &out) {
         if (part.size() < minDigits || part.size() > maxDigits)
             return false;
-        for (QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        out = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9')
                 return false;
-        out = part.toInt();
+            out = out * 10 + (c - '0');
+        }
         return true;
     };
-    return number(t.left(a), 1, 2, day) && number(t.mid(a + 1, b - a - 1), 1, 2, month) &&
-           number(t.mid(b + 1), 3, 4, year);
+    return number(t.first(a), 1, 2, day) && number(t.sliced(a + 1, b - a - 1), 1, 2, month) &&
+           number(t.sliced(b + 1), 3, 4, year);
+}
+
+bool splitDayMonthYear(const QString &text, int &day, int &month, int &year)
+{
+    // Only digits and dots make a date, so the longest one is "dd.mm.yyyy" in plain ASCII.
+    const QStringView t = QStringView(text).trimmed();
+    constexpr qsizetype kLongest = 10;
+    if (t.size() > kLongest)
+        return false;
+    char bytes[kLongest];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i].unicode() > 127)
+            return false;
+        bytes[i] = char(t[i].unicode());
+    }
+    return splitDayMonthYear(QByteArrayView(bytes, t.size()), day, month, year);
 }
 
 QDate parseDayMonthYear(const QString &text)

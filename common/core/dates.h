@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ namespace qav {
 QDate parseDayMonthYear(const QString &text);
 // The three numbers of such a text, without checking that they form a date.
 bool splitDayMonthYear(const QString &text, int &day, int &month, int &year);
+// The same for bytes that are already trimmed (the collection reader's date field).
+bool splitDayMonthYear(QByteArrayView text, int &day, int &month, int &year);
 
 // Day and month names for the date codes: the user's locale, German when the locale
 // is "C"/POSIX. German short names carry no period ("Mo", "Mär").

@@ -56,24 +56,8 @@ std::optional<EntryDate> EntryDate::parseCp1252(QByteArrayView bytes)
     if (std::memcmp(text + n - 4, kUnknownYearShown, 4) == 0)
         std::memcpy(text + n - 4, kUnknownYearStored, 4);
 
-    const char *const end = text + n;
-    const char *const dot1 = static_cast<const char *>(std::memchr(text, '.', n));
-    const char *const dot2 = dot1 ? static_cast<const char *>(std::memchr(dot1 + 1, '.', end - dot1 - 1)) : nullptr;
-    if (!dot2 || dot1 == text)
-        return std::nullopt;
-    auto number = [](const char *from, const char *to, int minDigits, int maxDigits, int &out) {
-        if (to - from < minDigits || to - from > maxDigits)
-            return false;
-        out = 0;
-        for (const char *c = from; c < to; ++c) {
-            if (*c < '0' || *c > '9')
-                return false;
-            out = out * 10 + (*c - '0');
-        }
-        return true;
-    };
     int day = 0, month = 0, year = 0;
-    if (!number(text, dot1, 1, 2, day) || !number(dot1 + 1, dot2, 1, 2, month) || !number(dot2 + 1, end, 3, 4, year))
+    if (!splitDayMonthYear(QByteArrayView(text, n), day, month, year))
         return std::nullopt;
     const EntryDate date(day, month, year);
     if (!date.isValid())
