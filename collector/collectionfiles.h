@@ -1,0 +1,68 @@
+#pragma once
+
+#include "collectordisplay.h"
+
+#include <QString>
+
+namespace qav {
+
+class Clock;
+class CollectionModel;
+
+// The collector's file commands (open, add, standard collection, new, save, save under a
+// new name) and the reading and writing behind them, step by step against the dialogs, a
+// display and the model. Each command reports its own failures in boxes and returns what
+// happened; the list, the model's state and the files on disk are never left half done.
+class CollectionFiles {
+public:
+    enum class Outcome {
+        Done,      // the command ran to its end
+        Cancelled, // the user said no or cancelled a dialog; nothing changed
+        Failed,    // an error box was shown
+        Ignored    // nothing to do (new on an empty unnamed collection; another command runs)
+    };
+
+    CollectionFiles(CollectionModel &model, CollectorDisplay &display, const Clock &clock);
+
+    // The six commands of the tool bar.
+    Outcome Open();
+    Outcome Add();
+    Outcome OpenStandard();
+    Outcome New();
+    Outcome Save();
+    Outcome SaveAs();
+
+    // A collection named on the command line (the program's first activation).
+    Outcome OpenFromCommandLine(const QString &argument);
+
+    // Reads `path` into the list behind the rows already there: the record format, or the
+    // line format before 2.0 for a name ending in "DAT". Reports its own failures.
+    Outcome LoadCollection(const QString &path);
+    // Backup copy, then the whole list written to `path`; a failure shows the write error
+    // box and changes nothing (old file, list and modified state stay as they were).
+    Outcome WriteCollection(const QString &path);
+
+    // True while a command runs (window events are processed meanwhile; a second command
+    // is then ignored).
+    bool isBusy() const { return m_busy; }
+    // The standard collection as last read by OpenStandard().
+    QString standardPath() const { return m_standardPath; }
+
+    // The backup of `path`: its file name up to and including its last "." followed by
+    // "qvb", or the file name followed by ".qvb"; always in the folder of `path`.
+    static QString backupName(const QString &path);
+    // The part of `path` after its last "/"; the whole path when it holds none.
+    static QString FileNameOf(const QString &path);
+    // The name a collection read from `path` is saved under: "X.dat" -> "X.QAV",
+    // "X.qvb" -> "X-(QVB).QAV"; any other path unchanged.
+    static QString savedNameFor(const QString &path);
+
+private:
+    CollectionModel &m_model;
+    CollectorDisplay &m_display;
+    const Clock &m_clock;
+    bool m_busy = false;
+    QString m_standardPath;
+};
+
+} // namespace qav

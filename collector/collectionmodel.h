@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/collectionfile.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+namespace qav {
+
+// One row of the collector's list: an entry as the user sees it.
+struct CollectorRow {
+    QString name;
+    QString date; // "dd.mm.yyyy" as shown: "----" in place of an unknown year
+    QString zodiac;
+    QString remark;
+    int symbol = kSymbolCount; // 1..56
+    bool dimmed = false;       // the selection of the entry commands; never stored
+    bool operator==(const CollectorRow &) const = default;
+};
+
+// The collection the collector keeps in memory: its rows (the four columns "Name",
+// "Jahrestag", "Tierkreis", "Bemerkung"; the symbol as the first column's picture), the
+// entry counter, whether it has unsaved changes, and where it lives. Every view of the
+// list shows this one model; the window's save button is a view of isModified().
+class CollectionModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn, DateColumn, ZodiacColumn, RemarkColumn, ColumnCount };
+    enum Role {
+        SymbolRole = Qt::UserRole + 1, // int 1..56
+        DimmedRole                     // bool
+    };
+    static constexpr auto kUnnamed = "unbenannt.QAV";
+
+    explicit CollectionModel(QObject *parent = nullptr);
+
+    // Rows.
+    const CollectorRow &row(int r) const { return m_rows.at(r); }
+    const QList<CollectorRow> &rows() const { return m_rows; }
+    void appendRows(const QList<CollectorRow> &rows); // one insertion for the whole batch
+    void appendRow(const CollectorRow &row);
+    void setRow(int r, const CollectorRow &row);
+    void removeEntries(int first, int count);
+    void clear();
+    void setDimmed(int r, bool dimmed);
+    // The rows as the file stores them: an open year "----" becomes "3333" in the copy
+    // only, so saving never changes what the list shows.
+    QList<CollectionEntry> toEntries() const;
+
+    // The counter of entries read, added and deleted (panel 2). Not limited to 16 bits.
+    qint64 entryCount() const { return m_entryCount; }
+    void setEntryCount(qint64 count);
+
+    // Unsaved changes.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+    // The full path of the open collection (target of "Sammlung speichern"), and the name
+    // panel 1 shows for it (a path or a bare file name). Both "unbenannt.QAV" when new.
+    QString currentPath() const { return m_currentPath; }
+    QString shownName() const { return m_shownName; }
+    void setCurrentPath(const QString &path);
+    void setShownName(const QString &name);
+    bool isUnnamed() const { return m_shownName == QLatin1String(kUnnamed); }
+    // A new, empty, unnamed collection without changes.
+    void reset();
+
+    // The last reading stopped before the end of its file (Cancel in the bad-date box, a
+    // read error): saving over that file would lose its unread rest.
+    bool readStoppedEarly() const { return m_readStoppedEarly; }
+    void setReadStoppedEarly(bool stopped);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void modifiedChanged(bool modified);
+    void entryCountChanged(qint64 count);
+    void shownNameChanged(const QString &name);
+
+private:
+    QList<CollectorRow> m_rows;
+    qint64 m_entryCount = 0;
+    bool m_modified = false;
+    bool m_readStoppedEarly = false;
+    QString m_currentPath = QLatin1String(kUnnamed);
+    QString m_shownName = QLatin1String(kUnnamed);
+};
+
+} // namespace qav
