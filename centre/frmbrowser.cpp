@@ -485,7 +485,8 @@ void frmBrowser::buildKlang(QWidget *page)
 
 void frmBrowser::buildEinstellungen(QWidget *page)
 {
-    auto *v = new QVBoxLayout(page);
+    auto *grid = new QGridLayout(page);
+    grid->setVerticalSpacing(14);
     const QString leave = QStringLiteral("Zum beenden und sichern Ihrer Einstellungen: [X] aus Titelzeile");
     struct Row {
         const char *name;
@@ -501,6 +502,7 @@ void frmBrowser::buildEinstellungen(QWidget *page)
          "Änderungen gehen verloren."},
     };
     bool first = true;
+    int line = 0;
     for (const Row &r : rows) {
         auto *bar = new QToolBar(page);
         bar->setObjectName(QLatin1String(r.name));
@@ -517,11 +519,9 @@ void frmBrowser::buildEinstellungen(QWidget *page)
         button->setFocusPolicy(Qt::StrongFocus);
         auto *text = new QLabel(QString::fromUtf8(r.text), page);
         text->setWordWrap(true);
-        auto *row = new QHBoxLayout;
-        row->addWidget(bar, 0, Qt::AlignTop);
-        row->addWidget(text, 1);
-        v->addLayout(row);
-        v->addSpacing(8);
+        grid->addWidget(bar, line, 0, Qt::AlignTop);
+        grid->addWidget(text, line, 1);
+        ++line;
         hoverText(text, leave);
         if (first) {
             connect(action, &QAction::triggered, this, [this] { saveSettings(); });
@@ -533,7 +533,8 @@ void frmBrowser::buildEinstellungen(QWidget *page)
         }
         first = false;
     }
-    v->addStretch(1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(line, 1);
 }
 
 void frmBrowser::buildInformationen(QWidget *page)
@@ -886,10 +887,20 @@ bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
         if (widget->objectName() == QLatin1String("picInfo"))
             setInfoText(QStringLiteral("Zum beenden und sichern Ihrer Einstellungen: [X] aus Titelzeile"));
         break;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // Tabbing into a set of options lands on the one that is selected, as it always did;
+        // the arrow keys then move between them.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        auto *option = qobject_cast<QRadioButton *>(widget);
+        QAbstractButton *selected = option && option->group() ? option->group()->checkedButton() : nullptr;
+        if (selected && selected != option && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            selected->setFocus(reason);
+            return false;
+        }
         if (m_focusTexts.contains(widget))
             setInfoText(m_focusTexts.value(widget));
         break;
+    }
     case QEvent::FocusOut: {
         // Only a move of the focus inside the window leaves the field; a menu or another
         // window taking it does not.

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void windowAsDesigned();
     void positionIsClamped();
     void windowStateSevenKept();
+    void storedTextsShownWhole();
     void dateFormatOutOfListSkipped();
     void numberFieldsOnLeave_data();
     void numberFieldsOnLeave();
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void readyWhenActivated();
     void accessibleNames();
     void failedSaveOnClose();
+    void focusChain();
 };
 
 void TestCentreWindow::emptyStoreShownAndWrittenOnClose()
@@ -238,6 +240,18 @@ void TestCentreWindow::windowStateSevenKept()
         QVERIFY2(!c.get<QRadioButton>(QLatin1String(name))->isChecked(), name);
     QVERIFY(c.close());
     QCOMPARE(browser("StartQAV"), QStringLiteral("7"));
+}
+
+void TestCentreWindow::storedTextsShownWhole()
+{
+    // The field of the most collections takes two characters from the keyboard, but a longer
+    // stored text is neither cut nor changed by a save.
+    setBrowser("MaxSam", "100");
+    Centre c;
+    c.start();
+    QCOMPARE(c.field(QStringLiteral("txtAnzahlS"))->text(), QStringLiteral("100"));
+    QVERIFY(c.close());
+    QCOMPARE(browser("MaxSam"), QStringLiteral("100"));
 }
 
 void TestCentreWindow::dateFormatOutOfListSkipped()
@@ -565,7 +579,7 @@ void TestCentreWindow::infoLine()
              QStringLiteral("Öffnet Dialog zur Dateiauswahl"));
     QCOMPARE(hover(c.check("chkAkuHinw")), QStringLiteral(" ein Häkchen zeigt an, daß Signale ertönen sollen"));
     c.showTab(frmBrowser::Ablauf);
-    c.get<QRadioButton>(QStringLiteral("SSOption6"))->setFocus(Qt::TabFocusReason);
+    c.get<QRadioButton>(QStringLiteral("SSOption6"))->setFocus(Qt::MouseFocusReason);
     QCOMPARE(w.infoText(), QStringLiteral(" startet die Ausgabe wie diese beendet wurde"));
     c.showTab(frmBrowser::Informationen);
     QTest::mouseClick(c.get<QLabel>(QStringLiteral("picInfo")), Qt::LeftButton);
@@ -637,6 +651,46 @@ void TestCentreWindow::failedSaveOnClose()
     QVERIFY(QDir(path).removeRecursively());
     QVERIFY(c.close());
     QCOMPARE(browser("MaxSam"), QStringLiteral("9"));
+}
+
+void TestCentreWindow::focusChain()
+{
+    setBrowser("Startqav", "2");
+    setBrowser("Sound1", "/k/treffer.wav");
+    Centre c;
+    frmBrowser &w = c.start();
+    const QStringList bottom = {"SSCommand4", "cmdSammlung", "qt_tabwidget_tabbar"};
+    const QList<QStringList> chains = {
+        {"txtstdVor", "cmdDLGOpen", "txtBasis", "chkVersTest", "SSOption3"},
+        {"Combo1", "chkRem", "chkSZ", "chkWotag", "chkvergangZeit", "chkNoBild"},
+        {"chkdatecontrol", "chkMultiLL", "txtAnzahlS", "chkLeerlauf", "chkLLTSA", "chkShowLLT"},
+        {"chkAkuHinw", "optKeinSound(0)", "sndDatei(0)", "cmdWavOpen(0)", "optDatei(1)", "sndDatei(1)", "cmdWavOpen(1)",
+         "cdmKlangTest(1)", "optKeinSound(2)", "sndDatei(2)", "cmdWavOpen(2)"},
+        {"tbrSichern_1", "tbrLesen_1"},
+        {"tbrInfo_1"},
+    };
+    for (int tab = 0; tab < chains.size(); ++tab) {
+        c.showTab(tab);
+        w.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+        QStringList chain;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+            if (QApplication::focusWidget() == w.tabs()->tabBar())
+                break;
+        }
+        QCOMPARE(chain, chains[tab] + bottom);
+    }
+    // The arrow keys move between the options and select them.
+    c.showTab(frmBrowser::Ablauf);
+    auto *maximised = c.get<QRadioButton>(QStringLiteral("SSOption3"));
+    maximised->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w.infoText(), QStringLiteral(" startet die Ausgabe maximiert"));
+    QTest::keyClick(maximised, Qt::Key_Right);
+    QVERIFY(c.get<QRadioButton>(QStringLiteral("SSOption5"))->isChecked());
+    QCOMPARE(w.infoText(), QStringLiteral(" startet die Ausgabe als Fenster"));
+    QVERIFY(c.close());
+    QCOMPARE(browser("StartQAV"), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestCentreWindow)
