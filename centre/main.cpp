@@ -1,9 +1,9 @@
+#include "core/clock.h"
 #include "core/companions.h"
+#include "frmbrowser.h"
 #include "widgets/windowsupport.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -11,13 +11,21 @@ int main(int argc, char *argv[])
     qav::ProgramArguments arguments(argc, argv);
     QApplication app(arguments.qtArgc(), arguments.qtArgv());
     qav::setUpApplication(app);
-    QMainWindow window;
-    window.setWindowTitle(qav::programCaption(qav::Program::Centre));
-    auto *label = new QLabel(qav::programCaption(qav::Program::Centre));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(400, 200);
-    qav::makeActivatable(&window, window.windowTitle());
+
+    // One control centre at a time: a second start brings the first to the front and ends
+    // before it has read or written anything.
+    const QString caption = qav::programCaption(qav::Program::Centre);
+    qav::ActivationServer server;
+    if (!server.listen(caption)) {
+        qav::ActivateWindow(caption);
+        return 0;
+    }
+
+    qav::frmBrowser window(qav::SystemClock::instance());
+    QObject::connect(&server, &qav::ActivationServer::activationRequested, &window,
+                     [&window](bool restore) { qav::bringToFront(&window, restore); });
+    window.start();
     window.show();
+    window.activateWindow();
     return app.exec();
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+// The control centre's commands that reach beyond its settings: the choice of the standard
+// collection, and the buttons that start the output and the collector or open the tips file.
+
+#include "widgets/dialogs.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace qav {
+
+class CentreDisplay;
+
+class CentreCommands {
+public:
+    static constexpr auto kOutputMissingTitle = "QAV 2.0 -Programm zur Ausgabe nicht vorhanden";
+    static constexpr auto kOutputMissingText = "Programm zur Ausgabe nicht gefunden.\n"
+                                               "Diese Anwendung muß sich ebenfalls im Installationspfad befinden.\n"
+                                               "\n"
+                                               "Installieren Sie bei Bedarf das Programm neu.";
+    static constexpr auto kCollectorMissingTitle = "QAV 2.0 - Sammler-Programm nicht vorhanden";
+    static constexpr auto kCollectorMissingText = "Programm #QAV20- Sammler# nicht gefunden.\n"
+                                                  "Diese Anwendung muß sich ebenfalls im Installationspfad befinden.\n"
+                                                  "\n"
+                                                  "Installieren Sie bei Bedarf das Programm neu.";
+
+    // `installFolder`: where the companions and the tips file lie (empty: InstallFolder()).
+    explicit CentreCommands(CentreDisplay &display, const QString &installFolder = QString());
+
+    QString installFolder() const { return m_installFolder; }
+    // The desktop's opener of files; tests replace it.
+    void setUrlOpener(std::function<bool(const QUrl &)> open) { m_openUrl = std::move(open); }
+
+    // The standard-collection dialog: the chosen file's full path, nothing when cancelled.
+    std::optional<QString> chooseStandardCollection();
+    FileDialogOptions standardCollectionOptions() const;
+
+    // "&Ausgabe", "&Sammlung" and "Infos u. Tips". A companion runs in the install folder;
+    // the control centre's own current folder stays as it is.
+    void startOutput();
+    void startCollector();
+    void openTips();
+
+private:
+    CentreDisplay &m_display;
+    QString m_installFolder;
+    QString m_lastCollection;
+    std::function<bool(const QUrl &)> m_openUrl;
+};
+
+} // namespace qav

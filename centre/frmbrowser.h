@@ -1,0 +1,149 @@
+#pragma once
+
+// The control centre's window: six tabs of settings, the info line, the launch buttons and
+// the status bar. It shows a CentreSettings and hands the user's edits back; the sound
+// slots and the commands hold the logic.
+
+#include "centrecommands.h"
+#include "centredisplay.h"
+#include "centresettings.h"
+#include "core/clock.h"
+#include "soundslots.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <array>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace qav {
+
+class StatusIndicators;
+
+class frmBrowser : public QMainWindow, public CentreDisplay {
+    Q_OBJECT
+public:
+    enum Tab { Ablauf = 0, Ausgabe, Kontrolle, Klang, Einstellungen, Informationen };
+    static constexpr auto kNotSavedTitle = "QAV20-Zentrale: Einstellungen nicht gesichert";
+
+    // `installFolder`: where the companions and the tips file lie (empty: InstallFolder()).
+    explicit frmBrowser(const Clock &clock, const QString &installFolder = QString(), QWidget *parent = nullptr);
+    ~frmBrowser() override;
+
+    // The start-up after the running-copy test: the clock panel, the position, the
+    // settings, the start sound, the tab "Informationen" and the ready state.
+    void start();
+
+    // Every sound of the window (the start sound and "&Testen"); tests listen instead.
+    void setPlayer(const SoundSlots::Player &player);
+
+    void loadSettings();
+    // False when the store could not be written; `report` shows the box then.
+    bool saveSettings(bool report = true);
+
+    // The controls as the user sees them.
+    CentreSettings values() const;
+    void showValues(const CentreSettings &values);
+
+    SoundSlots &soundSlots() { return *m_slots; }
+    CentreCommands &commands() { return m_commands; }
+    QString statusText() const;
+    QString infoText() const;
+    bool isBusy() const;
+    QTabWidget *tabs() const { return stbSelect; }
+
+    // CentreDisplay
+    void ShowBusy() override;
+    void ShowReady() override;
+    void setStatusText(const QString &text) override;
+    void setInfoText(const QString &text) override;
+    QWidget *dialogParent() override { return this; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildAblauf(QWidget *page);
+    void buildAusgabe(QWidget *page);
+    void buildKontrolle(QWidget *page);
+    void buildKlang(QWidget *page);
+    void buildEinstellungen(QWidget *page);
+    void buildInformationen(QWidget *page);
+    void buildBottom(QWidget *central);
+    void buildStatusBar();
+    QCheckBox *addCheck(QWidget *page, const char *name, const QString &caption);
+    // The info line's text for the mouse over `widget` (and its children without one).
+    void hoverText(QWidget *widget, const QString &text);
+    void focusText(QWidget *widget, const QString &text);
+    void placeWindow();
+    void updateClockPanels();
+    void updateDependentBoxes();
+    void showDateExample();
+    void showSlot(int slot);
+    void chooseStandardCollection();
+    void setOutputWindowState(int option);
+    void leaveNumberField(QLineEdit *field);
+
+    const Clock &m_clock;
+    CentreCommands m_commands;
+    SoundSlots *m_slots = nullptr;
+    SoundSlots::Player m_play;
+    QString m_outputWindowState;
+    bool m_placedShown = false; // placed again once its frame is known
+    QHash<QWidget *, QString> m_hoverTexts;
+    QHash<QWidget *, QString> m_focusTexts;
+    StatusIndicators *m_indicators = nullptr;
+    QLabel *m_message = nullptr;
+    QLabel *m_time = nullptr;
+    QLabel *m_date = nullptr;
+    QTimer *m_clockTimer = nullptr;
+
+    // Controls, named as the window's design names them.
+    QTabWidget *stbSelect = nullptr;
+    QLabel *Infobox = nullptr;
+    QPushButton *SSCommand4 = nullptr;
+    QPushButton *cmdSammlung = nullptr;
+    QLineEdit *txtstdVor = nullptr;
+    QToolButton *cmdDLGOpen = nullptr;
+    QLineEdit *txtBasis = nullptr;
+    QCheckBox *chkVersTest = nullptr;
+    QGroupBox *frmeStartQAV = nullptr;
+    QButtonGroup *m_stateOptions = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QLabel *FormatBeispiel = nullptr;
+    QCheckBox *chkRem = nullptr;
+    QCheckBox *chkSZ = nullptr;
+    QCheckBox *chkWotag = nullptr;
+    QCheckBox *chkvergangZeit = nullptr;
+    QCheckBox *chkNoBild = nullptr;
+    QCheckBox *chkdatecontrol = nullptr;
+    QCheckBox *chkMultiLL = nullptr;
+    QLineEdit *txtAnzahlS = nullptr;
+    QCheckBox *chkLeerlauf = nullptr;
+    QCheckBox *chkLLTSA = nullptr;
+    QCheckBox *chkShowLLT = nullptr;
+    QCheckBox *chkAkuHinw = nullptr;
+    std::array<QGroupBox *, SoundSlots::kCount> sndFrame{};
+    std::array<QRadioButton *, SoundSlots::kCount> optDatei{};
+    std::array<QRadioButton *, SoundSlots::kCount> optKeinSound{};
+    std::array<QLineEdit *, SoundSlots::kCount> sndDatei{};
+    std::array<QToolButton *, SoundSlots::kCount> cmdWavOpen{};
+    std::array<QPushButton *, SoundSlots::kCount> cdmKlangTest{};
+};
+
+} // namespace qav

@@ -1,0 +1,67 @@
+// The real control centre from a temporary install folder: one copy at a time.
+
+#include "core/companions.h"
+#include "core/settings.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace qav;
+using namespace qav::test;
+
+class TestCentreProgram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void secondStartActivatesTheFirst();
+    void startsAndListens();
+};
+
+void TestCentreProgram::secondStartActivatesTheFirst()
+{
+    clearSettings();
+    InstallDir install;
+    // The first copy: a stand-in that owns the control centre's caption.
+    const QString first = install.addStandIn(Program::Centre);
+    QProcess running;
+    running.setProcessEnvironment(environment({{"QAV_STANDIN_SECONDS", "20"}}));
+    running.start(first, {});
+    QVERIFY(running.waitForStarted());
+    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 10000));
+
+    const RunResult second = run(QDir(binDir()).filePath(programFileName(Program::Centre)), {}, environment());
+    QVERIFY(second.finished);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject &e : install.standInEvents())
+                if (e.value(QLatin1String("event")).toString() == QLatin1String("activate"))
+                    return true;
+            return false;
+        },
+        5000));
+    // It ended without writing anything.
+    QVERIFY(!QFileInfo::exists(SettingsStore::instance().filePath()));
+    running.kill();
+    running.waitForFinished();
+}
+
+void TestCentreProgram::startsAndListens()
+{
+    clearSettings();
+    InstallDir install;
+    const QString centre = install.addReal(Program::Centre);
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.start(centre, {QStringLiteral("-style"), QStringLiteral("nonsense")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 15000));
+    QVERIFY(ActivateWindow(programCaption(Program::Centre)));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+}
+
+QTEST_MAIN(TestCentreProgram)
+#include "test_centre_program.moc"
