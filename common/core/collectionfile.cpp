@@ -37,8 +37,11 @@ QString fileKind(const QString &path)
 
 QString backupPathFor(const QString &path)
 {
+    // Only the file name is searched for its dot: a dot in a folder name would move the
+    // backup out of the collection's folder, or onto another file.
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    if (dot < nameStart)
         return path + QLatin1String(kBackupExtension);
     return path.left(dot + 1) + QStringLiteral("qvb");
 }
@@ -349,10 +352,14 @@ QByteArray serializeCollection(const QList<CollectionEntry> &entries)
 
 int writeCollection(const QString &path, const QList<CollectionEntry> &entries)
 {
+    return writeCollectionBytes(path, serializeCollection(entries));
+}
+
+int writeCollectionBytes(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fileErrorCode(path, file.error());
-    const QByteArray bytes = serializeCollection(entries);
     // A small collection only reaches the buffer with write(); its bytes go to the disk
     // with flush(). A failed final flush inside commit() would go unnoticed and the cut
     // file would replace the old one, so flush() is checked before commit().

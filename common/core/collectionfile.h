@@ -39,8 +39,8 @@ int shownSymbol(int symbol);
 
 // The last three characters of a path in upper case: "QAV", "QVB", "DAT", ...
 QString fileKind(const QString &path);
-// The backup copy of `path`: everything after the last "." of the whole path replaced
-// by "qvb", or ".qvb" appended when the path holds no "." at all.
+// The backup copy of `path`, always in its folder: everything after the last "." of the
+// file name replaced by "qvb", or ".qvb" appended when the file name holds no ".".
 QString backupPathFor(const QString &path);
 
 // One record as a line of the file, without the line end. A double quote cannot be
@@ -115,6 +115,9 @@ ReadResult readCollection(const QString &path);
 // Writes the whole collection through a temporary file and a rename, so a failure
 // never leaves a half-written collection. Returns the error code (0 on success).
 int writeCollection(const QString &path, const QList<CollectionEntry> &entries);
+// The same for records already formed (formatRecord, each followed by CR LF), for a writer
+// that forms them piece by piece.
+int writeCollectionBytes(const QString &path, const QByteArray &bytes);
 QByteArray serializeCollection(const QList<CollectionEntry> &entries);
 
 } // namespace qav
