@@ -9,6 +9,7 @@
 #include "sorter.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
