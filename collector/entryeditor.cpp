@@ -404,8 +404,8 @@ bool EntryEditor::DeleteEntry(const ListSelection &list, DeleteBy by)
                          m_model.row(list.current).name + QStringLiteral("\"\naus der Vorlage entfernen möchten ?");
     if (dialogs().message(parent(), kCaption, text, MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
         return false;
-    if (m_editRow == list.current)
-        backToNewEntry();
+    if (m_editRow >= 0)
+        backToNewEntry(); // the rows move: an edit in progress would apply to another entry
     m_model.removeEntries(list.current, 1);
     m_model.setEntryCount(qMax<qint64>(0, m_model.entryCount() - 1));
 
