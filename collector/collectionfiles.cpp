@@ -97,9 +97,9 @@ int copyFile(const QString &from, const QString &to)
     return 0;
 }
 
-// A file that is being written need not exist yet: "not found" there means a folder that
-// cannot be written to, or no folder at all.
-int writeErrorCode(const QString &path, int code)
+} // namespace
+
+int CollectionFiles::writeErrorCode(const QString &path, int code)
 {
     if (code != err::FileNotFound && code != err::PermissionDenied)
         return code;
@@ -110,8 +110,6 @@ int writeErrorCode(const QString &path, int code)
         return err::PermissionDenied;
     return code == err::FileNotFound ? err::DeviceIo : code;
 }
-
-} // namespace
 
 CollectionFiles::CollectionFiles(CollectionModel &model, CollectorDisplay &display, const Clock &clock)
     : m_model(model), m_display(display), m_clock(clock)

@@ -60,6 +60,9 @@ public:
     // The name a collection read from `path` is saved under: "X.dat" -> "X.QAV",
     // "X.qvb" -> "X-(QVB).QAV"; any other path unchanged.
     static QString savedNameFor(const QString &path);
+    // The code a failed write of `path` reports. A file that is being written need not exist
+    // yet: "not found" there means a folder that cannot be written to, or no folder at all.
+    static int writeErrorCode(const QString &path, int code);
 
     // The longest time the reading and writing let pass without processing window events.
     static constexpr int kEventIntervalMs = 25;

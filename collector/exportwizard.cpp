@@ -1,0 +1,359 @@
+#include "exportwizard.h"
+
+#include "collectionmodel.h"
+#include "core/settings.h"
+#include "widgets/twips.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qav {
+
+namespace {
+
+// The window's size, its pages' place and size, in twips.
+constexpr int kWidth = 5680, kHeight = 4320;
+// The client area: the window less its border and caption.
+constexpr int kClientWidth = kWidth - 120, kClientHeight = kHeight - 420;
+constexpr int kPageLeft = 105, kPageTop = 150, kPageWidth = 5370, kPageHeight = 3015;
+
+// A stored twips value as a whole number; one far off any screen is clamped later anyway.
+int storedTwips(const Setting &setting)
+{
+    const double value = readNumber(setting);
+    return std::isfinite(value) ? int(std::clamp(value, -1e8, 1e8)) : 0;
+}
+
+QLabel *textLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    QLabel *label = textLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_model(model), m_open(OpenInTextEditor)
+{
+    setObjectName(QStringLiteral("frmListe"));
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setFixedSize(twipsToPx(kClientWidth, parent), twipsToPx(kClientHeight, parent));
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Seiten"));
+    m_pages->setGeometry(twipsRect(kPageLeft, kPageTop, kPageWidth, kPageHeight, parent));
+    buildPages();
+
+    m_back = new QPushButton(QStringLiteral("< &Zurück"), this);
+    m_back->setObjectName(QStringLiteral("cmdZurueck"));
+    m_next = new QPushButton(QStringLiteral("&Weiter >"), this);
+    m_next->setObjectName(QStringLiteral("cmdWeiter"));
+    m_end = new QPushButton(QStringLiteral("B&eenden"), this);
+    m_end->setObjectName(QStringLiteral("cmdEnde"));
+    const int buttonTop = kPageTop + kPageHeight + 180;
+    m_back->setGeometry(twipsRect(1575, buttonTop, 1215, 375, parent));
+    m_next->setGeometry(twipsRect(2865, buttonTop, 1215, 375, parent));
+    m_end->setGeometry(twipsRect(4260, buttonTop, 1215, 375, parent));
+    connect(m_back, &QPushButton::clicked, this, &ExportWizard::back);
+    connect(m_next, &QPushButton::clicked, this, &ExportWizard::next);
+    connect(m_end, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(m_back, m_next);
+    setTabOrder(m_next, m_end);
+
+    showPage(FirstPage());
+    m_next->setFocus();
+    placeStored();
+}
+
+void ExportWizard::buildPages()
+{
+    for (int i = 0; i < 8; ++i) {
+        auto *frame = new QFrame(m_pages);
+        frame->setObjectName(QStringLiteral("Seite%1").arg(i));
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        m_seite.at(size_t(i)) = frame;
+        m_pages->addWidget(frame);
+    }
+    auto page = [this](int i, const QString &title) {
+        QFrame *frame = m_seite.at(size_t(i));
+        frame->setAccessibleName(title);
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(10, 8, 10, 8);
+        layout->setSpacing(4);
+        layout->addWidget(heading(title, frame));
+        return layout;
+    };
+    auto check = [this](int index, const QString &text, bool on, QWidget *parent) {
+        auto *box = new QCheckBox(text, parent);
+        box->setObjectName(QStringLiteral("chkElement%1").arg(index));
+        box->setChecked(on);
+        m_chkElement.at(size_t(index)) = box;
+        return box;
+    };
+
+    // 0: the form of the export.
+    {
+        QVBoxLayout *l = page(0, QStringLiteral("Exporttyp auswählen"));
+        QFrame *f = m_seite[0];
+        l->addWidget(textLabel(QStringLiteral("Der Export-Wizard hilft Ihnen schnell und einfach Ihre Jahrestage zu "
+                                              "exportieren. Ihre offene Sammlung wird dabei nicht verändert. Haben Sie "
+                                              "Ihre Einträge sortiert ?"),
+                               f));
+        auto *group = new QButtonGroup(f);
+        const char *texts[] = {"&konvertiere in Format des  QAV 1.1", "e&xportiere Daten zum Import in eine Datenbank",
+                               "Erstelle eine &Geburtstagsliste, zum weiterverarbeiten."};
+        for (int i = 0; i < 3; ++i) {
+            auto *option = new QRadioButton(QString::fromUtf8(texts[i]), f);
+            option->setObjectName(QStringLiteral("Option1_%1").arg(i));
+            m_option1.at(size_t(i)) = option;
+            group->addButton(option, i);
+        }
+        for (int i : {2, 1, 0})
+            l->addWidget(m_option1.at(size_t(i)));
+        m_option1[2]->setChecked(true);
+        l->addStretch();
+    }
+    // 1: the delimiter.
+    {
+        QVBoxLayout *l = page(1, QStringLiteral("Export für eine Datenbank"));
+        QFrame *f = m_seite[1];
+        l->addWidget(
+            textLabel(QStringLiteral("Geben Sie an, wie die einzelnen Felder eines Satzes getrennt werden sollen"), f));
+        auto *row = new QHBoxLayout;
+        QLabel *label = textLabel(QStringLiteral("Feld-Begrenzungszeichen"), f);
+        m_text1 = new QLineEdit(QStringLiteral(","), f);
+        m_text1->setObjectName(QStringLiteral("Text1"));
+        m_text1->setAccessibleName(label->text());
+        m_text1->setMaximumWidth(twipsToPx(1200, this));
+        label->setBuddy(m_text1);
+        row->addWidget(label);
+        row->addWidget(m_text1);
+        row->addStretch();
+        l->addLayout(row);
+        l->addWidget(textLabel(QStringLiteral("Ein Trennzeichen signalisiert einen neuen Wert z.B. für ein neues Feld "
+                                              "im Datensatz"),
+                               f));
+        l->addStretch();
+    }
+    // 2: the fields of the database file, in their order.
+    {
+        QVBoxLayout *l = page(2, QStringLiteral("Export für eine Datenbank"));
+        QFrame *f = m_seite[2];
+        l->addWidget(textLabel(QStringLiteral("Welche Felder eines Jahrestages möchten Sie exportieren ?"), f));
+        l->addWidget(check(7, QStringLiteral("&Name / Jahrestag"), true, f));
+        l->addWidget(check(4, QStringLiteral("&Datum"), true, f));
+        l->addWidget(check(5, QStringLiteral("&Bemerkung"), true, f));
+        l->addWidget(check(6, QStringLiteral("&Tierkreis"), false, f));
+        l->addWidget(check(0, QStringLiteral("Nummer für eine &Bildzuordnung"), false, f));
+        l->addWidget(textLabel(QStringLiteral("Von oben nach Unten: Position entspricht Rang in der Exportdatei"), f));
+        l->addStretch();
+    }
+    // 3: the end of the database path.
+    {
+        QVBoxLayout *l = page(3, QStringLiteral("Export für eine Datenbank"));
+        l->addWidget(textLabel(QStringLiteral("Fertig ! Ihre Jahrestage werden im ASCII-Format exportiert, sobald Sie "
+                                              "Dateinamen und -Ort gewählt haben."),
+                               m_seite[3]));
+        l->addStretch();
+    }
+    // 4: the order of the birthday list's first two fields.
+    {
+        QVBoxLayout *l = page(4, QStringLiteral("Geburtstagsliste erstellen"));
+        QFrame *f = m_seite[4];
+        l->addWidget(textLabel(
+            QStringLiteral("Wählen Sie aus, ob der Jahrestag oder das Datum in der ersten Spalte erscheinen soll."),
+            f));
+        auto *grid = new QGridLayout;
+        m_ssOption1 = new QRadioButton(QStringLiteral("&Name, Datum"), f);
+        m_ssOption1->setObjectName(QStringLiteral("SSOption1"));
+        m_ssOption1->setChecked(true);
+        m_ssOption2 = new QRadioButton(QStringLiteral("&Datum, Name"), f);
+        m_ssOption2->setObjectName(QStringLiteral("SSOption2"));
+        auto *group = new QButtonGroup(f);
+        group->addButton(m_ssOption1);
+        group->addButton(m_ssOption2);
+        grid->addWidget(m_ssOption1, 0, 0);
+        grid->addWidget(m_ssOption2, 1, 0);
+        grid->addWidget(textLabel(QStringLiteral("Beispiel:"), f), 0, 1, 1, 1, Qt::AlignRight);
+        grid->addWidget(textLabel(QStringLiteral("Max Muster, 09.07.1969"), f), 0, 2);
+        grid->addWidget(textLabel(QStringLiteral("09.07.1969, Max Muster"), f), 1, 2);
+        l->addLayout(grid);
+        m_check1 = new QCheckBox(QStringLiteral("&Komma nach dem ersten Feld setzen (wie im Beispiel)"), f);
+        m_check1->setObjectName(QStringLiteral("Check1"));
+        m_check1->setChecked(true);
+        l->addWidget(m_check1);
+        l->addStretch();
+    }
+    // 5: what else the birthday list shows.
+    {
+        QVBoxLayout *l = page(5, QStringLiteral("Geburtstagsliste erstellen"));
+        QFrame *f = m_seite[5];
+        l->addWidget(textLabel(QStringLiteral("Welche Informationen sollen erscheinen ?"), f));
+        // Name and date are always part of the list.
+        l->addWidget(check(12, QStringLiteral("&Name / Jahrestag"), true, f));
+        l->addWidget(check(1, QStringLiteral("&Datum"), true, f));
+        m_chkElement[12]->setEnabled(false);
+        m_chkElement[1]->setEnabled(false);
+        l->addWidget(check(10, QStringLiteral("&Bemerkung"), false, f));
+        l->addWidget(check(11, QStringLiteral("&Tierkreis"), false, f));
+        l->addStretch();
+    }
+    // 6: saving.
+    {
+        QVBoxLayout *l = page(6, QStringLiteral("Sichern Ihrer Auswahl"));
+        QFrame *f = m_seite[6];
+        l->addWidget(textLabel(QStringLiteral("Starten  Sie den Export, und öffnen Sie das Ergebnis bei Bedarf"), f));
+        auto *grid = new QGridLayout;
+        grid->setColumnStretch(1, 1);
+        m_ssCommand1 = new QPushButton(QStringLiteral("&Sichern"), f);
+        m_ssCommand1->setObjectName(QStringLiteral("SSCommand1"));
+        connect(m_ssCommand1, &QPushButton::clicked, this, [this] { save(); });
+        grid->addWidget(m_ssCommand1, 0, 0, Qt::AlignTop);
+        grid->addWidget(textLabel(QStringLiteral("Sichern Sie im Textformat. So können Sie Ihr Ergebnis nach belieben "
+                                                 "weiterverwenden, ansehen, oder auch bearbeiten."),
+                                  f),
+                        0, 1);
+        m_check3 = new QCheckBox(QStringLiteral("ö&ffnen"), f);
+        m_check3->setObjectName(QStringLiteral("Check3"));
+        grid->addWidget(m_check3, 1, 0, Qt::AlignTop);
+        grid->addWidget(
+            textLabel(QStringLiteral("Öffnet nach der Sicherung die Exportdatei mit dem Texteditor \"Texteditor\""), f),
+            1, 1);
+        l->addLayout(grid);
+        l->addStretch();
+    }
+    // 7: the old format.
+    {
+        QVBoxLayout *l = page(7, QStringLiteral("Export in Format des QAV vor Vers. 2.0 "));
+        QFrame *f = m_seite[7];
+        l->addWidget(textLabel(QStringLiteral("Ihre Jahrestage werden im alten Format exportiert, sobald Sie "
+                                              "Dateinamen und -Ort gewählt haben."),
+                               f));
+        l->addWidget(textLabel(QStringLiteral("Klicken Sie auf WEITER um Ihr Ziel zu wählen"), f));
+        l->addStretch();
+    }
+}
+
+ExportKind ExportWizard::kind() const
+{
+    if (m_option1[0]->isChecked())
+        return ExportKind::OldFormat;
+    if (m_option1[1]->isChecked())
+        return ExportKind::Database;
+    return ExportKind::BirthdayList;
+}
+
+ExportOptions ExportWizard::options() const
+{
+    ExportOptions o;
+    o.kind = kind();
+    o.list.dateFirst = m_ssOption2->isChecked();
+    o.list.comma = m_check1->isChecked();
+    o.list.remark = m_chkElement[10]->isChecked();
+    o.list.zodiac = m_chkElement[11]->isChecked();
+    o.database.delimiter = m_text1->text();
+    o.database.name = m_chkElement[7]->isChecked();
+    o.database.date = m_chkElement[4]->isChecked();
+    o.database.remark = m_chkElement[5]->isChecked();
+    o.database.zodiac = m_chkElement[6]->isChecked();
+    o.database.symbol = m_chkElement[0]->isChecked();
+    o.openAfter = m_check3->isChecked();
+    return o;
+}
+
+void ExportWizard::next()
+{
+    showPage(NextPage(m_page, kind()));
+}
+
+void ExportWizard::back()
+{
+    showPage(BackPage(m_page, kind()));
+}
+
+ExportOutcome ExportWizard::save()
+{
+    m_ssCommand1->setEnabled(false);
+    const std::optional<QString> path = ChooseExportFile(this, kind());
+    if (!path) {
+        m_ssCommand1->setEnabled(true);
+        return ExportOutcome::Cancelled;
+    }
+    const ExportOptions o = options();
+    ExportOutcome outcome = ExportOutcome::Nothing;
+    switch (o.kind) {
+    case ExportKind::BirthdayList: outcome = WriteBirthdayList(this, *path, m_model.rows(), o, m_open); break;
+    case ExportKind::Database: outcome = WriteDatabaseFile(this, *path, m_model.rows(), o, m_open); break;
+    case ExportKind::OldFormat: outcome = WriteOldFormat(this, *path, m_model.rows(), o, m_open); break;
+    }
+    m_ssCommand1->setEnabled(true);
+    showPage(FirstPage());
+    m_next->setFocus();
+    return outcome;
+}
+
+void ExportWizard::showPage(const WizardPage &page)
+{
+    QWidget *focus = focusWidget();
+    m_page = page;
+    m_pages->setCurrentIndex(page.page);
+    m_next->setEnabled(page.next);
+    m_back->setEnabled(page.back);
+    if (page.page == WizardPage::kSave) {
+        m_ssCommand1->setFocus();
+        return;
+    }
+    // The focus never stays on a hidden page or a disabled button.
+    if (!focus || !focus->isEnabled() || !focus->isVisibleTo(this))
+        (page.next ? m_next : m_back->isEnabled() ? m_back : m_end)->setFocus();
+}
+
+void ExportWizard::placeStored()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QSize screenTwips(pxToTwips(screen->geometry().width(), this), pxToTwips(screen->geometry().height(), this));
+    const int top = storedTwips(setting::collector::ExportTOP);
+    const int left = storedTwips(setting::collector::ExportLEFT);
+    move(twipsToPx(ClampedPosition(left, screenTwips.width(), kWidth), this),
+         twipsToPx(ClampedPosition(top, screenTwips.height(), kHeight), this));
+}
+
+void ExportWizard::done(int result)
+{
+    SettingsBatch()
+        .setNumber(setting::collector::ExportTOP, pxToTwips(pos().y(), this))
+        .setNumber(setting::collector::ExportLEFT, pxToTwips(pos().x(), this))
+        .commit();
+    QDialog::done(result);
+    if (!m_closed) {
+        m_closed = true;
+        Q_EMIT closed();
+    }
+}
+
+} // namespace qav

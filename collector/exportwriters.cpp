@@ -1,0 +1,243 @@
+#include "exportwriters.h"
+
+#include "collectionfiles.h"
+#include "collectionmodel.h"
+#include "core/collectionfile.h"
+#include "core/cp1252.h"
+#include "core/errors.h"
+#include "widgets/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace qav {
+
+namespace {
+
+const QString kTwoBlanks = QStringLiteral("  ");
+
+QByteArray linesOf(const QList<CollectorRow> &rows, const std::function<QString(const CollectorRow &)> &lineOf)
+{
+    QByteArray bytes;
+    for (const CollectorRow &row : rows) {
+        bytes += toCp1252(lineOf(row));
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// The detail line of the write error box.
+QString writeErrorDetail(int code)
+{
+    switch (code) {
+    case err::FileAlreadyOpen: return QStringLiteral("Datei ist geöffnet!");
+    case err::DeviceUnavailable:
+        return QStringLiteral(" Gerät nicht aktiv oder nicht verfügbar!\nÜberprüfen Sie ggf. Netzwerkverbindung.");
+    default: return defaultDetail(code);
+    }
+}
+
+} // namespace
+
+// ---- Forms -----------------------------------------------------------------------------
+
+QByteArray BirthdayListBytes(const QList<CollectorRow> &rows, const BirthdayListOptions &options)
+{
+    const QString separator = options.comma ? QStringLiteral(", ") : kTwoBlanks;
+    return linesOf(rows, [&](const CollectorRow &row) {
+        QString line = options.dateFirst ? row.date + separator + row.name : row.name + separator + row.date;
+        if (options.remark)
+            line += kTwoBlanks + row.remark;
+        if (options.zodiac)
+            line += kTwoBlanks + row.zodiac;
+        return line;
+    });
+}
+
+QByteArray DatabaseFileBytes(const QList<CollectorRow> &rows, const DatabaseOptions &options)
+{
+    const QString &d = options.delimiter;
+    // A field holding the delimiter would split into two for the reader.
+    const auto field = [&d](const QString &text) {
+        return !d.isEmpty() && text.contains(d) ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    };
+    return linesOf(rows, [&](const CollectorRow &row) {
+        QString line;
+        if (options.name)
+            line += field(row.name);
+        if (options.date)
+            line += d + field(row.date);
+        if (options.remark)
+            line += d + field(row.remark);
+        if (options.zodiac)
+            line += d + field(row.zodiac);
+        if (options.symbol)
+            line += d + field(QString::number(row.symbol));
+        return line;
+    });
+}
+
+QByteArray OldFormatBytes(const QList<CollectorRow> &rows)
+{
+    return linesOf(rows, [](const CollectorRow &row) { return row.name + kTwoBlanks + row.date; });
+}
+
+QByteArray ExportBytes(const QList<CollectorRow> &rows, const ExportOptions &options)
+{
+    switch (options.kind) {
+    case ExportKind::OldFormat: return OldFormatBytes(rows);
+    case ExportKind::Database: return DatabaseFileBytes(rows, options.database);
+    case ExportKind::BirthdayList: break;
+    }
+    return BirthdayListBytes(rows, options.list);
+}
+
+// ---- Pages -----------------------------------------------------------------------------
+
+WizardPage NextPage(WizardPage at, ExportKind kind)
+{
+    if (at.page == 7 || at.page == 3 || at.page == 5) {
+        at.page = WizardPage::kSave;
+        at.next = false;
+        return at;
+    }
+    at.next = true;
+    if (at.page == WizardPage::kFirst) {
+        // One page before the first of the chosen path: the step below takes it.
+        if (kind == ExportKind::OldFormat)
+            at.page = 6;
+        else if (kind == ExportKind::BirthdayList)
+            at.page = 3;
+    }
+    at.back = true;
+    if (at.page == WizardPage::kLast)
+        at.next = false;
+    else
+        ++at.page;
+    return at;
+}
+
+WizardPage BackPage(WizardPage at, ExportKind kind)
+{
+    if (at.page == WizardPage::kSave && kind == ExportKind::Database) {
+        at.page = 3;
+        at.next = true;
+        return at;
+    }
+    if (at.page == WizardPage::kSave && kind == ExportKind::OldFormat) {
+        at.page = 7;
+        at.next = true;
+        return at;
+    }
+    if (at.page == 7 || at.page == 4) {
+        // The first page has nothing before it.
+        at.page = WizardPage::kFirst;
+        at.next = true;
+        at.back = false;
+        return at;
+    }
+    at.next = true;
+    --at.page;
+    if (at.page <= WizardPage::kFirst) {
+        at.page = WizardPage::kFirst;
+        at.back = false;
+    }
+    return at;
+}
+
+WizardPage FirstPage()
+{
+    return WizardPage{};
+}
+
+// ---- Saving ----------------------------------------------------------------------------
+
+std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind)
+{
+    FileDialogOptions o;
+    o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+                 {QStringLiteral("Text-Dateien (*.txt)"), QStringLiteral("*.txt")}};
+    switch (kind) {
+    case ExportKind::BirthdayList: o.title = QStringLiteral("Geburstagsliste speichern als.."); break;
+    case ExportKind::Database: o.title = QStringLiteral("Export sichern als.."); break;
+    case ExportKind::OldFormat:
+        o.title = QStringLiteral("QAV V1.x-Format speichern als..");
+        o.filters.append({QStringLiteral("QAV vor Vers.2.0 (*.dat)"), QStringLiteral("*.dat")});
+        break;
+    }
+    // The last filter is the one of the chosen form.
+    o.filterIndex = int(o.filters.size()) - 1;
+    // The writers take new and existing files alike: the name need not exist yet.
+    o.fileMustExist = false;
+    o.pathMustExist = true;
+    return dialogs().saveFile(parent, o);
+}
+
+ExportOutcome WriteExportFile(QWidget *parent, const QString &path, const QByteArray &bytes, bool openAfter,
+                              const std::function<void(const QString &)> &open)
+{
+    if (path.isEmpty())
+        return ExportOutcome::Nothing;
+    const QFileInfo target(path);
+    if (target.isFile()) {
+        const QString text = QStringLiteral("Datei: ") + path + QStringLiteral(" existiert bereits.\n") +
+                             QStringLiteral("Bestehende Datei überschreiben ?");
+        if (dialogs().message(parent, QStringLiteral("Sammlungen"), text, MsgIcon::Question, MsgButtons::YesNo,
+                              MsgResult::No) != MsgResult::Yes)
+            return ExportOutcome::Cancelled;
+    }
+    // A folder, a FIFO or a device of that name is no file to replace.
+    int code = target.exists() && !target.isFile() ? err::PathFileAccess : writeCollectionBytes(path, bytes);
+    if (code != 0) {
+        code = CollectionFiles::writeErrorCode(path, code);
+        dialogs().message(parent, QStringLiteral("QAV2.0-Export: Fehler beim schreiben"),
+                          writeErrorDetail(code) +
+                              QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !"),
+                          MsgIcon::Critical);
+        return ExportOutcome::Failed;
+    }
+    if (openAfter)
+        (open ? open : OpenInTextEditor)(path);
+    return ExportOutcome::Written;
+}
+
+ExportOutcome WriteBirthdayList(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
+                                const ExportOptions &options, const std::function<void(const QString &)> &open)
+{
+    if (path.isEmpty())
+        return ExportOutcome::Nothing;
+    return WriteExportFile(parent, path, BirthdayListBytes(rows, options.list), options.openAfter, open);
+}
+
+ExportOutcome WriteDatabaseFile(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
+                                const ExportOptions &options, const std::function<void(const QString &)> &open)
+{
+    if (path.isEmpty())
+        return ExportOutcome::Nothing;
+    return WriteExportFile(parent, path, DatabaseFileBytes(rows, options.database), options.openAfter, open);
+}
+
+ExportOutcome WriteOldFormat(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
+                             const ExportOptions &options, const std::function<void(const QString &)> &open)
+{
+    if (path.isEmpty())
+        return ExportOutcome::Nothing;
+    return WriteExportFile(parent, path, OldFormatBytes(rows), options.openAfter, open);
+}
+
+int ClampedPosition(int stored, int screenExtent, int windowExtent)
+{
+    if (stored < 0)
+        return 0;
+    if (stored > screenExtent)
+        return screenExtent - windowExtent;
+    return stored;
+}
+
+void OpenInTextEditor(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace qav
