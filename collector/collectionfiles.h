@@ -1,13 +1,17 @@
 #pragma once
 
+#include "collectionmodel.h"
 #include "collectordisplay.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace qav {
 
 class Clock;
-class CollectionModel;
 
 // The collector's file commands (open, add, standard collection, new, save, save under a
 // new name) and the reading and writing behind them, step by step against the dialogs, a
@@ -57,12 +61,32 @@ public:
     // "X.qvb" -> "X-(QVB).QAV"; any other path unchanged.
     static QString savedNameFor(const QString &path);
 
+    // The longest time the reading and writing let pass without processing window events.
+    static constexpr int kEventIntervalMs = 40;
+
 private:
+    enum class DataLossText { OpenOrNew, Standard };
+    bool continueDespiteChanges(DataLossText text);
+    bool fileTypeAccepted(const QString &path);
+    std::optional<QString> chooseFileToRead(const QString &title, bool forAdd);
+    void endCancelled(CollectorDisplay::Button button);
+    Outcome readRecords(const QString &path, bool &stoppedEarly);
+    Outcome importOldFormat(const QString &path, bool &stoppedEarly);
+    void showReadError(int code, const QString &path);
+    void showWriteError(int code, const QString &path);
+    int makeBackup(const QString &path);
+    Outcome saveUnderNewName();
+    // Appends the rows read so far and lets window events run when enough time has passed
+    // (or always, with `now`).
+    void keepResponsive(bool now = false);
+
     CollectionModel &m_model;
     CollectorDisplay &m_display;
     const Clock &m_clock;
     bool m_busy = false;
     QString m_standardPath;
+    QList<CollectorRow> m_pending; // rows read but not yet in the model
+    QElapsedTimer m_sinceEvents;
 };
 
 } // namespace qav

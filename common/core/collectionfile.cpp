@@ -37,8 +37,11 @@ QString fileKind(const QString &path)
 
 QString backupPathFor(const QString &path)
 {
+    // Only the file name is searched for its dot: a dot in a folder name would move the
+    // backup out of the collection's folder, or onto another file.
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    if (dot < nameStart)
         return path + QLatin1String(kBackupExtension);
     return path.left(dot + 1) + QStringLiteral("qvb");
 }

@@ -39,8 +39,8 @@ int shownSymbol(int symbol);
 
 // The last three characters of a path in upper case: "QAV", "QVB", "DAT", ...
 QString fileKind(const QString &path);
-// The backup copy of `path`: everything after the last "." of the whole path replaced
-// by "qvb", or ".qvb" appended when the path holds no "." at all.
+// The backup copy of `path`, always in its folder: everything after the last "." of the
+// file name replaced by "qvb", or ".qvb" appended when the file name holds no ".".
 QString backupPathFor(const QString &path);
 
 // One record as a line of the file, without the line end. A double quote cannot be

@@ -512,7 +512,7 @@ private Q_SLOTS:
                                 << "/home/a/Familie.qvb"
                                 << "LIE";
         QTest::newRow("dot in folder") << "/home/a.b/Familie"
-                                       << "/home/a.qvb"
+                                       << "/home/a.b/Familie.qvb"
                                        << "LIE";
         QTest::newRow("two dots") << "/x/Fam.2024.qav"
                                   << "/x/Fam.2024.qvb"

@@ -1,0 +1,706 @@
+#include "collectionfiles.h"
+
+#include "core/clock.h"
+#include "core/collectionfile.h"
+#include "core/companions.h"
+#include "core/cp1252.h"
+#include "core/dates.h"
+#include "core/entrydate.h"
+#include "core/errors.h"
+#include "core/regularfile.h"
+#include "core/settings.h"
+#include "widgets/dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace qav {
+
+namespace {
+
+using Button = CollectorDisplay::Button;
+
+const QString kReady = QStringLiteral("Bereit.");
+const QString kMissingZodiac = QStringLiteral("[Funktion fehlt]");
+
+QString lines(const QStringList &parts)
+{
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The full path of a file the user named: a bare name lies in the current folder. The
+// folder is taken now, so a later change of the current folder never moves the target.
+QString fullPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Marks the file commands as running for as long as it lives; nesting keeps the outer mark.
+class BusyScope {
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy), m_was(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = m_was; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+    bool m_was;
+};
+
+// The detail line of a read or write error box.
+QString errorDetail(int code, const QString &path, bool writing)
+{
+    switch (code) {
+    case err::FileAlreadyOpen:
+        return writing ? QStringLiteral("Datei ist geöffnet!") : QStringLiteral("Datei ist bereits geöffnet!");
+    case err::DeviceUnavailable:
+        return lines({QStringLiteral(" Gerät nicht aktiv oder existiert nicht !"),
+                      QStringLiteral("Überprüfen Sie ggf. Netzwerkverbindung.")});
+    case err::FileNotFound:
+        return lines({QStringLiteral("Die Datei ist nicht im Ordner vorhanden."), path,
+                      QStringLiteral("überprüfen Sie das Verzeichnis und den Namen.")});
+    default: return defaultDetail(code);
+    }
+}
+
+// Copies the old file to its backup name. The old backup is replaced only once the copy
+// is complete, and the collection itself is never moved: a failure leaves both as they were.
+int copyFile(const QString &from, const QString &to)
+{
+    QFile source;
+    if (const int code = openRegularFile(source, from))
+        return code;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return fileErrorCode(from, source.error()) ?: err::DeviceIo;
+    source.close();
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return fileErrorCode(to, target.error()) ?: err::DeviceIo;
+    if (target.write(bytes) != bytes.size() || !target.flush() || target.error() != QFileDevice::NoError) {
+        const int code = fileErrorCode(to, target.error());
+        target.cancelWriting();
+        return code ? code : err::DeviceIo;
+    }
+    if (!target.commit())
+        return fileErrorCode(to, target.error()) ?: err::DeviceIo;
+    return 0;
+}
+
+// A file that is being written need not exist yet: "not found" there means a folder that
+// cannot be written to, or no folder at all.
+int writeErrorCode(const QString &path, int code)
+{
+    if (code != err::FileNotFound && code != err::PermissionDenied)
+        return code;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return err::PathNotFound;
+    if (!folder.isWritable())
+        return err::PermissionDenied;
+    return code == err::FileNotFound ? err::DeviceIo : code;
+}
+
+} // namespace
+
+CollectionFiles::CollectionFiles(CollectionModel &model, CollectorDisplay &display, const Clock &clock)
+    : m_model(model), m_display(display), m_clock(clock)
+{
+}
+
+// ---- Names ---------------------------------------------------------------------------
+
+QString CollectionFiles::backupName(const QString &path)
+{
+    return backupPathFor(path);
+}
+
+QString CollectionFiles::FileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString CollectionFiles::savedNameFor(const QString &path)
+{
+    const QString kind = fileKind(path);
+    if (kind == QLatin1String("DAT"))
+        return path.left(path.size() - 3) + QStringLiteral("QAV");
+    if (kind == QLatin1String("QVB"))
+        return path.left(path.size() - 4) + QStringLiteral("-(QVB).QAV");
+    return path;
+}
+
+// ---- Questions -----------------------------------------------------------------------
+
+bool CollectionFiles::continueDespiteChanges(DataLossText text)
+{
+    const QString question =
+        text == DataLossText::Standard
+            ? lines({QStringLiteral("Wenn Sie jetzt die Standardsammlung öffnen, gehen Ihre Änderungen verloren !"),
+                     QStringLiteral("(Nutzen Sie 'Hinzufügen' um zwei Sammlungen zusammenzuführen.)"),
+                     QStringLiteral("           Dennoch fortfahren ?")})
+            : lines(
+                  {QStringLiteral("ACHTUNG !  Wenn Sie fortfahren, gehen alle Veränderungen Ihrer Sammlung verloren !"),
+                   QStringLiteral("Möchten Sie dennoch fortfahren ?")});
+    return dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0:   Gefahr von Datenverlust !"), question,
+                             MsgIcon::Exclamation, MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+}
+
+bool CollectionFiles::fileTypeAccepted(const QString &path)
+{
+    const QString kind = fileKind(path);
+    if (kind == QLatin1String("QAV") || kind == QLatin1String("QVB") || kind == QLatin1String("DAT"))
+        return true;
+    m_display.beep();
+    const QString text =
+        lines({QStringLiteral("Sie möchten eine Datei auswerten, die keine gültige Kennung aufweisen kann."),
+               QStringLiteral("Wahrscheinlich beinhaltet die Datei keine Jahrestage."),
+               QStringLiteral("Nur wenn Sie sicher sind, daß es sich um eine korrekte Sammlung handelt,"),
+               QStringLiteral("fahren Sie fort. Wenn nicht kann es zu schweren Fehlern kommen."), QString(),
+               QStringLiteral("Wenn Sie wollen können Sie jetzt noch abbrechen.")});
+    return dialogs().message(m_display.dialogParent(),
+                             QStringLiteral("QAV2.0-Sammler: unerwarteter Dateityp ausgewählt"), text,
+                             MsgIcon::Exclamation, MsgButtons::OkCancel, MsgResult::Cancel) == MsgResult::Ok;
+}
+
+std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, bool forAdd)
+{
+    FileDialogOptions o;
+    o.title = title;
+    o.filters = {{QStringLiteral("QAV-Sammlungen (*.QAV)"), QStringLiteral("*.QAV")},
+                 forAdd ? FileFilter{QStringLiteral("QAV-Sicherheitskopien (*.qvb)"), QStringLiteral("*.qvb")}
+                        : FileFilter{QStringLiteral("QAV-Sicherheitskopien (*.QVB)"), QStringLiteral("*.QVB")},
+                 {QStringLiteral("Qavimor vor V2.0 (*.dat)"), QStringLiteral("*.dat")},
+                 {QStringLiteral("Alle Dateien"), QStringLiteral("*.*")},
+                 {QStringLiteral("Text-Dateien (*.txt)"), QStringLiteral("*.txt")}};
+    o.filterIndex = 0;
+    o.fileMustExist = true;
+    o.pathMustExist = true;
+    std::optional<QString> chosen = dialogs().openFile(m_display.dialogParent(), o);
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    return chosen;
+}
+
+void CollectionFiles::endCancelled(Button button)
+{
+    m_display.ShowReady();
+    m_display.setStatusText(kReady);
+    m_display.setButtonEnabled(button, true);
+    m_display.setButtonDown(button, false);
+}
+
+// ---- The six commands ----------------------------------------------------------------
+
+CollectionFiles::Outcome CollectionFiles::Open()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    BusyScope busy(m_busy);
+    m_display.setButtonDown(Button::Open, true);
+    m_display.setButtonEnabled(Button::Open, false);
+    m_display.ShowBusy();
+    m_display.setStatusText(QStringLiteral(" öffnen einer Sammlung"));
+    if (m_model.isModified() && !continueDespiteChanges(DataLossText::OpenOrNew)) {
+        endCancelled(Button::Open);
+        return Outcome::Cancelled;
+    }
+    m_display.setContextMenuEnabled(true);
+    const std::optional<QString> chosen = chooseFileToRead(QStringLiteral("Sammlung öffnen.."), false);
+    if (!chosen || !fileTypeAccepted(*chosen)) {
+        endCancelled(Button::Open);
+        return Outcome::Cancelled;
+    }
+    const QString path = *chosen;
+
+    m_model.clear();
+    m_model.setModified(false);
+    m_model.setReadStoppedEarly(false);
+    m_model.setEntryCount(0);
+    m_display.setStatusText(QStringLiteral(" Einträge werden eingefügt.."));
+    m_display.processEvents();
+    const Outcome read = LoadCollection(path);
+
+    // An old-format file or a backup is never written over: the collection is saved under
+    // a name of its own.
+    const QString saved = savedNameFor(path);
+    m_model.setCurrentPath(fullPath(saved));
+    if (!saved.isEmpty())
+        m_model.setShownName(saved);
+
+    for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
+        m_display.setButtonEnabled(b, true);
+    m_display.setButtonEnabled(Button::Open, true);
+    m_display.setButtonDown(Button::Open, false);
+    m_display.setEntryItemsEnabled(true);
+    m_display.setSortBarShown(true);
+    m_display.ShowReady();
+    m_display.setStatusText(kReady);
+    return read;
+}
+
+CollectionFiles::Outcome CollectionFiles::Add()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    BusyScope busy(m_busy);
+    m_display.setButtonDown(Button::Add, true);
+    const QString title = QStringLiteral("Hinzufügen zur Sammlung: ") + m_model.shownName();
+    m_display.ShowBusy();
+    m_display.setStatusText(QStringLiteral(" Hinzufügen einer Sammlung"));
+    const std::optional<QString> chosen = chooseFileToRead(title, true);
+    if (!chosen || !fileTypeAccepted(*chosen)) {
+        endCancelled(Button::Add);
+        return Outcome::Cancelled;
+    }
+    m_display.setStatusText(QStringLiteral(" Einträge werden hinzugefügt.."));
+    m_display.processEvents();
+    // The open collection's own file was read whole: an added file that stops early does
+    // not put it at risk.
+    const bool stoppedBefore = m_model.readStoppedEarly();
+    const Outcome read = LoadCollection(*chosen);
+    m_model.setReadStoppedEarly(stoppedBefore);
+
+    m_display.ShowReady();
+    // The target of "Sammlung speichern" stays the open collection's full path.
+    m_display.setButtonDown(Button::Add, false);
+    m_model.setModified(true);
+    m_display.setSortBarShown(true);
+    return read;
+}
+
+CollectionFiles::Outcome CollectionFiles::OpenStandard()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    BusyScope busy(m_busy);
+    m_display.ShowBusy();
+    m_display.setStatusText(QStringLiteral(" Standardsammlung öffnen.."));
+    m_standardPath = readText(setting::collector::Standardsammlung);
+    if (m_standardPath.isEmpty() || !fileTest(m_standardPath)) {
+        m_display.beep();
+        dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"),
+                          lines({QStringLiteral("Die Standardsammlung wurde nicht gefunden."),
+                                 QStringLiteral("Bitte wählen Sie in der Zentrale eine Standardsammlung aus !"),
+                                 QString(), QStringLiteral("Wählen Sie eine andere Sammlung aus !")}),
+                          MsgIcon::Critical);
+        m_display.ShowReady();
+        m_display.setStatusText(kReady);
+        return Outcome::Failed;
+    }
+    if (m_model.isModified() && !continueDespiteChanges(DataLossText::Standard)) {
+        endCancelled(Button::Standard);
+        return Outcome::Cancelled;
+    }
+    m_display.setButtonEnabled(Button::Standard, false);
+    m_display.setButtonDown(Button::Standard, true);
+    m_model.clear();
+    m_model.setEntryCount(0);
+    m_display.setStatusText(QStringLiteral(" öffnen der Standardsammlung.."));
+    m_display.processEvents();
+    m_model.setCurrentPath(fullPath(m_standardPath));
+    m_model.setReadStoppedEarly(false);
+    const Outcome read = LoadCollection(m_standardPath);
+
+    m_display.ShowReady();
+    m_display.setStatusText(kReady);
+    m_model.setShownName(FileNameOf(m_standardPath));
+    m_display.setButtonEnabled(Button::Standard, true);
+    m_display.setButtonDown(Button::Standard, false);
+    m_display.setButtonDown(Button::Open, false);
+    for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
+        m_display.setButtonEnabled(b, true);
+    m_model.setModified(false);
+    m_display.setEntryItemsEnabled(true);
+    m_display.setSortBarShown(true);
+    return read;
+}
+
+CollectionFiles::Outcome CollectionFiles::New()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    if (m_model.rowCount() == 0 &&
+        m_model.shownName().toUpper() == QString::fromLatin1(CollectionModel::kUnnamed).toUpper())
+        return Outcome::Ignored;
+    BusyScope busy(m_busy);
+    m_display.ShowBusy();
+    m_display.setStatusText(QStringLiteral("Neue Sammlung"));
+    if (m_model.isModified() && !continueDespiteChanges(DataLossText::OpenOrNew)) {
+        endCancelled(Button::New);
+        return Outcome::Cancelled;
+    }
+    m_display.setSortBarShown(false);
+    for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
+        m_display.setButtonEnabled(b, false);
+    m_display.setEntryItemsEnabled(false);
+    m_display.clearEntryLabels();
+    // Empty, unnamed, no changes (the save button disabled), the count at 0.
+    m_model.reset();
+    m_display.ShowReady();
+    m_display.setStatusText(kReady);
+    return Outcome::Done;
+}
+
+CollectionFiles::Outcome CollectionFiles::Save()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    // A collection whose file was not read to its end is never written over that file:
+    // its unread rest would be lost. The user names a new file instead.
+    if (m_model.isUnnamed() || m_model.readStoppedEarly())
+        return saveUnderNewName();
+    BusyScope busy(m_busy);
+    m_display.setButtonDown(Button::Save, true);
+    const Outcome written = WriteCollection(m_model.currentPath());
+    m_display.setButtonDown(Button::Save, false);
+    if (written != Outcome::Done)
+        return written;
+    m_model.setModified(false);
+    m_display.setStatusText(kReady);
+    return Outcome::Done;
+}
+
+CollectionFiles::Outcome CollectionFiles::SaveAs()
+{
+    if (m_busy)
+        return Outcome::Ignored;
+    return saveUnderNewName();
+}
+
+CollectionFiles::Outcome CollectionFiles::saveUnderNewName()
+{
+    BusyScope busy(m_busy);
+    m_display.ShowBusy();
+    m_display.setButtonDown(Button::SaveAs, true);
+    m_display.setButtonEnabled(Button::SaveAs, false);
+    m_display.setStatusText(QStringLiteral("Sammlung speichern als.."));
+    FileDialogOptions o;
+    o.title = QStringLiteral("Sammlung speichern unter..");
+    o.filters = {{QStringLiteral("QAV-Sammlungen (*.qav)"), QStringLiteral("*.QAV")}};
+    o.filterIndex = 0;
+    o.fileName = m_model.currentPath();
+    const std::optional<QString> chosen = dialogs().saveFile(m_display.dialogParent(), o);
+    if (!chosen || chosen->isEmpty()) {
+        endCancelled(Button::SaveAs);
+        return Outcome::Cancelled;
+    }
+    const QString path = fullPath(*chosen);
+    if (fileTest(path)) {
+        m_display.setStatusText(QStringLiteral(" Ersetzen der Datei ?"));
+        const MsgResult replace = dialogs().message(
+            m_display.dialogParent(), QStringLiteral("QAV 2.0 - Datei vorhanden"),
+            lines({QStringLiteral("Datei: ") + *chosen + QStringLiteral(" existiert bereits."),
+                   QStringLiteral("Bestehende Datei überschreiben & vorher Sicherungskopie (qvb) erstellen ?")}),
+            MsgIcon::Question, MsgButtons::YesNo, MsgResult::No);
+        if (replace != MsgResult::Yes) {
+            endCancelled(Button::SaveAs);
+            return Outcome::Cancelled;
+        }
+    }
+    // The backup is made only of a file that exists, so without the question there is none.
+    if (WriteCollection(path) != Outcome::Done) {
+        m_display.setButtonDown(Button::SaveAs, false);
+        m_display.setButtonEnabled(Button::SaveAs, true);
+        return Outcome::Failed;
+    }
+    m_model.setCurrentPath(path);
+    m_display.setStatusText(kReady);
+    m_display.setButtonDown(Button::SaveAs, false);
+    m_display.setButtonEnabled(Button::SaveAs, true);
+    m_model.setShownName(FileNameOf(*chosen));
+    m_model.setModified(false);
+    m_model.setReadStoppedEarly(false);
+    m_display.ShowReady();
+    return Outcome::Done;
+}
+
+CollectionFiles::Outcome CollectionFiles::OpenFromCommandLine(const QString &argument)
+{
+    if (argument.isEmpty())
+        return Outcome::Ignored;
+    if (m_busy)
+        return Outcome::Ignored;
+    BusyScope busy(m_busy);
+    const QString path = argument;
+    if (!fileTest(path)) {
+        dialogs().message(m_display.dialogParent(), QStringLiteral("QAV2.0-Sammler: Datei nicht vorhanden"),
+                          lines({QStringLiteral("Datei: ") + path + QStringLiteral(" existiert nicht."),
+                                 QStringLiteral("Kann Sammlung nicht öffnen")}),
+                          MsgIcon::Critical);
+        return Outcome::Failed;
+    }
+    m_display.setSortBarShown(true);
+    m_model.clear();
+    m_model.setEntryCount(0);
+    m_model.setReadStoppedEarly(false);
+    m_model.setCurrentPath(fullPath(path));
+    m_display.setStatusText(QStringLiteral(" Einträge von ") + path);
+    m_display.processEvents();
+    const Outcome read = LoadCollection(path);
+
+    const QString saved = savedNameFor(path);
+    m_model.setCurrentPath(fullPath(saved));
+    m_model.setShownName(saved);
+    m_display.setButtonDown(Button::Open, false);
+    for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
+        m_display.setButtonEnabled(b, true);
+    m_display.setStatusText(QStringLiteral("Sofortöffnung ausgeführt."));
+    m_display.ShowReady();
+    m_display.setEntryItemsEnabled(true);
+    m_display.setButtonEnabled(Button::Open, true);
+    m_display.setStatusText(kReady);
+    return read;
+}
+
+// ---- Reading -------------------------------------------------------------------------
+
+void CollectionFiles::keepResponsive(bool now)
+{
+    if (!now && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs)
+        return;
+    if (!m_pending.isEmpty()) {
+        m_model.appendRows(m_pending);
+        m_model.setEntryCount(m_model.entryCount() + m_pending.size());
+        m_pending.clear();
+    }
+    m_display.processEvents();
+    m_sinceEvents.start();
+}
+
+CollectionFiles::Outcome CollectionFiles::LoadCollection(const QString &path)
+{
+    BusyScope busy(m_busy);
+    m_display.setFilling(true);
+    m_pending.clear();
+    m_sinceEvents.start();
+    bool stoppedEarly = false;
+    const Outcome result =
+        fileKind(path) == QLatin1String("DAT") ? importOldFormat(path, stoppedEarly) : readRecords(path, stoppedEarly);
+    if (!m_pending.isEmpty()) {
+        m_model.appendRows(m_pending);
+        m_model.setEntryCount(m_model.entryCount() + m_pending.size());
+        m_pending.clear();
+    }
+    if (stoppedEarly)
+        m_model.setReadStoppedEarly(true);
+    m_display.setStatusText(kReady);
+    m_display.setFilling(false);
+    return result;
+}
+
+CollectionFiles::Outcome CollectionFiles::readRecords(const QString &path, bool &stoppedEarly)
+{
+    CollectionReader reader;
+    if (!reader.open(path)) {
+        stoppedEarly = true;
+        showReadError(reader.error().code, path);
+        return Outcome::Failed;
+    }
+    CollectionEntry entry;
+    while (reader.next(entry)) {
+        CollectorRow row;
+        row.name = entry.name;
+        const QString date = storedDateText(entry.date);
+        std::optional<EntryDate> parsed = EntryDate::parse(date);
+        if (!parsed) {
+            keepResponsive(true); // the rows before the bad one are in the list behind the box
+            const QString text = lines({
+                QStringLiteral("Jahrestag: ") + entry.name,
+                QStringLiteral("     Datum: ") + date,
+                QString(),
+                QStringLiteral("Das Datum für diesen Jahrestag ist kein Datum !"),
+                QString(),
+                QStringLiteral("Wenn Sie den Fehler erkennen, merken Sie sich das Datum"),
+                QStringLiteral("und korregieren Sie den Eintrag sofort nach der Öffnung."),
+                QString(),
+                QStringLiteral("Wählen Sie 'OK' wird das Datum auf 'heute' gesetzt!"),
+                QStringLiteral("Der Jahrestag beginnt zusätzlich mit:  !Fehler:") + date + QStringLiteral("!"),
+                QString(),
+                QStringLiteral("Wählen Sie 'Abbrechen' wird das Öffnen hier abgebrochen. "),
+                QStringLiteral("Achtung ! Wenn Sie abbrechen, müssen Sie einen neuen"),
+                QStringLiteral("Dateinamen wählen um sich vor Datenverlust zu schützen!"),
+            });
+            const MsgResult answer =
+                dialogs().message(m_display.dialogParent(), QStringLiteral("QAV20-Sammler: Fehler in Ihrer Sammlung !"),
+                                  text, MsgIcon::Exclamation, MsgButtons::OkCancel);
+            if (answer != MsgResult::Ok) {
+                stoppedEarly = true;
+                return Outcome::Failed;
+            }
+            row.name = QStringLiteral("!Fehler:") + date + QStringLiteral("!") + entry.name;
+            const QDate today = m_clock.today();
+            parsed = EntryDate(today.day(), today.month(), today.year());
+        }
+        row.zodiac = entry.zodiac;
+        if (row.zodiac.isEmpty() || row.zodiac == kMissingZodiac)
+            row.zodiac = ZodiacName(parsed->zodiacSign());
+        row.date = parsed->shownText();
+        row.symbol = shownSymbol(entry.symbol);
+        row.remark = entry.remark;
+        m_pending.append(std::move(row));
+        keepResponsive();
+    }
+    if (reader.error()) {
+        stoppedEarly = true;
+        keepResponsive(true);
+        showReadError(reader.error().code, path);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, bool &stoppedEarly)
+{
+    QFile file;
+    if (const int code = openRegularFile(file, path)) {
+        stoppedEarly = true;
+        showReadError(code, path);
+        return Outcome::Failed;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        stoppedEarly = true;
+        showReadError(fileErrorCode(path, file.error()) ?: err::DeviceIo, path);
+        return Outcome::Failed;
+    }
+    file.close();
+
+    const QString title = QStringLiteral("QAV 2.0 - Import einer alten Sammlung");
+    const QString prompt =
+        lines({QStringLiteral("Sie können nun für alle Jahrestage eine einheitliche Bemerkung eingeben."),
+               QStringLiteral("Wählen Sie \"Abbrechen\" um diese Felder leer zu lassen.")});
+    const QString remark =
+        dialogs()
+            .input(m_display.dialogParent(), title, prompt, QStringLiteral("Import am: ") + dateText(m_clock.today()))
+            .value_or(QString());
+    const bool trim = dialogs().message(m_display.dialogParent(), title,
+                                        QStringLiteral("Sollen die überflüssigen Leerzeichen entfernt werden ?"),
+                                        MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+
+    // Entries of this file: fewer than three, or a line without a date, and the file is
+    // taken for no collection of the old program.
+    qint64 imported = 0;
+    bool badDate = false;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QString line = fromCp1252(data + pos, end - pos);
+        pos = end;
+        if (pos < size && data[pos] == '\r')
+            ++pos;
+        if (pos < size && data[pos] == '\n' && (pos == end || data[pos - 1] == '\r'))
+            ++pos;
+        if (line.isEmpty() || line == QLatin1String(" "))
+            continue;
+        CollectorRow row;
+        row.symbol = kSymbolCount;
+        row.name = line.left(std::max<qsizetype>(0, line.size() - 10));
+        if (trim)
+            row.name = row.name.trimmed();
+        row.date = line.right(10);
+        const std::optional<EntryDate> date = EntryDate::parse(row.date);
+        if (!date) {
+            // The line stays in the list as it was read, for the user to mend.
+            m_pending.append(std::move(row));
+            badDate = true;
+            break;
+        }
+        row.date = date->shownText();
+        row.zodiac = ZodiacName(date->zodiacSign());
+        row.remark = remark;
+        m_pending.append(std::move(row));
+        ++imported;
+        keepResponsive();
+    }
+    if (badDate || imported < 3) {
+        stoppedEarly = true;
+        keepResponsive(true);
+        m_display.setFilling(false);
+        dialogs().message(m_display.dialogParent(), QStringLiteral("Qavimor: Fehlerhafte Vorlage "),
+                          lines({QStringLiteral("Überprüfen Sie die Vorlage."),
+                                 QStringLiteral("Zuwenig (mind. 3) oder Fehler in Daten vermutet."), QString(),
+                                 QStringLiteral("Beheben Sie den Fehler und starten Sie den Qavimor erneut !")}),
+                          MsgIcon::Critical);
+        return Outcome::Failed;
+    }
+    // The collection exists only in memory until it is saved in the record format.
+    m_model.setModified(true);
+    return Outcome::Done;
+}
+
+void CollectionFiles::showReadError(int code, const QString &path)
+{
+    m_display.setFilling(false);
+    const QString detail = errorDetail(code, path, false);
+    if (code == err::FileNotFound)
+        dialogs().message(m_display.dialogParent(), QStringLiteral(" QAV 2.0-Sammler: Datei nicht vorhanden!"), detail,
+                          MsgIcon::Critical);
+    dialogs().message(
+        m_display.dialogParent(), QStringLiteral("QAV 2.0-Sammler: Fehler "),
+        lines({detail, QString(), QStringLiteral("Beheben Sie den Fehler und starten Sie das Programm erneut ! "),
+               QStringLiteral("Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !")}),
+        MsgIcon::Critical);
+}
+
+// ---- Writing -------------------------------------------------------------------------
+
+int CollectionFiles::makeBackup(const QString &path)
+{
+    m_display.setStatusText(QStringLiteral(" Backupdatei erstellen.."));
+    if (path.isEmpty())
+        return 0;
+    const QString backup = backupName(path);
+    // A collection saved under its own backup name keeps its old state in the file that
+    // is replaced in one step; a copy onto itself would gain nothing.
+    if (!fileTest(path) || QFileInfo(backup).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return 0;
+    return copyFile(path, backup);
+}
+
+CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
+{
+    BusyScope busy(m_busy);
+    int code = makeBackup(path);
+    if (code == 0) {
+        m_display.setStatusText(QStringLiteral(" speichern.."));
+        m_display.processEvents();
+        const QList<CollectionEntry> entries = m_model.toEntries();
+        m_display.setStatusText(QStringLiteral(" speichern der Sammlung läuft.."));
+        // A folder of that name is no file to replace.
+        code = QFileInfo(path).isDir() ? err::PathFileAccess : writeCollection(path, entries);
+        m_display.processEvents();
+    }
+    if (code != 0) {
+        showWriteError(writeErrorCode(path, code), path);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+void CollectionFiles::showWriteError(int code, const QString &path)
+{
+    m_display.ShowBusy();
+    m_display.setStatusText(QStringLiteral(" FEHLER aufgetreten !"));
+    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
+                      lines({errorDetail(code, path, true), QString(),
+                             QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+                      MsgIcon::Critical);
+    m_display.ShowReady();
+}
+
+} // namespace qav
