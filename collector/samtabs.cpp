@@ -328,10 +328,8 @@ void SamTabs::buildToolbars()
         for (; next < t.number; ++next)
             tbrButtons->addSeparator();
         const QString tip = QString::fromUtf8(t.tip);
-        // A picture-only button is named by its tool tip; the search button, which has
-        // none, by its key.
-        const QString name = tip.isEmpty() ? QStringLiteral("Suche") : tip;
-        QAction *a = tbrButtons->addAction(toolbarPicture(t.picture), name);
+        // A picture-only button is named by its tool tip.
+        QAction *a = tbrButtons->addAction(toolbarPicture(t.picture), tip);
         a->setObjectName(QStringLiteral("tbrButtons_%1").arg(t.number));
         a->setProperty("key", QString::fromUtf8(t.key));
         a->setToolTip(tip);
@@ -345,8 +343,8 @@ void SamTabs::buildToolbars()
         next = t.number + 1;
     }
     m_tools[1]->setChecked(true);
-    // The search button shows no tool tip of its own.
-    toolButton(10)->installEventFilter(this);
+    // The search button has no tool tip: its key names it.
+    toolButton(10)->setAccessibleName(QStringLiteral("Suche"));
 
     Toolbar1 = new QToolBar(m_listPage);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -504,6 +502,14 @@ QLabel *SamTabs::panel(int number) const
     return number >= 1 && number <= 7 ? m_panels[size_t(number)] : nullptr;
 }
 
+QString SamTabs::panelText(int number) const
+{
+    if (number == 1)
+        return static_cast<NamePanel *>(m_panels[1])->name();
+    const QLabel *l = panel(number);
+    return l ? l->text() : QString();
+}
+
 QAction *SamTabs::menuAction(const QString &objectName) const
 {
     if (objectName == QLatin1String("abbl_mnu"))
@@ -569,7 +575,7 @@ bool SamTabs::SaveWindowSettings()
     }
     const bool saved = SaveCollectorSettings(v);
     if (!saved)
-        setStatusText(QLatin1String(kSettingsNotSaved));
+        setStatusText(QString::fromUtf8(kSettingsNotSaved));
     ShowReady();
     return saved;
 }
@@ -878,12 +884,12 @@ void SamTabs::entryClicked(const QModelIndex &index)
     const QString sep = QStringLiteral("  ~  ");
     lblJT->setText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
     Eintragnummer->setText(QLatin1Char(' ') + QString::number(index.row() + 1));
-    setHelp(QLatin1String(kHelpListClicked));
+    setHelp(QString::fromUtf8(kHelpListClicked));
 }
 
 void SamTabs::showListHelp()
 {
-    setHelp(QLatin1String(m_model->rowCount() == 0 ? kHelpListEmpty : kHelpList));
+    setHelp(QString::fromUtf8(m_model->rowCount() == 0 ? kHelpListEmpty : kHelpList));
 }
 
 // ---- Start, events, closing ----------------------------------------------------------
@@ -916,13 +922,13 @@ bool SamTabs::eventFilter(QObject *watched, QEvent *e)
         if (watched == centralWidget())
             setHelp(QString());
         else if (watched == tbrButtons)
-            setHelp(QLatin1String(kHelpToolbar));
+            setHelp(QString::fromUtf8(kHelpToolbar));
         else if (watched == Toolbar1)
-            setHelp(QLatin1String(kHelpSortbar));
+            setHelp(QString::fromUtf8(kHelpSortbar));
         else if (watched == statusBar() && !SSPanel1->isVisible())
-            setHelp(QLatin1String(kHelpStatusBar));
+            setHelp(QString::fromUtf8(kHelpStatusBar));
         else if (watched == cmdexit)
-            setHelp(QLatin1String(kHelpExit));
+            setHelp(QString::fromUtf8(kHelpExit));
         else if (watched == lvwJT->viewport() || watched == m_iconView->viewport())
             showListHelp();
         break;
@@ -932,11 +938,7 @@ bool SamTabs::eventFilter(QObject *watched, QEvent *e)
         break;
     case QEvent::FocusIn:
         if (watched == cmdexit)
-            setHelp(QLatin1String(kHelpExit));
-        break;
-    case QEvent::ToolTip:
-        if (watched == toolButton(10))
-            return true;
+            setHelp(QString::fromUtf8(kHelpExit));
         break;
     default: break;
     }
@@ -1019,7 +1021,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
     bool cancel = false;
     if (m_model->isModified() && mayAsk) {
         const MsgResult answer = dialogs().message(
-            this, QLatin1String(kTitle) + QStringLiteral(" - Warnung !"),
+            this, QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !"),
             QStringLiteral("Das System wird beendet, obwohl Sie Ihre Änderungen noch nicht gesichert haben !\n"
                            "Wollen Sie zum Programm zurück ?"),
             MsgIcon::Critical, MsgButtons::YesNo);
@@ -1041,7 +1043,7 @@ void SamTabs::closeEvent(QCloseEvent *event)
     }
     bool cancel = false;
     if (m_model->isModified() && !m_sessionEnded) {
-        const QString title = QLatin1String(kTitle) + QStringLiteral(" - Warnung !");
+        const QString title = QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !");
         const QString text = m_closeCause == CloseCause::OwnButton
                                  ? QStringLiteral(" Sie haben Ihre Änderungen in der Sammlung nicht gesichert !\n"
                                                   "Beenden abbrechen ?")

@@ -69,6 +69,8 @@ public:
     QToolBar *outputToolbar() const { return Toolbar2; }
     QToolButton *outputButton() const;
     QLabel *panel(int number) const; // 1..7
+    // The text a panel stands for: panel 1 the whole name (it may show it shortened).
+    QString panelText(int number) const;
     QLabel *helpLine() const { return Infobox; }
     QLabel *entryLine() const { return lblJT; }
     QLabel *entryNumber() const { return Eintragnummer; }
