@@ -91,6 +91,7 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
         b->setObjectName(QStringLiteral("Image1_%1").arg(i + 1));
         b->setAutoRaise(true);
         b->setIconSize(QSize(32, 32));
+        b->setFixedSize(38, 38);
         b->setFocusPolicy(Qt::NoFocus); // the scroll bar and the space key choose by keyboard
         Image1[size_t(i)] = b;
         pictures->addWidget(b);
@@ -103,6 +104,7 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     HSSymbol->setAccessibleName(QStringLiteral("Symbolauswahl"));
     HSSymbol->setFocusPolicy(Qt::StrongFocus);
     chooser->addWidget(HSSymbol);
+    PNLSymbole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(HSSymbol, &QScrollBar::valueChanged, this, &EntryPage::showChooserSymbols);
     showChooserSymbols(HSSymbol->value());
 

@@ -4,6 +4,7 @@
 #include "collectionmodel.h"
 #include "core/clock.h"
 #include "core/companions.h"
+#include "core/settings.h"
 #include "core/sound.h"
 #include "entrypage.h"
 #include "widgets/dialogs.h"
@@ -189,6 +190,8 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     updateClockPanels();
     layoutControls();
     layoutListPage();
+    // The keyboard starts in the list: the arrows walk through the entries.
+    lvwJT->setFocus();
 }
 
 SamTabs::~SamTabs()
@@ -551,6 +554,13 @@ void SamTabs::LoadWindowSettings()
     for (int i = 0; i < 4; ++i)
         if (const std::optional<double> w = s.columnTwips[size_t(i)])
             lvwJT->header()->resizeSection(i, std::max(1, twipsToPx(*w, this)));
+    // Never sized by the user, the date column takes at least the room of a whole date in
+    // the list's font (fonts here are wider than the design's).
+    if (!isStored(setting::collector::Header2)) {
+        const int dateWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
+        lvwJT->header()->resizeSection(CollectionModel::DateColumn,
+                                       std::max(lvwJT->header()->sectionSize(CollectionModel::DateColumn), dateWidth));
+    }
     ShowReady();
 }
 

@@ -136,6 +136,8 @@ private Q_SLOTS:
         QVERIFY(!c->sortBarShown());
         QVERIFY(c->sortToolbar()->isHidden());
         QCOMPARE(c->view(), SamTabs::View::Report);
+        // The keyboard starts in the list.
+        QCOMPARE(c->focusWidget(), c->reportView());
         const QStringList headers{"Name", "Jahrestag", "Tierkreis", "Bemerkung"};
         for (int i = 0; i < 4; ++i)
             QCOMPARE(c->reportView()->model()->headerData(i, Qt::Horizontal).toString(), headers[i]);
@@ -218,7 +220,9 @@ private Q_SLOTS:
         Window c;
         QHeaderView *h = c->reportView()->header();
         QCOMPARE(h->sectionSize(0), px(2461.606));
-        QCOMPARE(h->sectionSize(1), px(946));
+        // The date column: 946 twips, or a whole date in the list's font where that is wider.
+        const int date = c->reportView()->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
+        QCOMPARE(h->sectionSize(1), std::max(px(946), date));
         const double list = pxToTwips(c->width()) + 120 - 400;
         QCOMPARE(h->sectionSize(2), px(list / 6 - 65));
         QCOMPARE(h->sectionSize(3), px(list / 5));
