@@ -679,10 +679,24 @@ CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
     if (code == 0) {
         m_display.setStatusText(QStringLiteral(" speichern.."));
         m_display.processEvents();
-        const QList<CollectionEntry> entries = m_model.toEntries();
         m_display.setStatusText(QStringLiteral(" speichern der Sammlung läuft.."));
+        // The records are formed from a copy of the list ("----" becomes "3333" there only),
+        // with window events in between; the file is then replaced in one step.
+        const QList<CollectionEntry> entries = m_model.toEntries();
+        QByteArray bytes;
+        bytes.reserve(entries.size() * 64);
+        m_sinceEvents.start();
+        for (const CollectionEntry &entry : entries) {
+            bytes += formatRecord(entry);
+            bytes += "\r\n";
+            if (m_sinceEvents.elapsed() >= kEventIntervalMs) {
+                m_display.processEvents();
+                m_sinceEvents.start();
+            }
+        }
+        m_display.processEvents();
         // A folder of that name is no file to replace.
-        code = QFileInfo(path).isDir() ? err::PathFileAccess : writeCollection(path, entries);
+        code = QFileInfo(path).isDir() ? err::PathFileAccess : writeCollectionBytes(path, bytes);
         m_display.processEvents();
     }
     if (code != 0) {

@@ -62,7 +62,7 @@ public:
     static QString savedNameFor(const QString &path);
 
     // The longest time the reading and writing let pass without processing window events.
-    static constexpr int kEventIntervalMs = 40;
+    static constexpr int kEventIntervalMs = 25;
 
 private:
     enum class DataLossText { OpenOrNew, Standard };

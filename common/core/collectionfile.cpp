@@ -352,10 +352,14 @@ QByteArray serializeCollection(const QList<CollectionEntry> &entries)
 
 int writeCollection(const QString &path, const QList<CollectionEntry> &entries)
 {
+    return writeCollectionBytes(path, serializeCollection(entries));
+}
+
+int writeCollectionBytes(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fileErrorCode(path, file.error());
-    const QByteArray bytes = serializeCollection(entries);
     // A small collection only reaches the buffer with write(); its bytes go to the disk
     // with flush(). A failed final flush inside commit() would go unnoticed and the cut
     // file would replace the old one, so flush() is checked before commit().

@@ -115,6 +115,9 @@ ReadResult readCollection(const QString &path);
 // Writes the whole collection through a temporary file and a rename, so a failure
 // never leaves a half-written collection. Returns the error code (0 on success).
 int writeCollection(const QString &path, const QList<CollectionEntry> &entries);
+// The same for records already formed (formatRecord, each followed by CR LF), for a writer
+// that forms them piece by piece.
+int writeCollectionBytes(const QString &path, const QByteArray &bytes);
 QByteArray serializeCollection(const QList<CollectionEntry> &entries);
 
 } // namespace qav
