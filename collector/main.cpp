@@ -1,23 +1,23 @@
+#include "core/clock.h"
 #include "core/companions.h"
+#include "samtabs.h"
 #include "widgets/windowsupport.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
-    // No argument may change how Qt behaves: Qt sees the program name alone.
+    // The collection to open: the whole rest of the command line, blanks included. It is
+    // taken before Qt sees it, so a collection named like one of Qt's options is opened.
     qav::ProgramArguments arguments(argc, argv);
+    const QString argument = arguments.arguments().join(QLatin1Char(' '));
     QApplication app(arguments.qtArgc(), arguments.qtArgv());
     qav::setUpApplication(app);
-    QMainWindow window;
-    window.setWindowTitle(qav::programCaption(qav::Program::Collector));
-    auto *label = new QLabel(qav::programCaption(qav::Program::Collector));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(400, 200);
+    qav::SamTabs window(qav::SystemClock::instance(), argument);
     qav::makeActivatable(&window, window.windowTitle());
     window.show();
+    // The first activation opens the collection of the command line; ask for it even
+    // without a window manager.
+    window.activateWindow();
     return app.exec();
 }

@@ -6,9 +6,9 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "outputmodel.h"
-#include "toolbarpictures.h"
 #include "widgets/dialogs.h"
 #include "widgets/statusindicators.h"
+#include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 

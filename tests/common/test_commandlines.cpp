@@ -3,6 +3,7 @@
 #include "core/companions.h"
 #include "testsupport.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -41,7 +42,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(programCaption(p)) || process.state() != QProcess::Running, 10000);
         QCOMPARE(process.state(), QProcess::Running);
         QVERIFY(isProgramRunning(programCaption(p)));
-        QVERIFY(readJsonLines(script + QStringLiteral(".log")).isEmpty());
+        const QString log = script + QStringLiteral(".log");
+        if (p == Program::Collector) {
+            // The collector takes them whole as the path of a collection and reports it missing.
+            QTRY_COMPARE_WITH_TIMEOUT(readJsonLines(log).size(), 1, 10000);
+            const QJsonObject box = readJsonLines(log).first();
+            QCOMPARE(box.value("title").toString(), QStringLiteral("QAV2.0-Sammler: Datei nicht vorhanden"));
+            QVERIFY(box.value("text").toString().contains(args.join(QLatin1Char(' ')) + " existiert nicht."));
+            QCOMPARE(process.state(), QProcess::Running);
+        } else {
+            QVERIFY(readJsonLines(log).isEmpty());
+        }
         process.kill();
         process.waitForFinished(3000);
     }

@@ -1,4 +1,4 @@
-#include "toolbarpictures.h"
+#include "widgets/toolbarpictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +20,52 @@ void page(QPainter &p, const QRectF &r)
     p.setPen(QPen(kBlue, 1));
     for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2.5)
         p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+}
+
+void disk(QPainter &p)
+{
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6, 3.5, 12, 7));
+    p.setBrush(QColor(200, 200, 210));
+    p.drawRect(QRectF(7, 14, 10, 6.5));
+}
+
+void arrow(QPainter &p, qreal x, bool up, const QColor &colour)
+{
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal top = 3, bottom = 21;
+    p.drawLine(QPointF(x, top), QPointF(x, bottom));
+    const qreal tip = up ? top : bottom;
+    const qreal back = up ? top + 5 : bottom - 5;
+    p.drawLine(QPointF(x - 4, back), QPointF(x, tip));
+    p.drawLine(QPointF(x + 4, back), QPointF(x, tip));
+}
+
+// A small calendar sheet (day order) or a person (age order) beside a sort arrow.
+void sortPicture(QPainter &p, bool byAge, bool up)
+{
+    arrow(p, 5, up, QColor(200, 40, 40));
+    if (byAge) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kInk);
+        p.drawEllipse(QRectF(12, 3, 7, 7));
+        p.drawRoundedRect(QRectF(10, 11, 11, 10), 3, 3);
+    } else {
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(10, 5, 12, 14));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRect(QRectF(10.5, 5.5, 11, 4));
+        p.setBrush(kInk);
+        for (int y = 11; y <= 15; y += 4)
+            for (int x = 12; x <= 18; x += 3)
+                p.drawRect(QRectF(x, y, 2, 2));
+    }
 }
 
 void draw(QPainter &p, int n)
@@ -151,6 +197,68 @@ void draw(QPainter &p, int n)
         p.setPen(QPen(QColor(200, 120, 20), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(11, 19), QPointF(21, 7));
         break;
+    case 17: // export: a page with an arrow leaving it
+        page(p, QRectF(2, 2, 13, 19));
+        p.setPen(QPen(QColor(30, 150, 60), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(9, 12), QPointF(21, 12));
+        p.drawLine(QPointF(17, 8), QPointF(21, 12));
+        p.drawLine(QPointF(17, 16), QPointF(21, 12));
+        break;
+    case 18: // search: a magnifying glass
+        p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14, 14), QPointF(21, 21));
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(QColor(200, 225, 255));
+        p.drawEllipse(QRectF(3, 3, 12, 12));
+        break;
+    case 19: { // add a collection: a folder with a plus
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(QColor(240, 200, 90));
+        QPainterPath path;
+        path.moveTo(1, 6);
+        path.lineTo(8, 6);
+        path.lineTo(10, 8);
+        path.lineTo(19, 8);
+        path.lineTo(19, 20);
+        path.lineTo(1, 20);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.setPen(QPen(QColor(30, 150, 60), 3, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(18, 2), QPointF(18, 12));
+        p.drawLine(QPointF(13, 7), QPointF(23, 7));
+        break;
+    }
+    case 20: // save under a new name: a disk with a pencil
+        disk(p);
+        p.setPen(QPen(QColor(200, 120, 20), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12, 21), QPointF(22, 9));
+        break;
+    case 21: // save: a disk
+        disk(p);
+        break;
+    case 22: // new collection: an empty page with a star
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 3, 15, 19));
+        p.setPen(QPen(QColor(230, 170, 0), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18, 1), QPointF(18, 9));
+        p.drawLine(QPointF(14, 5), QPointF(22, 5));
+        p.drawLine(QPointF(15, 2), QPointF(21, 8));
+        p.drawLine(QPointF(21, 2), QPointF(15, 8));
+        break;
+    case 23: // start the output: a list with a bell
+        page(p, QRectF(2, 2, 14, 19));
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(QColor(250, 200, 30));
+        p.drawChord(QRectF(10, 8, 12, 14), 0, 180 * 16);
+        p.drawRect(QRectF(10, 15, 12, 2));
+        p.setBrush(kInk);
+        p.drawEllipse(QRectF(15, 17, 3, 3));
+        break;
+    case 24: sortPicture(p, false, true); break;
+    case 25: sortPicture(p, false, false); break;
+    case 26: sortPicture(p, true, true); break;
+    case 27: sortPicture(p, true, false); break;
     default: break;
     }
 }

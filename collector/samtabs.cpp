@@ -1,0 +1,1074 @@
+#include "samtabs.h"
+
+#include "collectionfiles.h"
+#include "collectionmodel.h"
+#include "core/clock.h"
+#include "core/companions.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "entrypage.h"
+#include "widgets/dialogs.h"
+#include "widgets/statusindicators.h"
+#include "widgets/toolbarpictures.h"
+#include "widgets/twips.h"
+#include "widgets/windowsupport.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace qav {
+
+namespace {
+
+constexpr auto kTitle = "Sammlungen";
+
+// Rows of the list: the symbol as the first column's picture, the date centred, and a
+// dimmed entry greyed out in every view.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == CollectionModel::NameColumn) {
+            option->icon = symbolPicture(index.data(CollectionModel::SymbolRole).toInt());
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+        if (index.column() == CollectionModel::DateColumn)
+            option->displayAlignment = Qt::AlignCenter;
+        if (index.data(CollectionModel::DimmedRole).toBool()) {
+            option->state &= ~QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Disabled);
+            const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+            option->palette.setColor(QPalette::Text, grey);
+            option->palette.setColor(QPalette::HighlightedText, grey);
+        }
+    }
+};
+
+// Panel 1: the collection's name, shortened in its middle to the room it gets; the tool
+// tip holds it whole.
+class NamePanel : public QLabel {
+public:
+    explicit NamePanel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QString name() const { return m_name; }
+    void setName(const QString &name)
+    {
+        m_name = name;
+        setToolTip(name);
+        setAccessibleName(name);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        setText(fontMetrics().elidedText(m_name, Qt::ElideMiddle, std::max(0, contentsRect().width() - 4)));
+    }
+    QString m_name;
+};
+
+QLabel *blackLabel(QWidget *parent, const char *name, const QColor &text)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, text);
+    l->setPalette(p);
+    return l;
+}
+
+struct ToolDef {
+    int number;
+    const char *key;
+    const char *tip;
+    int picture;
+};
+
+// The main tool bar: positions 5, 8, 11 and 16 are separators.
+constexpr ToolDef kTools[] = {
+    {1, "bericht", "Bericht", 1},
+    {2, "senk", "Senkrecht", 2},
+    {3, "flach", "Fläche", 3},
+    {4, "horiz", "Horizontal", 4},
+    {6, "schrift", "Schrift ändern", 5},
+    {7, "farbe", "Hintergrundfarbe ändern", 6},
+    {9, "wizard", "Export..", 17},
+    {10, "suche", "", 18},
+    {12, "open", "Sammlung öffnen", 7},
+    {13, "", "Sammlung hinzufügen", 19},
+    {14, "save as", "Sammlung speichern unter..", 20},
+    {15, "save", "Sammlung speichern", 21},
+    {17, "", "Neue Sammlung erstellen", 22},
+    {18, "", "Standardsammlung öffnen", 8},
+};
+
+constexpr const char *kSortTips[] = {
+    "sortiert aufsteigend nach Tag+Monat (Jahrestag)",
+    "sortiert absteigend nach Tag+Monat (Jahrestag)",
+    "sortiert nach Alter, aufsteigend",
+    "sortiert nach Alter, absteigend",
+};
+
+} // namespace
+
+SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
+    : QMainWindow(parent), m_clock(clock), m_argument(argument), m_installFolder(InstallFolder())
+{
+    setObjectName(QStringLiteral("SamTabs"));
+    setWindowTitle(programCaption(Program::Collector));
+    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    m_model = new CollectionModel(this);
+    m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
+    buildControls();
+    buildToolbars();
+    buildStatusBar();
+    buildContextMenu();
+
+    // The design size: the place a stored top or left is clamped with.
+    resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
+    // Start-up: the time panel marks the first activation; the columns; the start sound.
+    m_panels[6]->setEnabled(false);
+    createColumns();
+    const CollectorSettings loaded = CollectorSettings::load(listWidthTwips());
+    if (loaded.playSound && !loaded.sound0.isEmpty())
+        PlayWaveAsync(loaded.sound0);
+    LoadWindowSettings();
+    setMinimumSize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(kCollectorMinHeightTwips, this));
+    ShowReady();
+    for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
+        setButtonEnabled(b, false);
+
+    // Panels 1 and 2 and the save button are views of the model.
+    connect(m_model, &CollectionModel::shownNameChanged, this, &SamTabs::showShownName);
+    connect(m_model, &CollectionModel::entryCountChanged, this, &SamTabs::showEntryCount);
+    connect(m_model, &CollectionModel::modifiedChanged, m_tools[15], &QAction::setEnabled);
+    showShownName(m_model->shownName());
+    showEntryCount(m_model->entryCount());
+    m_tools[15]->setEnabled(m_model->isModified());
+    setStatusText(QStringLiteral("Bereit."));
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (sessionEnding(manager.allowsInteraction()))
+            manager.cancel();
+    });
+    m_clockTimer->start();
+    updateClockPanels();
+    layoutControls();
+    layoutListPage();
+    // The keyboard starts in the list: the arrows walk through the entries.
+    lvwJT->setFocus();
+}
+
+SamTabs::~SamTabs()
+{
+    // The views go before the model they show.
+    delete lvwJT;
+    delete m_iconView;
+}
+
+// ---- Controls ----------------------------------------------------------------------
+
+void SamTabs::buildControls()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    central->setMouseTracking(true);
+    setCentralWidget(central);
+
+    m_tabPanel = new QFrame(central);
+    m_tabPanel->setObjectName(QStringLiteral("pnlTabs"));
+    m_tabPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    stbSelect = new QTabWidget(m_tabPanel);
+    stbSelect->setObjectName(QStringLiteral("stbSelect"));
+    m_listPage = new QWidget;
+    m_listPage->setObjectName(QStringLiteral("tabSammlung"));
+    m_listPage->installEventFilter(this);
+    m_entryPage = new EntryPage;
+    stbSelect->addTab(m_listPage, QStringLiteral("Sammlung"));
+    stbSelect->addTab(m_entryPage, QStringLiteral("Eintrag"));
+    connect(stbSelect, &QTabWidget::currentChanged, this, [this](int index) {
+        // Back on the list: it is laid out anew (the window may have changed meanwhile).
+        if (index == 0)
+            layoutListPage();
+    });
+
+    lblJT = blackLabel(m_listPage, "lblJT", QColor(0, 255, 0));
+    QFont bold = lblJT->font();
+    bold.setBold(true);
+    lblJT->setFont(bold);
+    lblJT->setAccessibleName(QStringLiteral("aktueller Jahrestag"));
+    lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SSPanel1 = new QLabel(QStringLiteral("Sortierfortschritt"), m_listPage);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setAlignment(Qt::AlignCenter);
+    SSPanel1->hide();
+    Eintragnummer = new QLabel(m_listPage);
+    Eintragnummer->setObjectName(QStringLiteral("Eintragnummer"));
+    Eintragnummer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Eintragnummer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Eintragnummer->setAccessibleName(QStringLiteral("Eintragnummer"));
+    Eintragnummer->setToolTip(QStringLiteral("Eintragnummer"));
+
+    auto *delegate = new EntryDelegate(this);
+    lvwJT = new QTreeView(m_listPage);
+    lvwJT->setObjectName(QStringLiteral("lvwJT"));
+    lvwJT->setAccessibleName(QStringLiteral("Sammlung"));
+    lvwJT->setModel(m_model);
+    lvwJT->setItemDelegate(delegate);
+    lvwJT->setRootIsDecorated(false);
+    lvwJT->setItemsExpandable(false);
+    lvwJT->setUniformRowHeights(true);
+    lvwJT->setAllColumnsShowFocus(true);
+    lvwJT->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwJT->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwJT->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwJT->setIconSize(QSize(16, 16));
+    lvwJT->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvwJT->header()->setStretchLastSection(false);
+    lvwJT->header()->setMinimumSectionSize(1);
+    lvwJT->header()->setSectionsMovable(false);
+
+    m_iconView = new QListView(m_listPage);
+    m_iconView->setObjectName(QStringLiteral("lvwJTSymbole"));
+    m_iconView->setAccessibleName(QStringLiteral("Sammlung"));
+    m_iconView->setModel(m_model);
+    m_iconView->setModelColumn(CollectionModel::NameColumn);
+    m_iconView->setItemDelegate(delegate);
+    m_iconView->setSelectionModel(lvwJT->selectionModel());
+    m_iconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_iconView->setUniformItemSizes(true);
+    m_iconView->hide();
+    for (QAbstractItemView *v :
+         {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)}) {
+        connect(v, &QAbstractItemView::clicked, this, &SamTabs::entryClicked);
+        // The keyboard moves the current entry as a click does.
+        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+            if (current.isValid())
+                entryClicked(current);
+        });
+        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &at) {
+            if (m_contextMenuEnabled)
+                PopUpJT->popup(v->viewport()->mapToGlobal(at));
+        });
+        v->viewport()->setMouseTracking(true);
+        v->viewport()->installEventFilter(this);
+    }
+
+    Infobox = new QLabel(central);
+    Infobox->setObjectName(QStringLiteral("Infobox"));
+    Infobox->setAutoFillBackground(true);
+    Infobox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Infobox->setAlignment(Qt::AlignCenter);
+    Infobox->setAccessibleName(QStringLiteral("Hilfezeile"));
+    {
+        QPalette p = Infobox->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, Qt::yellow);
+        Infobox->setPalette(p);
+    }
+
+    cmdbrowser = new QPushButton(QStringLiteral("&Zentrale"), central);
+    cmdbrowser->setObjectName(QStringLiteral("cmdbrowser"));
+    connect(cmdbrowser, &QPushButton::clicked, this, &SamTabs::controlCentre);
+    cmdexit = new QPushButton(QStringLiteral("&Beenden"), central);
+    cmdexit->setObjectName(QStringLiteral("cmdexit"));
+    connect(cmdexit, &QPushButton::clicked, this, &SamTabs::exitClicked);
+    for (QWidget *w : {static_cast<QWidget *>(central), static_cast<QWidget *>(cmdexit)})
+        w->installEventFilter(this);
+
+    setTabOrder(stbSelect, lvwJT);
+    setTabOrder(lvwJT, m_iconView);
+    setTabOrder(m_iconView, cmdbrowser);
+    setTabOrder(cmdbrowser, cmdexit);
+}
+
+void SamTabs::buildToolbars()
+{
+    tbrButtons = new QToolBar(m_listPage);
+    tbrButtons->setObjectName(QStringLiteral("tbrButtons"));
+    m_viewGroup = new QActionGroup(this);
+    m_viewGroup->setExclusive(true);
+    int next = 1;
+    for (const ToolDef &t : kTools) {
+        for (; next < t.number; ++next)
+            tbrButtons->addSeparator();
+        const QString tip = QString::fromUtf8(t.tip);
+        // A picture-only button is named by its tool tip.
+        QAction *a = tbrButtons->addAction(toolbarPicture(t.picture), tip);
+        a->setObjectName(QStringLiteral("tbrButtons_%1").arg(t.number));
+        a->setProperty("key", QString::fromUtf8(t.key));
+        a->setToolTip(tip);
+        m_tools[size_t(t.number)] = a;
+        if (t.number <= 4) {
+            a->setCheckable(true);
+            m_viewGroup->addAction(a);
+        }
+        const int number = t.number;
+        connect(a, &QAction::triggered, this, [this, number] { toolbarClicked(number); });
+        next = t.number + 1;
+    }
+    m_tools[1]->setChecked(true);
+    // The search button has no tool tip: its key names it.
+    toolButton(10)->setAccessibleName(QStringLiteral("Suche"));
+
+    Toolbar1 = new QToolBar(m_listPage);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = Toolbar1->addAction(toolbarPicture(24 + i), QString::fromUtf8(kSortTips[i]));
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i + 1));
+    }
+    Toolbar1->hide();
+
+    Toolbar2 = new QToolBar(m_listPage);
+    Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    QAction *output = Toolbar2->addAction(toolbarPicture(23), QStringLiteral("neue Ausgabe starten.."));
+    output->setObjectName(QStringLiteral("Toolbar2_1"));
+    connect(output, &QAction::triggered, this, &SamTabs::startOutput);
+
+    for (QToolBar *t : {tbrButtons, Toolbar1, Toolbar2}) {
+        t->setIconSize(QSize(16, 16));
+        t->setMovable(false);
+        t->setFloatable(false);
+        t->installEventFilter(this);
+        // The keyboard reaches every button too.
+        for (QAction *a : t->actions())
+            if (QWidget *w = t->widgetForAction(a))
+                w->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+void SamTabs::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("SB1"));
+    bar->setSizeGripEnabled(false);
+    bar->installEventFilter(this);
+    auto *row = new QWidget(bar);
+    row->setObjectName(QStringLiteral("SB1Panels"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 2, 0);
+    layout->setSpacing(2);
+    m_indicators = new StatusIndicators(this);
+    auto framed = [row](QLabel *l, int number) {
+        l->setObjectName(QStringLiteral("panel%1").arg(number));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return l;
+    };
+    auto withPicture = [row](QLabel *panel, int picture) {
+        auto *box = new QFrame(row);
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto *l = new QHBoxLayout(box);
+        l->setContentsMargins(2, 0, 2, 0);
+        l->setSpacing(3);
+        auto *pic = new QLabel(box);
+        pic->setPixmap(toolbarPicture(picture).pixmap(14, 14));
+        l->addWidget(pic);
+        l->addWidget(panel, 1);
+        panel->setFrameStyle(QFrame::NoFrame);
+        return box;
+    };
+    m_panels[1] = new NamePanel(row);
+    m_panels[1]->setObjectName(QStringLiteral("panel1"));
+    m_panels[2] = new QLabel(row);
+    m_panels[2]->setObjectName(QStringLiteral("panel2"));
+    m_panels[3] = m_indicators->readyPanel();
+    m_panels[4] = m_indicators->busyPanel();
+    m_panels[5] = framed(new QLabel(row), 5);
+    m_panels[6] = framed(new QLabel(row), 6);
+    m_panels[7] = framed(new QLabel(row), 7);
+    m_panels[5]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_panels[6]->setAlignment(Qt::AlignCenter);
+    m_panels[7]->setAlignment(Qt::AlignCenter);
+    m_panels[6]->setAccessibleName(QStringLiteral("Zeit"));
+    m_panels[7]->setAccessibleName(QStringLiteral("Datum"));
+    QWidget *name = withPicture(m_panels[1], 7);
+    QWidget *count = withPicture(m_panels[2], 1);
+    layout->addWidget(name, 3);
+    layout->addWidget(count, 0);
+    layout->addWidget(m_panels[3]);
+    layout->addWidget(m_panels[4]);
+    layout->addWidget(m_panels[5], 2);
+    layout->addWidget(m_panels[6]);
+    layout->addWidget(m_panels[7]);
+    bar->addWidget(row, 1);
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &SamTabs::updateClockPanels);
+}
+
+void SamTabs::buildContextMenu()
+{
+    PopUpJT = new QMenu(this);
+    PopUpJT->setObjectName(QStringLiteral("PopUpJT"));
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    QAction *edit = item(PopUpJT, "puEdit", QStringLiteral("&bearbeiten"));
+    PopUpJT->setDefaultAction(edit);
+    item(PopUpJT, "puNew", QStringLiteral("&hinzufügen"));
+    item(PopUpJT, "puKill", QStringLiteral("&löschen"));
+    item(PopUpJT, "puAbblenden", QStringLiteral("&Abblenden / Abbl. aufheben"));
+    PopUpJT->addSeparator();
+    abbl_mnu = PopUpJT->addMenu(QStringLiteral("Aus&wahl.."));
+    abbl_mnu->setObjectName(QStringLiteral("abbl_mnu"));
+    abbl_mnu->menuAction()->setObjectName(QStringLiteral("abbl_mnu"));
+    item(abbl_mnu, "abbl_alle", QStringLiteral("&alle auswählen"));
+    item(abbl_mnu, "abbl_keinen", QStringLiteral("alle a&bwählen"));
+    item(abbl_mnu, "ausw_invers", QStringLiteral("Auswahl &umkehren"));
+    abbl_mnu->addSeparator();
+    item(abbl_mnu, "ausw_kill", QStringLiteral("Auswahl &löschen"));
+    abbl_mnu->addSeparator();
+    item(abbl_mnu, "mnuSELEDITicon", QStringLiteral("bearbeiten Symbol.."));
+    item(abbl_mnu, "mnuSELEDITrem", QStringLiteral("bearbeiten Bemerkung.."));
+    item(abbl_mnu, "mnuSELEDITname", QStringLiteral("bearbeiten Name/Beschreibung.."));
+    PopUpJT->addSeparator();
+    QAction *info = item(PopUpJT, "mnuMausInfo", QStringLiteral("Maus-Info"));
+    connect(info, &QAction::triggered, this, &SamTabs::showMouseInfo);
+    // An empty list has no entry to act on.
+    setEntryItemsEnabled(false);
+}
+
+void SamTabs::createColumns()
+{
+    // The widths at creation follow the list's width; the stored ones replace them.
+    const double w = listWidthTwips();
+    const double widths[] = {w / 3, w / 7, w / 6 - 65, w / 5};
+    for (int i = 0; i < 4; ++i)
+        lvwJT->header()->resizeSection(i, std::max(1, twipsToPx(widths[i], this)));
+}
+
+double SamTabs::listWidthTwips() const
+{
+    // W - 400, W being the window's outer width (the design's border is 120 twips wide).
+    return pxToTwips(width(), this) + 120 - 400;
+}
+
+QAction *SamTabs::toolAction(int number) const
+{
+    return number >= 1 && number <= 18 ? m_tools[size_t(number)] : nullptr;
+}
+
+QToolButton *SamTabs::toolButton(int number) const
+{
+    QAction *a = toolAction(number);
+    return a ? qobject_cast<QToolButton *>(tbrButtons->widgetForAction(a)) : nullptr;
+}
+
+QToolButton *SamTabs::outputButton() const
+{
+    return qobject_cast<QToolButton *>(Toolbar2->widgetForAction(Toolbar2->actions().first()));
+}
+
+QLabel *SamTabs::panel(int number) const
+{
+    return number >= 1 && number <= 7 ? m_panels[size_t(number)] : nullptr;
+}
+
+QString SamTabs::panelText(int number) const
+{
+    if (number == 1)
+        return static_cast<NamePanel *>(m_panels[1])->name();
+    const QLabel *l = panel(number);
+    return l ? l->text() : QString();
+}
+
+QAction *SamTabs::menuAction(const QString &objectName) const
+{
+    if (objectName == QLatin1String("abbl_mnu"))
+        return abbl_mnu->menuAction();
+    return PopUpJT->findChild<QAction *>(objectName);
+}
+
+QFont SamTabs::listFont() const
+{
+    return lvwJT->font();
+}
+
+// ---- Settings ----------------------------------------------------------------------
+
+void SamTabs::LoadWindowSettings()
+{
+    ShowBusy();
+    const CollectorSettings s = CollectorSettings::load(listWidthTwips());
+    // The place is clamped with the window's size as it is now (the design size at start).
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+    QPoint at = pos();
+    if (s.topTwips)
+        at.setY(int(clampedPlace(twipsToPx(*s.topTwips, this), screen.height(), frameGeometry().height())));
+    if (s.leftTwips)
+        at.setX(int(clampedPlace(twipsToPx(*s.leftTwips, this), screen.width(), frameGeometry().width())));
+    move(at);
+    QSize size = this->size();
+    if (s.widthTwips && *s.widthTwips > 0)
+        size.setWidth(twipsToPx(*s.widthTwips, this));
+    if (s.heightTwips && *s.heightTwips > 0)
+        size.setHeight(twipsToPx(*s.heightTwips, this));
+    resize(size);
+    m_listBackground = s.background ? colourFromNumber(*s.background) : QColor(Qt::white);
+    m_listText = s.fontColour ? colourFromNumber(*s.fontColour) : QColor(Qt::black);
+    const QFont font = s.font(lvwJT->font());
+    lvwJT->setFont(font);
+    m_iconView->setFont(font);
+    applyListLook();
+    for (int i = 0; i < 4; ++i)
+        if (const std::optional<double> w = s.columnTwips[size_t(i)])
+            lvwJT->header()->resizeSection(i, std::max(1, twipsToPx(*w, this)));
+    // Never sized by the user, the date column takes at least the room of a whole date in
+    // the list's font (fonts here are wider than the design's).
+    if (!isStored(setting::collector::Header2)) {
+        const int dateWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
+        lvwJT->header()->resizeSection(CollectionModel::DateColumn,
+                                       std::max(lvwJT->header()->sectionSize(CollectionModel::DateColumn), dateWidth));
+    }
+    ShowReady();
+}
+
+bool SamTabs::SaveWindowSettings()
+{
+    ShowBusy();
+    CollectorWindowValues v;
+    const QRect normal = isMinimized() || isMaximized() ? normalGeometry() : geometry();
+    const QPoint at = isMinimized() || isMaximized() ? normal.topLeft() : frameGeometry().topLeft();
+    v.leftTwips = pxToTwips(at.x(), this);
+    v.topTwips = pxToTwips(at.y(), this);
+    v.widthTwips = pxToTwips(normal.width(), this);
+    v.heightTwips = pxToTwips(normal.height(), this);
+    v.background = colourNumber(m_listBackground);
+    v.fontColour = colourNumber(m_listText);
+    v.font = lvwJT->font();
+    for (int i = 0; i < 4; ++i) {
+        // A column too narrow to see is given a width the user can take hold of again.
+        if (lvwJT->header()->sectionSize(i) < 1)
+            lvwJT->header()->resizeSection(i, twipsToPx(kCollectorNarrowColumnTwips, this));
+        v.columnTwips[size_t(i)] = pxToTwips(lvwJT->header()->sectionSize(i), this);
+    }
+    const bool saved = SaveCollectorSettings(v);
+    if (!saved)
+        setStatusText(QString::fromUtf8(kSettingsNotSaved));
+    ShowReady();
+    return saved;
+}
+
+void SamTabs::applyListLook()
+{
+    for (QAbstractItemView *v :
+         {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)}) {
+        QPalette p = v->palette();
+        p.setColor(QPalette::Base, m_listBackground);
+        p.setColor(QPalette::Text, m_listText);
+        v->setPalette(p);
+    }
+}
+
+// ---- Display -----------------------------------------------------------------------
+
+void SamTabs::setButtonEnabled(Button button, bool enabled)
+{
+    // The save button shows whether the collection has unsaved changes, nothing else.
+    if (button == Button::Save)
+        return;
+    if (QAction *a = toolAction(int(button)))
+        a->setEnabled(enabled);
+}
+
+void SamTabs::setButtonDown(Button button, bool down)
+{
+    if (QToolButton *b = toolButton(int(button)))
+        b->setDown(down);
+}
+
+void SamTabs::setStatusText(const QString &text)
+{
+    m_panels[5]->setText(text);
+    m_panels[5]->setToolTip(text);
+}
+
+void SamTabs::ShowBusy()
+{
+    m_indicators->ShowBusy();
+}
+
+void SamTabs::ShowReady()
+{
+    m_indicators->ShowReady();
+}
+
+void SamTabs::setFilling(bool filling)
+{
+    if (filling == m_filling)
+        return;
+    m_filling = filling;
+    QAbstractItemView *shown = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
+    shown->setVisible(!filling);
+    if (filling)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void SamTabs::setSortBarShown(bool shown)
+{
+    m_sortBarShown = shown;
+    Toolbar1->setVisible(shown);
+}
+
+void SamTabs::setContextMenuEnabled(bool enabled)
+{
+    m_contextMenuEnabled = enabled;
+}
+
+void SamTabs::setEntryItemsEnabled(bool enabled)
+{
+    for (const char *name : {"puEdit", "puKill", "puAbblenden", "abbl_mnu"})
+        menuAction(QLatin1String(name))->setEnabled(enabled);
+}
+
+void SamTabs::clearEntryLabels()
+{
+    lblJT->clear();
+    Eintragnummer->clear();
+}
+
+void SamTabs::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void SamTabs::beep()
+{
+    QApplication::beep();
+}
+
+void SamTabs::showShownName(const QString &name)
+{
+    static_cast<NamePanel *>(m_panels[1])->setName(name);
+}
+
+void SamTabs::showEntryCount(qint64 count)
+{
+    m_panels[2]->setText(QString::number(count) + QStringLiteral("  Einträge"));
+}
+
+void SamTabs::updateClockPanels()
+{
+    const QDateTime now = m_clock.now();
+    m_panels[6]->setText(now.time().toString(QStringLiteral("hh:mm")));
+    m_panels[7]->setText(now.date().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void SamTabs::setHelp(const QString &text)
+{
+    Infobox->setText(text);
+}
+
+// ---- Commands ----------------------------------------------------------------------
+
+bool SamTabs::refusedWhileBusy()
+{
+    if (!m_files->isBusy())
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+void SamTabs::toolbarClicked(int number)
+{
+    if (refusedWhileBusy()) {
+        // A view button keeps showing the view in use.
+        if (number <= 4)
+            m_tools[size_t(int(m_view) == 3 ? 1 : int(m_view) == 1 ? 2 : int(m_view) == 0 ? 3 : 4)]->setChecked(true);
+        return;
+    }
+    switch (number) {
+    case 1: setView(View::Report); break;
+    case 2: setView(View::SmallIcons); break;
+    case 3: setView(View::LargeIcons); break;
+    case 4: setView(View::List); break;
+    case 6: chooseFont(); break;
+    case 7: chooseBackground(); break;
+    case 12: m_files->Open(); break;
+    case 13: m_files->Add(); break;
+    case 14: m_files->SaveAs(); break;
+    case 15: m_files->Save(); break;
+    case 17: m_files->New(); break;
+    case 18: m_files->OpenStandard(); break;
+    default: break; // export and search open their windows in a later version
+    }
+}
+
+void SamTabs::setView(View view)
+{
+    m_view = view;
+    const int button = view == View::Report ? 1 : view == View::SmallIcons ? 2 : view == View::LargeIcons ? 3 : 4;
+    m_tools[size_t(button)]->setChecked(true);
+    if (view == View::Report) {
+        m_iconView->hide();
+        lvwJT->setVisible(!m_filling);
+        return;
+    }
+    switch (view) {
+    case View::SmallIcons:
+        m_iconView->setViewMode(QListView::ListMode);
+        m_iconView->setFlow(QListView::TopToBottom);
+        m_iconView->setWrapping(false);
+        m_iconView->setIconSize(QSize(16, 16));
+        m_iconView->setGridSize(QSize());
+        m_iconView->setWordWrap(false);
+        break;
+    case View::LargeIcons:
+        m_iconView->setViewMode(QListView::IconMode);
+        m_iconView->setFlow(QListView::LeftToRight);
+        m_iconView->setWrapping(true);
+        m_iconView->setIconSize(QSize(32, 32));
+        m_iconView->setGridSize(QSize(110, 74));
+        m_iconView->setWordWrap(true);
+        m_iconView->setMovement(QListView::Static);
+        break;
+    case View::List:
+        m_iconView->setViewMode(QListView::ListMode);
+        m_iconView->setFlow(QListView::TopToBottom);
+        m_iconView->setWrapping(true);
+        m_iconView->setIconSize(QSize(16, 16));
+        m_iconView->setGridSize(QSize());
+        m_iconView->setWordWrap(false);
+        break;
+    case View::Report: break;
+    }
+    m_iconView->setResizeMode(QListView::Adjust);
+    const bool hadFocus = lvwJT->hasFocus();
+    lvwJT->hide();
+    m_iconView->setVisible(!m_filling);
+    if (hadFocus)
+        m_iconView->setFocus();
+}
+
+void SamTabs::chooseFont()
+{
+    QToolButton *button = toolButton(6);
+    button->setDown(true);
+    ShowBusy();
+    setStatusText(QStringLiteral("Schrift wählen.."));
+    QColor colour = m_listText;
+    if (const std::optional<QFont> f = dialogs().font(this, lvwJT->font(), &colour)) {
+        lvwJT->setFont(*f);
+        m_iconView->setFont(*f);
+        if (colour.isValid())
+            m_listText = colour;
+        applyListLook();
+    }
+    button->setDown(false);
+    ShowReady();
+    setStatusText(QString());
+}
+
+void SamTabs::chooseBackground()
+{
+    ShowBusy();
+    setStatusText(QStringLiteral("Hintergrund wählen.."));
+    QToolButton *button = toolButton(7);
+    button->setDown(true);
+    if (const std::optional<QColor> c = dialogs().colour(this, m_listBackground); c && c->isValid()) {
+        m_listBackground = *c;
+        applyListLook();
+    }
+    button->setDown(false);
+    ShowReady();
+    setStatusText(QString());
+}
+
+void SamTabs::startOutput()
+{
+    if (refusedWhileBusy())
+        return;
+    if (m_indicators->isBusy())
+        ShowReady();
+    else
+        ShowBusy();
+    QAction *action = Toolbar2->actions().first();
+    QToolButton *button = outputButton();
+    button->setDown(true);
+    action->setEnabled(false);
+    setHelp(QStringLiteral(" starte Ausgabe.. Moment .."));
+    if (!companionInstalled(Program::Output, m_installFolder)) {
+        dialogs().message(this, QStringLiteral("QAV 2.0 - Ausgabe-Programm nicht gefunden !"),
+                          QStringLiteral("Programm zur Ausgabe nicht gefunden !\n"
+                                         "Das Programm muß sich im Verzeichnis des QAV 2.0 befinden"),
+                          MsgIcon::Critical, MsgButtons::Ok);
+    } else {
+        // Without an argument: the output shows the standard collection.
+        startCompanion(Program::Output, QString(), m_installFolder, m_installFolder);
+    }
+    setHelp(QStringLiteral(" "));
+    button->setDown(false);
+    action->setEnabled(true);
+    ShowReady();
+}
+
+void SamTabs::controlCentre()
+{
+    if (refusedWhileBusy())
+        return;
+    ShowBusy();
+    if (ActivateWindow(programCaption(Program::Centre), true)) {
+        ShowReady();
+        return;
+    }
+    if (!companionInstalled(Program::Centre, m_installFolder)) {
+        QApplication::beep();
+        showNotFound(this, Program::Centre);
+    } else {
+        startCompanion(Program::Centre, QString(), m_installFolder, m_installFolder);
+    }
+    ShowReady();
+}
+
+void SamTabs::exitClicked()
+{
+    setHelp(QStringLiteral(" Sichert Einstellungen .."));
+    SaveWindowSettings();
+    setHelp(QStringLiteral(" beende Sammler"));
+    m_closeCause = CloseCause::OwnButton;
+    close();
+    m_closeCause = CloseCause::CloseBox;
+}
+
+void SamTabs::showMouseInfo()
+{
+    dialogs().message(this, QStringLiteral("Listenfeld im Sammler: Mausfunktionen"),
+                      QStringLiteral("Funktionen der Maus im Listenfeld:\n\n"
+                                     "Links-Klick = aktueller Jahrestag\n"
+                                     "Links-Klick (langsam) = Namen ändern\n"
+                                     "Links-Doppelklick = Eintrag bearbeiten\n\n"
+                                     "Rechts-Doppelklick = Eintrag bearbeiten\n"
+                                     "Rechts-Klick = Menü anzeigen\n"
+                                     "Rechts-Klick + Shift = abblenden / abbl. aufheben"),
+                      MsgIcon::Information, MsgButtons::Ok);
+}
+
+void SamTabs::entryClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const CollectorRow &row = m_model->row(index.row());
+    const QString sep = QStringLiteral("  ~  ");
+    lblJT->setText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
+    Eintragnummer->setText(QLatin1Char(' ') + QString::number(index.row() + 1));
+    setHelp(QString::fromUtf8(kHelpListClicked));
+}
+
+void SamTabs::showListHelp()
+{
+    setHelp(QString::fromUtf8(m_model->rowCount() == 0 ? kHelpListEmpty : kHelpList));
+}
+
+// ---- Start, events, closing ----------------------------------------------------------
+
+void SamTabs::firstActivation()
+{
+    if (m_firstActivationDone)
+        return;
+    m_firstActivationDone = true;
+    if (!m_argument.isEmpty())
+        m_files->OpenFromCommandLine(m_argument);
+    m_panels[6]->setEnabled(true);
+}
+
+bool SamTabs::event(QEvent *e)
+{
+    const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate && !m_activated) {
+        m_activated = true;
+        // After the activation is complete, so the boxes of the reading have a window.
+        QTimer::singleShot(0, this, &SamTabs::firstActivation);
+    }
+    return result;
+}
+
+bool SamTabs::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Enter:
+        if (watched == centralWidget())
+            setHelp(QString());
+        else if (watched == tbrButtons)
+            setHelp(QString::fromUtf8(kHelpToolbar));
+        else if (watched == Toolbar1)
+            setHelp(QString::fromUtf8(kHelpSortbar));
+        else if (watched == statusBar() && !SSPanel1->isVisible())
+            setHelp(QString::fromUtf8(kHelpStatusBar));
+        else if (watched == cmdexit)
+            setHelp(QString::fromUtf8(kHelpExit));
+        else if (watched == lvwJT->viewport() || watched == m_iconView->viewport())
+            showListHelp();
+        break;
+    case QEvent::Resize:
+        if (watched == m_listPage)
+            layoutListPage();
+        break;
+    case QEvent::FocusIn:
+        if (watched == cmdexit)
+            setHelp(QString::fromUtf8(kHelpExit));
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void SamTabs::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isMinimized())
+        return;
+    const int minWidth = twipsToPx(kCollectorMinWidthTwips, this);
+    const int minHeight = twipsToPx(kCollectorMinHeightTwips, this);
+    // Not every window system answers a resize from inside a resize with another resize
+    // event, so the layout follows right away.
+    if (width() < minWidth || height() < minHeight)
+        resize(std::max(width(), minWidth), std::max(height(), minHeight));
+    layoutControls();
+}
+
+void SamTabs::layoutControls()
+{
+    if (m_layingOut || !stbSelect)
+        return;
+    m_layingOut = true;
+    auto px = [this](double twips) { return twipsToPx(twips, this); };
+    // W is the outer width the design counts with, W' and H the inner width and height.
+    const double inner = pxToTwips(width(), this);
+    const double W = inner + 120;
+    const double H = pxToTwips(height(), this);
+    m_tabPanel->setGeometry(px(60), px(60), px(W - 200), px(H - 800));
+    stbSelect->setGeometry(px(40), px(40), px(W - 270), px(H - 880));
+    // The status bar lies below the help line.
+    const int helpTop = std::min(px(H - 690), statusBar()->geometry().top() - px(300) - 2);
+    Infobox->setGeometry(px(60), helpTop, px(W - 2200), px(300));
+    const int buttonHeight = std::max(px(330), cmdexit->sizeHint().height());
+    cmdexit->setGeometry(px(inner - 950), helpTop + px(300) / 2 - buttonHeight / 2, px(900), buttonHeight);
+    cmdbrowser->setGeometry(px(inner - 1950), helpTop + px(300) / 2 - buttonHeight / 2, px(900), buttonHeight);
+
+    m_layingOut = false;
+}
+
+void SamTabs::layoutListPage()
+{
+    auto px = [this](double twips) { return twipsToPx(twips, this); };
+    const double W = pxToTwips(width(), this) + 120;
+    const double H = pxToTwips(height(), this);
+    // Tab 0, in the page's own coordinates: the tool bars in one row, the entry line and
+    // the list below them down to where the design ends the list.
+    const QPoint origin = m_listPage->mapTo(this, QPoint(0, 0));
+    const int pageWidth = m_listPage->width();
+    int x = 4;
+    const int barHeight = std::max({tbrButtons->sizeHint().height(), Toolbar1->sizeHint().height(), px(390)});
+    tbrButtons->setGeometry(x, 2, tbrButtons->sizeHint().width(), barHeight);
+    x += tbrButtons->sizeHint().width() + 2;
+    Toolbar1->setGeometry(x, 2, Toolbar1->sizeHint().width(), barHeight);
+    // The output button at the right end of the row; the entry's number at the right end
+    // of the entry line.
+    Toolbar2->setGeometry(pageWidth - Toolbar2->sizeHint().width() - 4, 2, Toolbar2->sizeHint().width(), barHeight);
+    const int lineTop = std::max(px(750) - origin.y(), 2 + barHeight + 4);
+    const int lineHeight = std::max(px(300), lblJT->sizeHint().height());
+    const int numberWidth = Eintragnummer->fontMetrics().horizontalAdvance(QStringLiteral(" 000000")) + 8;
+    const int lineLeft = px(65) - origin.x() + 4;
+    const int lineWidth = std::min(px(W - 425), pageWidth - lineLeft - 2) - numberWidth - 2;
+    lblJT->setGeometry(lineLeft, lineTop, lineWidth, lineHeight);
+    SSPanel1->setGeometry(lblJT->geometry());
+    Eintragnummer->setGeometry(lineLeft + lineWidth + 2, lineTop, numberWidth, lineHeight);
+    const int listTop = lineTop + lineHeight + 2;
+    const int listBottom = px(1050 + H - 2020) - origin.y();
+    const QRect list(px(60) - origin.x() + 4, listTop, px(W - 400), std::max(px(300), listBottom - listTop));
+    lvwJT->setGeometry(list.intersected(QRect(0, 0, pageWidth - 2, list.bottom() + 1)));
+    m_iconView->setGeometry(lvwJT->geometry());
+}
+
+bool SamTabs::sessionEnding(bool mayAsk)
+{
+    // A reading or writing collection is never cut off by the session's end.
+    if (m_files->isBusy())
+        return true;
+    bool cancel = false;
+    if (m_model->isModified() && mayAsk) {
+        const MsgResult answer = dialogs().message(
+            this, QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !"),
+            QStringLiteral("Das System wird beendet, obwohl Sie Ihre Änderungen noch nicht gesichert haben !\n"
+                           "Wollen Sie zum Programm zurück ?"),
+            MsgIcon::Critical, MsgButtons::YesNo);
+        cancel = answer == MsgResult::Yes;
+    }
+    SaveWindowSettings();
+    // The window closes with the session without asking again.
+    m_sessionEnded = !cancel;
+    return cancel;
+}
+
+void SamTabs::closeEvent(QCloseEvent *event)
+{
+    if (m_files->isBusy()) {
+        // A collection being read or written is finished first.
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    bool cancel = false;
+    if (m_model->isModified() && !m_sessionEnded) {
+        const QString title = QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !");
+        const QString text = m_closeCause == CloseCause::OwnButton
+                                 ? QStringLiteral(" Sie haben Ihre Änderungen in der Sammlung nicht gesichert !\n"
+                                                  "Beenden abbrechen ?")
+                                 : QStringLiteral(" Wenn Sie beenden, gehen alle Änderungen\n"
+                                                  "der Sammlung und auch der Einstellungen verloren !\n\n"
+                                                  "Beenden abbrechen ?");
+        cancel = dialogs().message(this, title, text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgResult::Yes;
+    }
+    SaveWindowSettings();
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    m_clockTimer->stop();
+    event->accept();
+}
+
+} // namespace qav

@@ -1,0 +1,197 @@
+#pragma once
+
+// The collector's main window: the list of the collection on tab 0 with its tool bars,
+// the entry editor on tab 1, the help line, two buttons and the status bar. It shows what
+// the collection model and the file commands say and forwards what the user does.
+
+#include "collectordisplay.h"
+#include "collectorsettings.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace qav {
+
+class Clock;
+class CollectionFiles;
+class CollectionModel;
+class EntryPage;
+class StatusIndicators;
+
+class SamTabs : public QMainWindow, public CollectorDisplay {
+    Q_OBJECT
+public:
+    // `argument`: the collection named on the command line, or empty.
+    explicit SamTabs(const Clock &clock, const QString &argument = QString(), QWidget *parent = nullptr);
+    ~SamTabs() override;
+
+    // The list's views, numbered as the design numbers them.
+    enum class View { LargeIcons = 0, SmallIcons = 1, List = 2, Report = 3 };
+    // Why the window closes: the question before it differs.
+    enum class CloseCause { System, OwnButton, CloseBox };
+
+    // Help line and box texts.
+    static constexpr auto kHelpToolbar = " Mauszeiger kurz ruhen lassen für Quickinfo.";
+    static constexpr auto kHelpSortbar = "  - ! - sehr Zeitintensiv, sichern Sie Ihre Sortierung";
+    static constexpr auto kHelpStatusBar = "Zeigt (v.l.n.r.): Dateiname, Einträge, Hinweise, Zeit und Datum";
+    static constexpr auto kHelpExit = " Sichert Einstellungen und beendet ";
+    static constexpr auto kHelpList = " Rechte Maustaste für Kontextmenü";
+    static constexpr auto kHelpListClicked = " Rechte Maustaste für Kontextmenü ";
+    static constexpr auto kHelpListEmpty = "Sie müssen Jahrestage eingeben, oder Sammlung öffnen";
+    static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
+
+    // The pieces, for the program's wiring and for tests.
+    CollectionModel &model() const { return *m_model; }
+    CollectionFiles &files() const { return *m_files; }
+    QTabWidget *tabs() const { return stbSelect; }
+    QTreeView *reportView() const { return lvwJT; }
+    QListView *iconView() const { return m_iconView; }
+    View view() const { return m_view; }
+    QAction *toolAction(int number) const; // tbrButtons by position 1..18 (nullptr for separators)
+    QToolButton *toolButton(int number) const;
+    QToolBar *mainToolbar() const { return tbrButtons; }
+    QToolBar *sortToolbar() const { return Toolbar1; }
+    QToolBar *outputToolbar() const { return Toolbar2; }
+    QToolButton *outputButton() const;
+    QLabel *panel(int number) const; // 1..7
+    // The text a panel stands for: panel 1 the whole name (it may show it shortened).
+    QString panelText(int number) const;
+    QLabel *helpLine() const { return Infobox; }
+    QLabel *entryLine() const { return lblJT; }
+    QLabel *entryNumber() const { return Eintragnummer; }
+    QPushButton *exitButton() const { return cmdexit; }
+    QPushButton *centreButton() const { return cmdbrowser; }
+    QMenu *contextMenu() const { return PopUpJT; }
+    QAction *menuAction(const QString &objectName) const;
+    EntryPage *entryPage() const { return m_entryPage; }
+    bool contextMenuEnabled() const { return m_contextMenuEnabled; }
+    bool sortBarShown() const { return m_sortBarShown; }
+    bool firstActivationDone() const { return m_firstActivationDone; }
+    // The list's font and colours as the settings hold them.
+    QFont listFont() const;
+    QColor listBackground() const { return m_listBackground; }
+    QColor listText() const { return m_listText; }
+    // The folder the companions are started from (the install folder; tests use another).
+    void setInstallFolder(const QString &folder) { m_installFolder = folder; }
+
+    // The window's settings (read at start, written when it closes).
+    void LoadWindowSettings();
+    bool SaveWindowSettings();
+
+    // The first activation: opens the collection named on the command line. Runs once.
+    void firstActivation();
+    // The session is ending: asks when there are unsaved changes and saves the window's
+    // settings. True when the ending is to be cancelled.
+    bool sessionEnding(bool mayAsk = true);
+
+    // CollectorDisplay
+    void setButtonEnabled(Button button, bool enabled) override;
+    void setButtonDown(Button button, bool down) override;
+    void setStatusText(const QString &text) override;
+    void ShowBusy() override;
+    void ShowReady() override;
+    void setFilling(bool filling) override;
+    void setSortBarShown(bool shown) override;
+    void setContextMenuEnabled(bool enabled) override;
+    void setEntryItemsEnabled(bool enabled) override;
+    void clearEntryLabels() override;
+    void processEvents() override;
+    void beep() override;
+    QWidget *dialogParent() override { return this; }
+
+public Q_SLOTS:
+    void setView(View view);
+    // Tool bar click with the button's position.
+    void toolbarClicked(int number);
+    void chooseFont();
+    void chooseBackground();
+    void startOutput();
+    void controlCentre();
+    void exitClicked();
+    void showMouseInfo();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildToolbars();
+    void buildStatusBar();
+    void buildContextMenu();
+    void createColumns();
+    void layoutControls();
+    // Tab 0's controls, whenever its page changes size.
+    void layoutListPage();
+    void applyListLook();
+    void entryClicked(const QModelIndex &index);
+    void showListHelp();
+    void setHelp(const QString &text);
+    void updateClockPanels();
+    void showShownName(const QString &name);
+    void showEntryCount(qint64 count);
+    // A command may start only while no other runs (a reading lets the window's events
+    // through); true when it is refused.
+    bool refusedWhileBusy();
+    double listWidthTwips() const;
+
+    const Clock &m_clock;
+    QString m_argument;
+    QString m_installFolder;
+    CollectionModel *m_model = nullptr;
+    std::unique_ptr<CollectionFiles> m_files;
+    View m_view = View::Report;
+    CloseCause m_closeCause = CloseCause::CloseBox;
+    bool m_sessionEnded = false;
+    bool m_activated = false;
+    bool m_firstActivationDone = false;
+    bool m_contextMenuEnabled = true;
+    bool m_sortBarShown = false;
+    bool m_filling = false;
+    bool m_layingOut = false;
+    QColor m_listBackground;
+    QColor m_listText;
+
+    // Controls, named as the window's design names them.
+    QFrame *m_tabPanel = nullptr;
+    QTabWidget *stbSelect = nullptr;
+    QWidget *m_listPage = nullptr;
+    EntryPage *m_entryPage = nullptr;
+    QTreeView *lvwJT = nullptr;
+    QListView *m_iconView = nullptr;
+    QLabel *lblJT = nullptr;
+    QLabel *SSPanel1 = nullptr;
+    QLabel *Eintragnummer = nullptr;
+    QToolBar *tbrButtons = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QToolBar *Toolbar2 = nullptr;
+    QLabel *Infobox = nullptr;
+    QPushButton *cmdbrowser = nullptr;
+    QPushButton *cmdexit = nullptr;
+    QMenu *PopUpJT = nullptr;
+    QMenu *abbl_mnu = nullptr;
+    StatusIndicators *m_indicators = nullptr;
+    std::array<QLabel *, 8> m_panels{};
+    QTimer *m_clockTimer = nullptr;
+    std::array<QAction *, 19> m_tools{}; // tbrButtons by position (none for separators)
+    QActionGroup *m_viewGroup = nullptr;
+};
+
+} // namespace qav
