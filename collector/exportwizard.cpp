@@ -62,11 +62,9 @@ ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmListe"));
     setWindowTitle(QString::fromUtf8(kCaption));
-    setFixedSize(twipsToPx(kClientWidth, parent), twipsToPx(kClientHeight, parent));
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("Seiten"));
-    m_pages->setGeometry(twipsRect(kPageLeft, kPageTop, kPageWidth, kPageHeight, parent));
     buildPages();
 
     m_back = new QPushButton(QStringLiteral("< &Zurück"), this);
@@ -75,10 +73,7 @@ ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent)
     m_next->setObjectName(QStringLiteral("cmdWeiter"));
     m_end = new QPushButton(QStringLiteral("B&eenden"), this);
     m_end->setObjectName(QStringLiteral("cmdEnde"));
-    const int buttonTop = kPageTop + kPageHeight + 180;
-    m_back->setGeometry(twipsRect(1575, buttonTop, 1215, 375, parent));
-    m_next->setGeometry(twipsRect(2865, buttonTop, 1215, 375, parent));
-    m_end->setGeometry(twipsRect(4260, buttonTop, 1215, 375, parent));
+    layOut();
     connect(m_back, &QPushButton::clicked, this, &ExportWizard::back);
     connect(m_next, &QPushButton::clicked, this, &ExportWizard::next);
     connect(m_end, &QPushButton::clicked, this, &QDialog::reject);
@@ -145,7 +140,7 @@ void ExportWizard::buildPages()
         l->addWidget(
             textLabel(QStringLiteral("Geben Sie an, wie die einzelnen Felder eines Satzes getrennt werden sollen"), f));
         auto *row = new QHBoxLayout;
-        QLabel *label = textLabel(QStringLiteral("Feld-Begrenzungszeichen"), f);
+        auto *label = new QLabel(QStringLiteral("Feld-Begrenzungszeichen"), f);
         m_text1 = new QLineEdit(QStringLiteral(","), f);
         m_text1->setObjectName(QStringLiteral("Text1"));
         m_text1->setAccessibleName(label->text());
@@ -199,9 +194,9 @@ void ExportWizard::buildPages()
         group->addButton(m_ssOption2);
         grid->addWidget(m_ssOption1, 0, 0);
         grid->addWidget(m_ssOption2, 1, 0);
-        grid->addWidget(textLabel(QStringLiteral("Beispiel:"), f), 0, 1, 1, 1, Qt::AlignRight);
-        grid->addWidget(textLabel(QStringLiteral("Max Muster, 09.07.1969"), f), 0, 2);
-        grid->addWidget(textLabel(QStringLiteral("09.07.1969, Max Muster"), f), 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Beispiel:"), f), 0, 1, 1, 1, Qt::AlignRight);
+        grid->addWidget(new QLabel(QStringLiteral("Max Muster, 09.07.1969"), f), 0, 2);
+        grid->addWidget(new QLabel(QStringLiteral("09.07.1969, Max Muster"), f), 1, 2);
         l->addLayout(grid);
         m_check1 = new QCheckBox(QStringLiteral("&Komma nach dem ersten Feld setzen (wie im Beispiel)"), f);
         m_check1->setObjectName(QStringLiteral("Check1"));
@@ -257,6 +252,30 @@ void ExportWizard::buildPages()
         l->addWidget(textLabel(QStringLiteral("Klicken Sie auf WEITER um Ihr Ziel zu wählen"), f));
         l->addStretch();
     }
+}
+
+void ExportWizard::layOut()
+{
+    // The design's sizes, grown where a page's texts need more room in the font in use
+    // (the design was made for a smaller one).
+    int pageWidth = twipsToPx(kPageWidth, this);
+    for (QFrame *page : m_seite)
+        pageWidth = std::max(pageWidth, page->minimumSizeHint().width());
+    int pageHeight = twipsToPx(kPageHeight, this);
+    for (QFrame *page : m_seite) {
+        QLayout *layout = page->layout();
+        pageHeight = std::max(pageHeight, layout->hasHeightForWidth() ? layout->totalHeightForWidth(pageWidth)
+                                                                      : layout->totalMinimumSize().height());
+    }
+    const int extraWidth = pageWidth - twipsToPx(kPageWidth, this);
+    const int extraHeight = pageHeight - twipsToPx(kPageHeight, this);
+    m_pages->setGeometry(twipsToPx(kPageLeft, this), twipsToPx(kPageTop, this), pageWidth, pageHeight);
+    const int buttonTop = twipsToPx(kPageTop + kPageHeight + 180, this) + extraHeight;
+    const int buttonWidth = twipsToPx(1215, this), buttonHeight = twipsToPx(375, this);
+    m_back->setGeometry(twipsToPx(1575, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
+    m_next->setGeometry(twipsToPx(2865, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
+    m_end->setGeometry(twipsToPx(4260, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
+    setFixedSize(twipsToPx(kClientWidth, this) + extraWidth, twipsToPx(kClientHeight, this) + extraHeight);
 }
 
 ExportKind ExportWizard::kind() const
@@ -339,8 +358,10 @@ void ExportWizard::placeStored()
     const QSize screenTwips(pxToTwips(screen->geometry().width(), this), pxToTwips(screen->geometry().height(), this));
     const int top = storedTwips(setting::collector::ExportTOP);
     const int left = storedTwips(setting::collector::ExportLEFT);
-    move(twipsToPx(ClampedPosition(left, screenTwips.width(), kWidth), this),
-         twipsToPx(ClampedPosition(top, screenTwips.height(), kHeight), this));
+    const int width = pxToTwips(this->width(), this) + kWidth - kClientWidth;
+    const int height = pxToTwips(this->height(), this) + kHeight - kClientHeight;
+    move(twipsToPx(ClampedPosition(left, screenTwips.width(), width), this),
+         twipsToPx(ClampedPosition(top, screenTwips.height(), height), this));
 }
 
 void ExportWizard::done(int result)

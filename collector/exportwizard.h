@@ -70,6 +70,7 @@ protected:
 
 private:
     void buildPages();
+    void layOut();
     void showPage(const WizardPage &page);
     void placeStored();
 

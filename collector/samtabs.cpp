@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "entrypage.h"
+#include "exportwizard.h"
+#include "searchwindow.h"
 #include "widgets/dialogs.h"
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
@@ -733,7 +735,9 @@ void SamTabs::toolbarClicked(int number)
     case 15: m_files->Save(); break;
     case 17: m_files->New(); break;
     case 18: m_files->OpenStandard(); break;
-    default: break; // export and search open their windows in a later version
+    case 9: openExport(); break;
+    case 10: openSearch(); break;
+    default: break;
     }
 }
 
@@ -1068,7 +1072,48 @@ void SamTabs::closeEvent(QCloseEvent *event)
         return;
     }
     m_clockTimer->stop();
+    if (m_search)
+        m_search->close();
+    if (m_export)
+        m_export->reject();
     event->accept();
+}
+
+void SamTabs::openExport()
+{
+    setButtonDown(Button::Export, true);
+    setStatusText(QStringLiteral(" Export der Sammlung"));
+    ShowBusy();
+    ExportWizard wizard(*m_model, this);
+    m_export = &wizard;
+    wizard.exec();
+    ShowReady();
+    setButtonDown(Button::Export, false);
+    setStatusText(QStringLiteral("Bereit."));
+}
+
+void SamTabs::openSearch()
+{
+    if (m_search) {
+        // Already open: the button stays down.
+        setButtonDown(Button::Search, true);
+        return;
+    }
+    ShowBusy();
+    setButtonDown(Button::Search, true);
+    m_search = new SearchWindow(*m_model, this);
+    connect(m_search, &SearchWindow::matchFound, this, [this](int row) {
+        QAbstractItemView *list = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
+        const QModelIndex index = m_model->index(row, 0);
+        list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->scrollTo(index);
+    });
+    connect(m_search, &SearchWindow::closed, this, [this] {
+        m_search.clear();
+        setButtonDown(Button::Search, false);
+    });
+    m_search->show();
+    ShowReady();
 }
 
 } // namespace qav

@@ -8,6 +8,7 @@
 #include "collectorsettings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -31,6 +32,8 @@ class Clock;
 class CollectionFiles;
 class CollectionModel;
 class EntryPage;
+class ExportWizard;
+class SearchWindow;
 class StatusIndicators;
 
 class SamTabs : public QMainWindow, public CollectorDisplay {
@@ -150,6 +153,9 @@ private:
     // A command may start only while no other runs (a reading lets the window's events
     // through); true when it is refused.
     bool refusedWhileBusy();
+    // Buttons 9 and 10: the export wizard (modal) and the search window (modeless).
+    void openExport();
+    void openSearch();
     double listWidthTwips() const;
 
     const Clock &m_clock;
@@ -157,6 +163,8 @@ private:
     QString m_installFolder;
     CollectionModel *m_model = nullptr;
     std::unique_ptr<CollectionFiles> m_files;
+    QPointer<ExportWizard> m_export;
+    QPointer<SearchWindow> m_search;
     View m_view = View::Report;
     CloseCause m_closeCause = CloseCause::CloseBox;
     bool m_sessionEnded = false;

@@ -74,7 +74,7 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     Buch_zur_Lupe = new QLabel(this);
     Buch_zur_Lupe->setObjectName(QStringLiteral("Buch_zur_Lupe"));
     Buch_zur_Lupe->setAccessibleName(QStringLiteral("Buch"));
-    placeTwips(Buch_zur_Lupe, 150, 180, 600, 780);
+    placeTwips(Buch_zur_Lupe, 120, 150, 600, 780);
     Buch_zur_Lupe->setPixmap(bookPicture(Buch_zur_Lupe->width(), Buch_zur_Lupe->height()));
     Lupe = new QLabel(this);
     Lupe->setObjectName(QStringLiteral("Lupe"));
@@ -84,34 +84,34 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
 
     Label1 = new QLabel(kNamesLabel, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    placeTwips(Label1, 1050, 90, 2300, 255);
+    placeTwips(Label1, 870, 60, 2550, 255);
     Label1->installEventFilter(this);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Suchtext"));
-    placeTwips(Text1, 1050, 360, 2300, 330);
+    placeTwips(Text1, 870, 330, 2580, 330);
     Label1->setBuddy(Text1);
 
     optSuchName = new QRadioButton(QStringLiteral("nur &Namen"), this);
     optSuchName->setObjectName(QStringLiteral("optSuchName"));
-    placeTwips(optSuchName, 1050, 780, 1200, 270);
+    placeTwips(optSuchName, 870, 720, 1700, 270);
     optSuchName->setChecked(true);
     optAreaAlles = new QRadioButton(QStringLiteral("alles an&dere"), this);
     optAreaAlles->setObjectName(QStringLiteral("optAreaAlles"));
-    placeTwips(optAreaAlles, 2300, 780, 1300, 270);
+    placeTwips(optAreaAlles, 870, 1020, 1700, 270);
     chkabblenden = new QCheckBox(QStringLiteral("ab&blenden"), this);
     chkabblenden->setObjectName(QStringLiteral("chkabblenden"));
-    placeTwips(chkabblenden, 1050, 1050, 1300, 270);
+    placeTwips(chkabblenden, 2670, 1020, 1500, 270);
     chkabblenden->setChecked(true);
 
     cmdFind = new QPushButton(QStringLiteral("Beginnen"), this);
     cmdFind->setObjectName(QStringLiteral("cmdFind"));
-    placeTwips(cmdFind, 3555, 360, 1110, 375);
+    placeTwips(cmdFind, 3600, 120, 1110, 375);
     cmdFind->setDefault(true);
     cmdFind->setEnabled(false);
     cmdcancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cmdcancel->setObjectName(QStringLiteral("cmdcancel"));
-    placeTwips(cmdcancel, 3555, 840, 1110, 375);
+    placeTwips(cmdcancel, 3600, 570, 1110, 375);
     cmdcancel->setAutoDefault(false);
 
     // The order the Tab key takes.
@@ -170,6 +170,9 @@ void SearchWindow::showEvent(QShowEvent *event)
         return;
     m_placed = true;
     move(CentredOn(parentWidget()->window()->frameGeometry(), frameGeometry().size()));
+    // Opened by a click in the main window, the search text takes the keyboard at once.
+    activateWindow();
+    Text1->setFocus();
 }
 
 bool SearchWindow::eventFilter(QObject *watched, QEvent *event)

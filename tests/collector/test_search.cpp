@@ -2,6 +2,7 @@
 #include "collectordisplay.h"
 #include "entryeditor.h"
 #include "fixedclock.h"
+#include "samtabs.h"
 #include "search.h"
 #include "searchwindow.h"
 #include "testsupport.h"
@@ -13,6 +14,10 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
 
 using namespace qav;
 using namespace qav::test;
@@ -313,6 +318,46 @@ private Q_SLOTS:
         QVERIFY(w->searchText()->hasFocus());
         QCOMPARE(w->frameGeometry().topLeft(), CentredOn(f.main.frameGeometry(), w->frameGeometry().size()));
         w->close();
+    }
+
+    // The main window's button 10: opens the search once and stays down while it is open;
+    // the matches are highlighted in the list; closing the window releases the button, and
+    // closing the collector closes the search window.
+    void fromTheMainWindow()
+    {
+        FixedClock clock(QDate(2024, 5, 17));
+        ScopedDialogs dialogs;
+        SamTabs main(clock);
+        main.model().appendRows(people());
+        main.setButtonEnabled(CollectorDisplay::Button::Search, true);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseClick(main.toolButton(10), Qt::LeftButton);
+        auto *search = main.findChild<SearchWindow *>();
+        QVERIFY(search);
+        QVERIFY(search->isVisible());
+        QVERIFY(main.toolButton(10)->isDown());
+        main.toolbarClicked(10);
+        QCOMPARE(main.findChildren<SearchWindow *>().size(), 1);
+
+        search->searchText()->setText(QStringLiteral("mü"));
+        QTest::keyClick(search->searchText(), Qt::Key_Return);
+        QList<int> selected;
+        for (const QModelIndex &i : main.reportView()->selectionModel()->selectedRows())
+            selected << i.row();
+        std::sort(selected.begin(), selected.end());
+        QCOMPARE(selected, (QList<int>{0, 2}));
+        QVERIFY(main.model().row(0).dimmed && main.model().row(2).dimmed);
+
+        QTest::keyClick(search->searchText(), Qt::Key_Escape);
+        QVERIFY(!main.toolButton(10)->isDown());
+        QTRY_VERIFY(main.findChildren<SearchWindow *>().isEmpty());
+
+        main.toolbarClicked(10);
+        QPointer<SearchWindow> again = main.findChild<SearchWindow *>();
+        QVERIFY(again);
+        main.close();
+        QTRY_VERIFY(again.isNull());
     }
 
     void centredOn_data()
