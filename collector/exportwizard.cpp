@@ -236,9 +236,8 @@ void ExportWizard::buildPages()
         m_check3 = new QCheckBox(QStringLiteral("ö&ffnen"), f);
         m_check3->setObjectName(QStringLiteral("Check3"));
         grid->addWidget(m_check3, 1, 0, Qt::AlignTop);
-        grid->addWidget(
-            textLabel(QStringLiteral("Öffnet nach der Sicherung die Exportdatei mit dem Texteditor \"Texteditor\""), f),
-            1, 1);
+        grid->addWidget(textLabel(QStringLiteral("Öffnet nach der Sicherung die Exportdatei mit dem Texteditor"), f), 1,
+                        1);
         l->addLayout(grid);
         l->addStretch();
     }
