@@ -6,6 +6,7 @@
 #include "core/companions.h"
 #include "core/settings.h"
 #include "core/sound.h"
+#include "entryeditor.h"
 #include "entrypage.h"
 #include "widgets/dialogs.h"
 #include "widgets/statusindicators.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +37,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 namespace qav {
 
@@ -47,6 +50,30 @@ constexpr auto kTitle = "Sammlungen";
 class EntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Renaming in place: the window decides whether it may start and takes the new name
+    // (the entry commands keep the file's rules).
+    std::function<bool(QLineEdit *)> startRename;
+    std::function<void(int, const QString &)> finishRename;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && startRename && !startRename(line)) {
+            delete editor;
+            return nullptr;
+        }
+        return editor;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && finishRename)
+            finishRename(index.row(), line->text());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -158,6 +185,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildToolbars();
     buildStatusBar();
     buildContextMenu();
+    buildEditing();
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
@@ -233,11 +261,7 @@ void SamTabs::buildControls()
     lblJT->setFont(bold);
     lblJT->setAccessibleName(QStringLiteral("aktueller Jahrestag"));
     lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    SSPanel1 = new QLabel(QStringLiteral("Sortierfortschritt"), m_listPage);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SSPanel1->setAlignment(Qt::AlignCenter);
-    SSPanel1->hide();
+    SSPanel1 = buildSortPanel(m_listPage);
     Eintragnummer = new QLabel(m_listPage);
     Eintragnummer->setObjectName(QStringLiteral("Eintragnummer"));
     Eintragnummer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -245,12 +269,18 @@ void SamTabs::buildControls()
     Eintragnummer->setAccessibleName(QStringLiteral("Eintragnummer"));
     Eintragnummer->setToolTip(QStringLiteral("Eintragnummer"));
 
-    auto *delegate = new EntryDelegate(this);
+    // One delegate for each view: a view answers only for the editors it opened.
+    auto makeDelegate = [this] {
+        auto *delegate = new EntryDelegate(this);
+        delegate->startRename = [this](QLineEdit *editor) { return startRename(editor); };
+        delegate->finishRename = [this](int row, const QString &name) { finishRename(row, name); };
+        return delegate;
+    };
     lvwJT = new QTreeView(m_listPage);
     lvwJT->setObjectName(QStringLiteral("lvwJT"));
     lvwJT->setAccessibleName(QStringLiteral("Sammlung"));
     lvwJT->setModel(m_model);
-    lvwJT->setItemDelegate(delegate);
+    lvwJT->setItemDelegate(makeDelegate());
     lvwJT->setRootIsDecorated(false);
     lvwJT->setItemsExpandable(false);
     lvwJT->setUniformRowHeights(true);
@@ -259,7 +289,6 @@ void SamTabs::buildControls()
     lvwJT->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwJT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwJT->setIconSize(QSize(16, 16));
-    lvwJT->setContextMenuPolicy(Qt::CustomContextMenu);
     lvwJT->header()->setStretchLastSection(false);
     lvwJT->header()->setMinimumSectionSize(1);
     lvwJT->header()->setSectionsMovable(false);
@@ -269,11 +298,10 @@ void SamTabs::buildControls()
     m_iconView->setAccessibleName(QStringLiteral("Sammlung"));
     m_iconView->setModel(m_model);
     m_iconView->setModelColumn(CollectionModel::NameColumn);
-    m_iconView->setItemDelegate(delegate);
+    m_iconView->setItemDelegate(makeDelegate());
     m_iconView->setSelectionModel(lvwJT->selectionModel());
     m_iconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_iconView->setUniformItemSizes(true);
     m_iconView->hide();
     for (QAbstractItemView *v :
@@ -283,10 +311,6 @@ void SamTabs::buildControls()
         connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
             if (current.isValid())
                 entryClicked(current);
-        });
-        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &at) {
-            if (m_contextMenuEnabled)
-                PopUpJT->popup(v->viewport()->mapToGlobal(at));
         });
         v->viewport()->setMouseTracking(true);
         v->viewport()->installEventFilter(this);
@@ -927,6 +951,8 @@ bool SamTabs::event(QEvent *e)
 
 bool SamTabs::eventFilter(QObject *watched, QEvent *e)
 {
+    if (editingEvent(watched, e))
+        return true;
     switch (e->type()) {
     case QEvent::Enter:
         if (watched == centralWidget())
@@ -1045,7 +1071,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 
 void SamTabs::closeEvent(QCloseEvent *event)
 {
-    if (m_files->isBusy()) {
+    if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();
         event->ignore();
