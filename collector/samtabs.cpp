@@ -88,7 +88,12 @@ protected:
         if (index.data(CollectionModel::DimmedRole).toBool()) {
             option->state &= ~QStyle::State_Enabled;
             option->palette.setCurrentColorGroup(QPalette::Disabled);
-            const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+            // The list's text colour is set for every colour group: the grey is a blend of
+            // it with the background, so it shows whatever colours the user chose.
+            const QColor text = option->palette.color(QPalette::Active, QPalette::Text);
+            const QColor base = option->palette.color(QPalette::Active, QPalette::Base);
+            const QColor grey((text.red() + 2 * base.red()) / 3, (text.green() + 2 * base.green()) / 3,
+                              (text.blue() + 2 * base.blue()) / 3);
             option->palette.setColor(QPalette::Text, grey);
             option->palette.setColor(QPalette::HighlightedText, grey);
         }

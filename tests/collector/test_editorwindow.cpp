@@ -462,6 +462,29 @@ private Q_SLOTS:
         QVERIFY(!c->model().isModified());
     }
 
+    // The list's own text colour is set for every colour group, so a dimmed row must not
+    // take the disabled group's text colour: it would look like any other row.
+    void dimmedRowsLookGrey()
+    {
+        Window c;
+        c.open({line("Anna", "01.02.1960"), line("Bernd", "02.02.1960"), line("Carla", "03.02.1960")});
+        c.clickRow(0);
+        c.shiftRightClick(0);
+        QVERIFY(c->model().row(0).dimmed);
+        c.clickRow(1); // the dimmed row no longer highlighted
+        const QImage shot = c.list()->viewport()->grab().toImage();
+        // The darkest pixel of a row's date: the text's colour.
+        auto darkest = [&](int row) {
+            const QRect r = c.list()->visualRect(c->model().index(row, CollectionModel::DateColumn));
+            int best = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    best = std::min(best, qGray(shot.pixel(x, y)));
+            return best;
+        };
+        QVERIFY2(darkest(0) > darkest(2) + 60, qPrintable(QStringLiteral("%1 / %2").arg(darkest(0)).arg(darkest(2))));
+    }
+
     void multiChangeOfTheRemark()
     {
         Window c;
