@@ -7,10 +7,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,9 +29,43 @@ QIcon symbolPicture(int symbol)
 
 namespace {
 
-QLineEdit *field(QWidget *parent, const char *name, const QString &accessibleName, int maxLength = 0)
+// An editor field: hands its keys, focus changes and the mouse's arrival to the page before
+// it acts on them itself.
+class FieldEdit final : public QLineEdit {
+public:
+    FieldEdit(EntryPage *page, EditorField field) : QLineEdit(page), m_page(page), m_field(field) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!m_page->fieldKey(this, m_field, event))
+            QLineEdit::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        m_page->fieldEntered(this, m_field);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        m_page->fieldLeft(this, m_field, event->reason());
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QLineEdit::enterEvent(event);
+        m_page->fieldHovered(m_field);
+    }
+
+private:
+    EntryPage *m_page;
+    EditorField m_field;
+};
+
+QLineEdit *makeField(EntryPage *parent, EditorField f, const char *name, const QString &accessibleName,
+                     int maxLength = 0)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new FieldEdit(parent, f);
     e->setObjectName(QLatin1String(name));
     e->setAccessibleName(accessibleName);
     if (maxLength > 0) {
@@ -67,12 +103,12 @@ QLabel *picture(QWidget *parent, const char *name, const QIcon &icon, const QStr
 EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EntryPage"));
-    EG_Name = field(this, "EG_Name", QStringLiteral("Name / Beschreibung"));
+    EG_Name = makeField(this, EditorField::Name, "EG_Name", QStringLiteral("Name / Beschreibung"));
     EG_Name->setText(QStringLiteral("Name zum Jahrestag"));
-    EG_Tag = field(this, "EG_Tag", QStringLiteral("Tag"), 2);
-    EG_Monat = field(this, "EG_Monat", QStringLiteral("Monat"), 2);
-    EG_Jahr = field(this, "EG_Jahr", QStringLiteral("Jahr"), 4);
-    EG_REM = field(this, "EG_REM", QStringLiteral("Notiz"));
+    EG_Tag = makeField(this, EditorField::Day, "EG_Tag", QStringLiteral("Tag"), 2);
+    EG_Monat = makeField(this, EditorField::Month, "EG_Monat", QStringLiteral("Monat"), 2);
+    EG_Jahr = makeField(this, EditorField::Year, "EG_Jahr", QStringLiteral("Jahr"), 4);
+    EG_REM = makeField(this, EditorField::Remark, "EG_REM", QStringLiteral("Notiz"));
     EG_REM->setText(QStringLiteral("Bemerkungen zum Jahrestag"));
 
     Image2 = picture(this, "Image2", symbolPicture(kSymbolCount), QStringLiteral("gewähltes Symbol"));
@@ -90,6 +126,7 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
         auto *b = new QToolButton(PNLSymbole);
         b->setObjectName(QStringLiteral("Image1_%1").arg(i + 1));
         b->setAutoRaise(true);
+        b->setCheckable(true); // the picked picture is shown framed
         b->setIconSize(QSize(32, 32));
         b->setFixedSize(38, 38);
         b->setFocusPolicy(Qt::NoFocus); // the scroll bar and the space key choose by keyboard
@@ -103,11 +140,14 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     HSSymbol->setPageStep(kChooserPictures);
     HSSymbol->setAccessibleName(QStringLiteral("Symbolauswahl"));
     HSSymbol->setFocusPolicy(Qt::StrongFocus);
+    // A scroll bar inverts its keys by default; Right must show the next symbols.
+    HSSymbol->setInvertedControls(false);
     chooser->addWidget(HSSymbol);
     PNLSymbole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(HSSymbol, &QScrollBar::valueChanged, this, &EntryPage::showChooserSymbols);
     showChooserSymbols(HSSymbol->value());
 
+    // Return on a button presses it: an entry goes in by the keyboard alone.
     Neu_sichern = new QPushButton(QStringLiteral("Hinzufügen"), this);
     Neu_sichern->setObjectName(QStringLiteral("Neu_sichern"));
     ImgNeu = picture(this, "ImgNeu", toolbarPicture(22), QStringLiteral("neuer Eintrag"));
@@ -116,6 +156,8 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     Img_Edit = picture(this, "Img_Edit", toolbarPicture(20), QStringLiteral("Eintrag ändern"));
     cmdKollektiv = new QPushButton(QStringLiteral("aktives Feld auf Auswahl anwenden"), this);
     cmdKollektiv->setObjectName(QStringLiteral("cmdKollektiv"));
+    for (QPushButton *b : {Neu_sichern, Edit_sichern, cmdKollektiv})
+        b->setAutoDefault(true);
     // The editor starts in its mode for a new entry.
     Edit_sichern->hide();
     Img_Edit->hide();
@@ -168,11 +210,249 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     setTabOrder(EG_Jahr, EG_REM);
     setTabOrder(EG_REM, HSSymbol);
     setTabOrder(HSSymbol, Neu_sichern);
+    setTabOrder(Neu_sichern, Edit_sichern);
+    setTabOrder(Edit_sichern, cmdKollektiv);
 }
 
 int EntryPage::firstShownSymbol() const
 {
     return HSSymbol->value();
+}
+
+QLineEdit *EntryPage::field(EditorField f) const
+{
+    switch (f) {
+    case EditorField::Name: return EG_Name;
+    case EditorField::Day: return EG_Tag;
+    case EditorField::Month: return EG_Monat;
+    case EditorField::Year: return EG_Jahr;
+    case EditorField::Remark: return EG_REM;
+    }
+    return nullptr;
+}
+
+void EntryPage::attach(EntryEditor *editor)
+{
+    m_editor = editor;
+    // The editor starts with what the fields show (the design texts).
+    for (int f = 0; f < 5; ++f)
+        m_editor->setFieldText(EditorField(f), field(EditorField(f))->text());
+    for (int f = 0; f < 5; ++f) {
+        QLineEdit *edit = field(EditorField(f));
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, f](const QString &text) {
+            const QString kept = m_editor->fieldChanged(EditorField(f), text);
+            if (kept != edit->text())
+                edit->setText(kept);
+        });
+    }
+    connect(HSSymbol, &QScrollBar::valueChanged, this, [this](int first) { m_editor->scrollSymbols(first); });
+    for (int i = 0; i < kChooserPictures; ++i) {
+        QToolButton *b = Image1[size_t(i)];
+        // The editor frames the picked picture (a click would otherwise toggle it off).
+        connect(b, &QToolButton::clicked, this, [this, i] { m_editor->pickSymbol(i + 1); });
+        b->installEventFilter(this);
+    }
+    Image2->installEventFilter(this);
+    HSSymbol->installEventFilter(this);
+    cmdKollektiv->installEventFilter(this);
+    showEditorState(m_editor->state());
+}
+
+QWidget *EntryPage::firstFocus() const
+{
+    if (!m_editor || m_editor->mode() != EditorMode::MultiChange)
+        return EG_Name;
+    for (int f = 0; f < 5; ++f)
+        if (m_editor->state().isEnabled(EditorField(f)))
+            return field(EditorField(f));
+    return HSSymbol;
+}
+
+// ---- EditorDisplay ---------------------------------------------------------------------
+
+void EntryPage::showEditorState(const EditorState &state)
+{
+    ImgNeu->setVisible(state.newVisible());
+    Neu_sichern->setVisible(state.newVisible());
+    Neu_sichern->setEnabled(state.newEnabled);
+    Img_Edit->setVisible(state.editVisible());
+    Edit_sichern->setVisible(state.editVisible());
+    Edit_sichern->setEnabled(state.editEnabled);
+    cmdKollektiv->setVisible(state.kollektivVisible());
+    for (int f = 0; f < 5; ++f)
+        field(EditorField(f))->setEnabled(state.isEnabled(EditorField(f)));
+    PNLSymbole->setEnabled(state.chooserEnabled);
+    Image2->setEnabled(state.chooserEnabled);
+}
+
+void EntryPage::setFieldText(EditorField f, const QString &text)
+{
+    QLineEdit *edit = field(f);
+    if (edit->text() == text)
+        return;
+    const bool selectAll = edit->hasFocus();
+    edit->setText(text);
+    if (selectAll)
+        edit->selectAll();
+}
+
+QWidget *EntryPage::focusTarget(EditorFocus target) const
+{
+    switch (target) {
+    case EditorFocus::Stay: return nullptr;
+    case EditorFocus::Name: return EG_Name;
+    case EditorFocus::Day: return EG_Tag;
+    case EditorFocus::Month: return EG_Monat;
+    case EditorFocus::Year: return EG_Jahr;
+    case EditorFocus::Remark: return EG_REM;
+    case EditorFocus::Button:
+        return m_editor && m_editor->mode() == EditorMode::Edit          ? Edit_sichern
+               : m_editor && m_editor->mode() == EditorMode::MultiChange ? cmdKollektiv
+                                                                         : Neu_sichern;
+    case EditorFocus::Kollektiv: return cmdKollektiv;
+    }
+    return nullptr;
+}
+
+void EntryPage::setFocus(EditorFocus target)
+{
+    QWidget *w = focusTarget(target);
+    if (!w || !w->isEnabled())
+        return;
+    if (w->hasFocus()) {
+        // Already there (the name after "Hinzufügen" clicked by the mouse): entered again.
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->selectAll();
+        return;
+    }
+    w->setFocus(Qt::TabFocusReason);
+}
+
+void EntryPage::showTab(int tab)
+{
+    Q_EMIT tabRequested(tab);
+}
+
+void EntryPage::setHelpText(const QString &text)
+{
+    Q_EMIT helpRequested(text);
+}
+
+void EntryPage::showEntrySymbol(int symbol)
+{
+    m_entrySymbol = symbol;
+    Image2->setPixmap(symbolPicture(symbol).pixmap(32, 32));
+}
+
+void EntryPage::showSymbolChooser(int first, int framed)
+{
+    if (HSSymbol->value() != first) {
+        const QSignalBlocker block(HSSymbol);
+        HSSymbol->setValue(first);
+        showChooserSymbols(first);
+    }
+    for (int i = 0; i < kChooserPictures; ++i)
+        Image1[size_t(i)]->setChecked(i + 1 == framed);
+}
+
+// ---- Field events ----------------------------------------------------------------------
+
+bool EntryPage::fieldKey(QLineEdit *edit, EditorField f, QKeyEvent *event)
+{
+    if (!m_editor)
+        return false;
+    // Shortcuts (undo, copy, paste) work as in every field; what they type is checked as
+    // any change is.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    FieldText before;
+    before.text = edit->text();
+    before.cursor = edit->cursorPosition();
+    before.selectionStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    before.selectionLength = int(edit->selectedText().length());
+    const KeyResult r = m_editor->keyPressed(f, before, {event->key(), event->text()});
+    switch (r.effect) {
+    case KeyEffect::Pass:
+    case KeyEffect::Accept: return false;
+    case KeyEffect::Refuse: return true;
+    case KeyEffect::Replace:
+        edit->setText(r.field.text);
+        if (r.field.selectionLength > 0)
+            edit->setSelection(r.field.selectionStart, r.field.selectionLength);
+        else
+            edit->setCursorPosition(r.field.cursor);
+        setFocus(r.moveTo);
+        return true;
+    case KeyEffect::MoveOn: setFocus(r.moveTo); return true;
+    }
+    return false;
+}
+
+void EntryPage::fieldEntered(QLineEdit *edit, EditorField f)
+{
+    if (!m_editor)
+        return;
+    const QString text = m_editor->fieldEntered(f);
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->selectAll();
+}
+
+void EntryPage::fieldLeft(QLineEdit *edit, EditorField f, Qt::FocusReason reason)
+{
+    // Another window (a box, a menu) taking the keyboard is no leaving of the field.
+    if (!m_editor || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    if (m_editor->fieldLeft(f)) {
+        // The text cannot stand: back into the field, unless the page went away meanwhile.
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit->isVisible() && edit->isEnabled())
+                edit->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void EntryPage::fieldHovered(EditorField f)
+{
+    Q_EMIT helpRequested(editorhelp::hover(f));
+}
+
+bool EntryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            if (watched == Image2)
+                Q_EMIT helpRequested(editorhelp::entrySymbolHover());
+            else if (qobject_cast<QToolButton *>(watched))
+                Q_EMIT helpRequested(editorhelp::symbolPictureHover());
+            break;
+        case QEvent::FocusIn:
+            if (watched == HSSymbol)
+                Q_EMIT helpRequested(editorhelp::scrollBarFocus());
+            else if (watched == cmdKollektiv)
+                Q_EMIT helpRequested(editorhelp::kollektivFocus());
+            break;
+        case QEvent::KeyPress:
+            if (watched == HSSymbol && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+                m_editor->spaceOnScrollBar();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EntryPage::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the editor for the list, which cancels what was being entered.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT tabRequested(0);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EntryPage::showChooserSymbols(int first)

@@ -6,6 +6,7 @@
 #include "core/companions.h"
 #include "core/settings.h"
 #include "core/sound.h"
+#include "entryeditor.h"
 #include "entrypage.h"
 #include "exportwizard.h"
 #include "searchwindow.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +39,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 namespace qav {
 
@@ -49,6 +52,30 @@ constexpr auto kTitle = "Sammlungen";
 class EntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Renaming in place: the window decides whether it may start and takes the new name
+    // (the entry commands keep the file's rules).
+    std::function<bool(QLineEdit *)> startRename;
+    std::function<void(int, const QString &)> finishRename;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && startRename && !startRename(line)) {
+            delete editor;
+            return nullptr;
+        }
+        return editor;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && finishRename)
+            finishRename(index.row(), line->text());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -63,7 +90,12 @@ protected:
         if (index.data(CollectionModel::DimmedRole).toBool()) {
             option->state &= ~QStyle::State_Enabled;
             option->palette.setCurrentColorGroup(QPalette::Disabled);
-            const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+            // The list's text colour is set for every colour group: the grey is a blend of
+            // it with the background, so it shows whatever colours the user chose.
+            const QColor text = option->palette.color(QPalette::Active, QPalette::Text);
+            const QColor base = option->palette.color(QPalette::Active, QPalette::Base);
+            const QColor grey((text.red() + 2 * base.red()) / 3, (text.green() + 2 * base.green()) / 3,
+                              (text.blue() + 2 * base.blue()) / 3);
             option->palette.setColor(QPalette::Text, grey);
             option->palette.setColor(QPalette::HighlightedText, grey);
         }
@@ -160,6 +192,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildToolbars();
     buildStatusBar();
     buildContextMenu();
+    buildEditing();
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
@@ -235,11 +268,7 @@ void SamTabs::buildControls()
     lblJT->setFont(bold);
     lblJT->setAccessibleName(QStringLiteral("aktueller Jahrestag"));
     lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    SSPanel1 = new QLabel(QStringLiteral("Sortierfortschritt"), m_listPage);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SSPanel1->setAlignment(Qt::AlignCenter);
-    SSPanel1->hide();
+    SSPanel1 = buildSortPanel(m_listPage);
     Eintragnummer = new QLabel(m_listPage);
     Eintragnummer->setObjectName(QStringLiteral("Eintragnummer"));
     Eintragnummer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -247,12 +276,18 @@ void SamTabs::buildControls()
     Eintragnummer->setAccessibleName(QStringLiteral("Eintragnummer"));
     Eintragnummer->setToolTip(QStringLiteral("Eintragnummer"));
 
-    auto *delegate = new EntryDelegate(this);
+    // One delegate for each view: a view answers only for the editors it opened.
+    auto makeDelegate = [this] {
+        auto *delegate = new EntryDelegate(this);
+        delegate->startRename = [this](QLineEdit *editor) { return startRename(editor); };
+        delegate->finishRename = [this](int row, const QString &name) { finishRename(row, name); };
+        return delegate;
+    };
     lvwJT = new QTreeView(m_listPage);
     lvwJT->setObjectName(QStringLiteral("lvwJT"));
     lvwJT->setAccessibleName(QStringLiteral("Sammlung"));
     lvwJT->setModel(m_model);
-    lvwJT->setItemDelegate(delegate);
+    lvwJT->setItemDelegate(makeDelegate());
     lvwJT->setRootIsDecorated(false);
     lvwJT->setItemsExpandable(false);
     lvwJT->setUniformRowHeights(true);
@@ -261,7 +296,6 @@ void SamTabs::buildControls()
     lvwJT->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwJT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwJT->setIconSize(QSize(16, 16));
-    lvwJT->setContextMenuPolicy(Qt::CustomContextMenu);
     lvwJT->header()->setStretchLastSection(false);
     lvwJT->header()->setMinimumSectionSize(1);
     lvwJT->header()->setSectionsMovable(false);
@@ -271,11 +305,10 @@ void SamTabs::buildControls()
     m_iconView->setAccessibleName(QStringLiteral("Sammlung"));
     m_iconView->setModel(m_model);
     m_iconView->setModelColumn(CollectionModel::NameColumn);
-    m_iconView->setItemDelegate(delegate);
+    m_iconView->setItemDelegate(makeDelegate());
     m_iconView->setSelectionModel(lvwJT->selectionModel());
     m_iconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_iconView->setUniformItemSizes(true);
     m_iconView->hide();
     for (QAbstractItemView *v :
@@ -285,10 +318,6 @@ void SamTabs::buildControls()
         connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
             if (current.isValid())
                 entryClicked(current);
-        });
-        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &at) {
-            if (m_contextMenuEnabled)
-                PopUpJT->popup(v->viewport()->mapToGlobal(at));
         });
         v->viewport()->setMouseTracking(true);
         v->viewport()->installEventFilter(this);
@@ -931,6 +960,8 @@ bool SamTabs::event(QEvent *e)
 
 bool SamTabs::eventFilter(QObject *watched, QEvent *e)
 {
+    if (editingEvent(watched, e))
+        return true;
     switch (e->type()) {
     case QEvent::Enter:
         if (watched == centralWidget())
@@ -1049,7 +1080,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 
 void SamTabs::closeEvent(QCloseEvent *event)
 {
-    if (m_files->isBusy()) {
+    if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();
         event->ignore();

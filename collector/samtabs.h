@@ -6,6 +6,7 @@
 
 #include "collectordisplay.h"
 #include "collectorsettings.h"
+#include "sorter.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,9 +17,12 @@
 class QAction;
 class QActionGroup;
 class QFrame;
+class QAbstractItemView;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -31,12 +35,14 @@ namespace qav {
 class Clock;
 class CollectionFiles;
 class CollectionModel;
+class EntryEditor;
 class EntryPage;
 class ExportWizard;
 class SearchWindow;
+struct ListSelection;
 class StatusIndicators;
 
-class SamTabs : public QMainWindow, public CollectorDisplay {
+class SamTabs : public QMainWindow, public CollectorDisplay, public SortDisplay {
     Q_OBJECT
 public:
     // `argument`: the collection named on the command line, or empty.
@@ -89,6 +95,13 @@ public:
     QFont listFont() const;
     QColor listBackground() const { return m_listBackground; }
     QColor listText() const { return m_listText; }
+    // Entry editing and sorting.
+    EntryEditor &editor() const { return *m_editor; }
+    Sorter &sorter() const { return *m_sorter; }
+    QFrame *sortPanel() const { return SSPanel1; }
+    QProgressBar *sortProgressBar() const { return m_sortProgress; }
+    // The entry last clicked (Eintragnummer) and the highlighted rows.
+    ListSelection listSelection() const;
     // The folder the companions are started from (the install folder; tests use another).
     void setInstallFolder(const QString &folder) { m_installFolder = folder; }
 
@@ -117,6 +130,11 @@ public:
     void beep() override;
     QWidget *dialogParent() override { return this; }
 
+    // SortDisplay
+    void sortStarted() override;
+    void sortProgress(int percent) override;
+    void sortEnded(const QString &statusText) override;
+
 public Q_SLOTS:
     void setView(View view);
     // Tool bar click with the button's position.
@@ -127,6 +145,9 @@ public Q_SLOTS:
     void controlCentre();
     void exitClicked();
     void showMouseInfo();
+    // The sort tool bar's button 1..4; a click on the status bar or the progress panel.
+    void sortClicked(int button);
+    void abortSort();
 
 protected:
     bool event(QEvent *event) override;
@@ -158,6 +179,18 @@ private:
     void openSearch();
     double listWidthTwips() const;
 
+    // Entry editing and sorting (samtabsediting.cpp).
+    void buildEditing();
+    QFrame *buildSortPanel(QWidget *parent);
+    bool editingEvent(QObject *watched, QEvent *event);
+    void tabChanged(int index);
+    // Entry commands wait while a collection is read or written or the list is sorted.
+    bool editRefused();
+    void openContextMenu(const QPoint &globalPos);
+    bool startRename(QLineEdit *editor);
+    void finishRename(int row, const QString &name);
+    QAbstractItemView *shownList() const;
+
     const Clock &m_clock;
     QString m_argument;
     QString m_installFolder;
@@ -185,7 +218,8 @@ private:
     QTreeView *lvwJT = nullptr;
     QListView *m_iconView = nullptr;
     QLabel *lblJT = nullptr;
-    QLabel *SSPanel1 = nullptr;
+    QFrame *SSPanel1 = nullptr;
+    QProgressBar *m_sortProgress = nullptr;
     QLabel *Eintragnummer = nullptr;
     QToolBar *tbrButtons = nullptr;
     QToolBar *Toolbar1 = nullptr;
@@ -200,6 +234,13 @@ private:
     QTimer *m_clockTimer = nullptr;
     std::array<QAction *, 19> m_tools{}; // tbrButtons by position (none for separators)
     QActionGroup *m_viewGroup = nullptr;
+
+    std::unique_ptr<EntryEditor> m_editor;
+    std::unique_ptr<Sorter> m_sorter;
+    // A right click opens the menu once no second click makes it a right double click.
+    QTimer *m_rightClick = nullptr;
+    QPoint m_rightClickAt;
+    bool m_rightDoubleClicked = false;
 };
 
 } // namespace qav
