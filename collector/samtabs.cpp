@@ -315,10 +315,16 @@ void SamTabs::buildControls()
          {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)}) {
         connect(v, &QAbstractItemView::clicked, this, &SamTabs::entryClicked);
         // The keyboard moves the current entry as a click does.
-        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-            if (current.isValid())
-                entryClicked(current);
-        });
+        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, v](const QModelIndex &current) {
+                    if (!current.isValid())
+                        return;
+                    // The entry shown above the list is also highlighted, so the keys that act on
+                    // highlighted rows (Delete) act on it.
+                    if (!v->selectionModel()->hasSelection())
+                        v->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    entryClicked(current);
+                });
         v->viewport()->setMouseTracking(true);
         v->viewport()->installEventFilter(this);
     }
@@ -699,6 +705,7 @@ void SamTabs::clearEntryLabels()
 {
     lblJT->clear();
     Eintragnummer->clear();
+    m_clickedRow = -1;
 }
 
 void SamTabs::processEvents()
@@ -926,6 +933,7 @@ void SamTabs::entryClicked(const QModelIndex &index)
     const CollectorRow &row = m_model->row(index.row());
     const QString sep = QStringLiteral("  ~  ");
     lblJT->setText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
+    m_clickedRow = index.row();
     Eintragnummer->setText(QLatin1Char(' ') + QString::number(index.row() + 1));
     setHelp(QString::fromUtf8(kHelpListClicked));
 }

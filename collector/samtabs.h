@@ -221,6 +221,8 @@ private:
     QFrame *SSPanel1 = nullptr;
     QProgressBar *m_sortProgress = nullptr;
     QLabel *Eintragnummer = nullptr;
+    // The row Eintragnummer shows (-1: none), kept here so no command reads it back from the label.
+    int m_clickedRow = -1;
     QToolBar *tbrButtons = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QToolBar *Toolbar2 = nullptr;

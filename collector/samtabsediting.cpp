@@ -156,9 +156,7 @@ void SamTabs::buildEditing()
 ListSelection SamTabs::listSelection() const
 {
     ListSelection s;
-    bool ok = false;
-    const int number = Eintragnummer->text().trimmed().toInt(&ok);
-    s.current = ok ? number - 1 : -1;
+    s.current = m_clickedRow;
     for (const QModelIndex &i : lvwJT->selectionModel()->selectedRows())
         s.highlighted.append(i.row());
     return s;

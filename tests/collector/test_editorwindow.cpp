@@ -175,6 +175,12 @@ private Q_SLOTS:
         c.key(c.focus(), Qt::Key_Escape);
         QCOMPARE(c->tabs()->currentIndex(), 0);
         QCOMPARE(c.focus(), c.list());
+        // The entry the list shows as current is highlighted too, so Delete asks about it.
+        QVERIFY(!c->entryNumber()->text().isEmpty());
+        c.dialogs->answer(MsgResult::No);
+        c.key(c.list(), Qt::Key_Delete);
+        QCOMPARE(c.boxes().size(), 1);
+        QVERIFY(c.boxes()[0].text.contains(c->model().row(c.list()->currentIndex().row()).name));
     }
 
     void openYearOn29FebruaryIsRefused()
