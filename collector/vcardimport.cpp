@@ -70,9 +70,13 @@ qsizetype indexOutsideQuotes(QByteArrayView text, char c, qsizetype from = 0)
 // The property's name in upper case, without its group ("item1.BDAY" -> "BDAY").
 QByteArray propertyName(QByteArrayView line)
 {
+    // A name is short; a long line without a separator (a piece of a photo) has none.
+    constexpr qsizetype kLongestName = 256;
     qsizetype end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':')
         ++end;
+    if (end > kLongestName)
+        return {};
     QByteArrayView name = line.first(end);
     const qsizetype dot = name.lastIndexOf('.');
     if (dot >= 0)
@@ -89,9 +93,11 @@ bool isWanted(const QByteArray &name)
 // A value of version 2.1 in quoted-printable: a "=" at the end of its line joins the next.
 bool isQuotedPrintable(QByteArrayView firstLine)
 {
+    constexpr qsizetype kLongestHead = 4096;
     const qsizetype colon = indexOutsideQuotes(firstLine, ':');
-    const QByteArray head = (colon < 0 ? firstLine : firstLine.first(colon)).toByteArray().toUpper();
-    return head.contains("QUOTED-PRINTABLE");
+    if (colon < 0 || colon > kLongestHead)
+        return false;
+    return firstLine.first(colon).toByteArray().toUpper().contains("QUOTED-PRINTABLE");
 }
 
 struct Property {
