@@ -662,12 +662,13 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
         showReadError(code, path);
         return Outcome::Failed;
     }
-    const vcard::Result contacts = code == 0 ? vcard::parse(bytes) : vcard::Result();
+    const bool tooLarge = code < 0;
+    const vcard::Result contacts = tooLarge ? vcard::Result() : vcard::parse(bytes);
     bytes = QByteArray();
-    if (!contacts.isVCard) {
+    if (tooLarge || !contacts.isVCard) {
         stoppedEarly = true;
         m_display.setFilling(false);
-        const QString reason = code < 0
+        const QString reason = tooLarge
                                    ? QStringLiteral("Die Datei ist zu groß für eine Kontaktdatei (mehr als %1 MB):")
                                          .arg(vcard::kMaxFileBytes / (1024 * 1024))
                                    : QStringLiteral("Die Datei enthält keine Kontakte im vCard-Format:");
