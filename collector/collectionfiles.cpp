@@ -1,4 +1,5 @@
 #include "collectionfiles.h"
+#include "vcardimport.h"
 
 #include "core/clock.h"
 #include "core/collectionfile.h"
@@ -131,7 +132,7 @@ QString CollectionFiles::FileNameOf(const QString &path)
 QString CollectionFiles::savedNameFor(const QString &path)
 {
     const QString kind = fileKind(path);
-    if (kind == QLatin1String("DAT"))
+    if (kind == QLatin1String("DAT") || kind == QLatin1String("VCF"))
         return path.left(path.size() - 3) + QStringLiteral("QAV");
     if (kind == QLatin1String("QVB"))
         return path.left(path.size() - 4) + QStringLiteral("-(QVB).QAV");
@@ -157,7 +158,8 @@ bool CollectionFiles::continueDespiteChanges(DataLossText text)
 bool CollectionFiles::fileTypeAccepted(const QString &path)
 {
     const QString kind = fileKind(path);
-    if (kind == QLatin1String("QAV") || kind == QLatin1String("QVB") || kind == QLatin1String("DAT"))
+    if (kind == QLatin1String("QAV") || kind == QLatin1String("QVB") || kind == QLatin1String("DAT") ||
+        kind == QLatin1String("VCF"))
         return true;
     m_display.beep();
     const QString text =
@@ -171,7 +173,7 @@ bool CollectionFiles::fileTypeAccepted(const QString &path)
                              MsgIcon::Exclamation, MsgButtons::OkCancel, MsgResult::Cancel) == MsgResult::Ok;
 }
 
-std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, bool forAdd)
+FileDialogOptions CollectionFiles::readDialogOptions(const QString &title, bool forAdd)
 {
     FileDialogOptions o;
     o.title = title;
@@ -179,12 +181,18 @@ std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, b
                  forAdd ? FileFilter{QStringLiteral("QAV-Sicherheitskopien (*.qvb)"), QStringLiteral("*.qvb")}
                         : FileFilter{QStringLiteral("QAV-Sicherheitskopien (*.QVB)"), QStringLiteral("*.QVB")},
                  {QStringLiteral("Qavimor vor V2.0 (*.dat)"), QStringLiteral("*.dat")},
+                 {QStringLiteral("Kontakte (*.vcf)"), QStringLiteral("*.vcf")},
                  {QStringLiteral("Alle Dateien"), QStringLiteral("*.*")},
                  {QStringLiteral("Text-Dateien (*.txt)"), QStringLiteral("*.txt")}};
     o.filterIndex = 0;
     o.fileMustExist = true;
     o.pathMustExist = true;
-    std::optional<QString> chosen = dialogs().openFile(m_display.dialogParent(), o);
+    return o;
+}
+
+std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, bool forAdd)
+{
+    std::optional<QString> chosen = dialogs().openFile(m_display.dialogParent(), readDialogOptions(title, forAdd));
     if (chosen && chosen->isEmpty())
         chosen.reset();
     return chosen;
@@ -483,8 +491,10 @@ CollectionFiles::Outcome CollectionFiles::LoadCollection(const QString &path)
     m_pending.clear();
     m_sinceEvents.start();
     bool stoppedEarly = false;
-    const Outcome result =
-        fileKind(path) == QLatin1String("DAT") ? importOldFormat(path, stoppedEarly) : readRecords(path, stoppedEarly);
+    const QString kind = fileKind(path);
+    const Outcome result = kind == QLatin1String("DAT")   ? importOldFormat(path, stoppedEarly)
+                           : kind == QLatin1String("VCF") ? importContacts(path, stoppedEarly)
+                                                          : readRecords(path, stoppedEarly);
     if (!m_pending.isEmpty()) {
         m_model.appendRows(m_pending);
         m_model.setEntryCount(m_model.entryCount() + m_pending.size());
@@ -638,6 +648,54 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
     }
     // The collection exists only in memory until it is saved in the record format.
     m_model.setModified(true);
+    return Outcome::Done;
+}
+
+CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bool &stoppedEarly)
+{
+    QByteArray bytes;
+    const int code = vcard::readFile(path, bytes);
+    if (code > 0) {
+        stoppedEarly = true;
+        showReadError(code, path);
+        return Outcome::Failed;
+    }
+    const bool tooLarge = code < 0;
+    const vcard::Result contacts = tooLarge ? vcard::Result() : vcard::parse(bytes);
+    bytes = QByteArray();
+    if (tooLarge || !contacts.isVCard) {
+        stoppedEarly = true;
+        m_display.setFilling(false);
+        const QString reason = tooLarge
+                                   ? QStringLiteral("Die Datei ist zu groß für eine Kontaktdatei (mehr als %1 MB):")
+                                         .arg(vcard::kMaxFileBytes / (1024 * 1024))
+                                   : QStringLiteral("Die Datei enthält keine Kontakte im vCard-Format:");
+        dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0-Sammler: Fehler "),
+                          lines({reason, path, QString(), QStringLiteral("Es wurde nichts übernommen.")}),
+                          MsgIcon::Critical);
+        return Outcome::Failed;
+    }
+    for (const vcard::Entry &e : contacts.entries) {
+        m_pending.append({e.name, e.date, e.zodiac, e.remark, e.symbol, false});
+        keepResponsive();
+    }
+    keepResponsive(true);
+    m_display.setFilling(false);
+    const qsizetype taken = contacts.entries.size();
+    const QString takenLine = taken == 0 ? QStringLiteral("Aus den Kontakten wurde kein Jahrestag übernommen.")
+                              : taken == 1
+                                  ? QStringLiteral("Aus den Kontakten wurde 1 Jahrestag übernommen.")
+                                  : QStringLiteral("Aus den Kontakten wurden %1 Jahrestage übernommen.").arg(taken);
+    const QString skippedLine =
+        contacts.skippedCards == 0 ? QStringLiteral("Kein Kontakt wurde übersprungen.")
+        : contacts.skippedCards == 1
+            ? QStringLiteral("1 Kontakt ohne Datum wurde übersprungen.")
+            : QStringLiteral("%1 Kontakte ohne Datum wurden übersprungen.").arg(contacts.skippedCards);
+    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Import von Kontakten"),
+                      lines({takenLine, skippedLine}), MsgIcon::Information);
+    // The entries exist only in memory until they are saved as a collection.
+    if (taken > 0)
+        m_model.setModified(true);
     return Outcome::Done;
 }
 

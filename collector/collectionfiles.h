@@ -2,6 +2,7 @@
 
 #include "collectionmodel.h"
 #include "collectordisplay.h"
+#include "widgets/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -40,7 +41,8 @@ public:
     Outcome OpenFromCommandLine(const QString &argument);
 
     // Reads `path` into the list behind the rows already there: the record format, or the
-    // line format before 2.0 for a name ending in "DAT". Reports its own failures.
+    // line format before 2.0 for a name ending in "DAT", the birthdays and anniversaries of
+    // contacts for one ending in "VCF". Reports its own failures.
     Outcome LoadCollection(const QString &path);
     // Backup copy, then the whole list written to `path`; a failure shows the write error
     // box and changes nothing (old file, list and modified state stay as they were).
@@ -58,11 +60,13 @@ public:
     // The part of `path` after its last "/"; the whole path when it holds none.
     static QString FileNameOf(const QString &path);
     // The name a collection read from `path` is saved under: "X.dat" -> "X.QAV",
-    // "X.qvb" -> "X-(QVB).QAV"; any other path unchanged.
+    // "X.qvb" -> "X-(QVB).QAV", "X.vcf" -> "X.QAV"; any other path unchanged.
     static QString savedNameFor(const QString &path);
     // The code a failed write of `path` reports. A file that is being written need not exist
     // yet: "not found" there means a folder that cannot be written to, or no folder at all.
     static int writeErrorCode(const QString &path, int code);
+    // The file dialog of open and add.
+    static FileDialogOptions readDialogOptions(const QString &title, bool forAdd);
 
     // The longest time the reading and writing let pass without processing window events.
     static constexpr int kEventIntervalMs = 25;
@@ -75,6 +79,7 @@ private:
     void endCancelled(CollectorDisplay::Button button);
     Outcome readRecords(const QString &path, bool &stoppedEarly);
     Outcome importOldFormat(const QString &path, bool &stoppedEarly);
+    Outcome importContacts(const QString &path, bool &stoppedEarly);
     void showReadError(int code, const QString &path);
     void showWriteError(int code, const QString &path);
     int makeBackup(const QString &path);

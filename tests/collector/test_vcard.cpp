@@ -1,0 +1,436 @@
+// Birthdays and anniversaries from contacts files: the reading of vCard 2.1, 3.0 and 4.0
+// into entries, and the collector's open and add of such a file with scripted dialogs.
+
+#include "collectionfiles.h"
+#include "collectionmodel.h"
+#include "recordingdisplay.h"
+#include "testsupport.h"
+#include "vcardimport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace qav;
+using namespace qav::test;
+using Outcome = CollectionFiles::Outcome;
+
+namespace {
+
+const QString kInfoTitle = QStringLiteral("QAV 2.0 - Import von Kontakten");
+const QString kErrorTitle = QStringLiteral("QAV 2.0-Sammler: Fehler ");
+
+// One entry as "name|date|zodiac|symbol|remark".
+QString shown(const vcard::Entry &e)
+{
+    return QStringList{e.name, e.date, e.zodiac, QString::number(e.symbol), e.remark}.join(QLatin1Char('|'));
+}
+
+QStringList shown(const QList<vcard::Entry> &entries)
+{
+    QStringList out;
+    for (const vcard::Entry &e : entries)
+        out << shown(e);
+    return out;
+}
+
+QStringList shown(const CollectionModel &model)
+{
+    QStringList out;
+    for (const CollectorRow &r : model.rows())
+        out << QStringList{r.name, r.date, r.zodiac, QString::number(r.symbol), r.remark}.join(QLatin1Char('|'));
+    return out;
+}
+
+// Card lines joined with CR LF.
+QByteArray card(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+struct Case {
+    QTemporaryDir dir;
+    CollectionModel model;
+    RecordingDisplay display;
+    FixedClock clock{QDate(2024, 5, 17)};
+    ScopedDialogs dialogs;
+    CollectionFiles files{model, display, clock};
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = dir.filePath(name);
+        if (!writeFile(p, bytes))
+            qWarning("cannot write %s", qPrintable(p));
+        return p;
+    }
+    QList<DialogRecord> boxes() { return dialogs->messages(); }
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Three cards as a phone exports them: one birthday with year, one without, one card
+// without any date.
+QByteArray phoneExport()
+{
+    return card({"BEGIN:VCARD", "VERSION:3.0", "FN:Anna Schmidt", "N:Schmidt;Anna;;;", "BDAY:1970-01-02", "END:VCARD",
+                 "BEGIN:VCARD", "VERSION:3.0", "FN:Bernd Weber", "BDAY:--12-24", "ANNIVERSARY:19950610", "END:VCARD",
+                 "BEGIN:VCARD", "VERSION:3.0", "FN:Pizza Service", "TEL:0123", "END:VCARD"});
+}
+
+} // namespace
+
+class VCardTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { clearSettings(); }
+
+    // ---- Card texts to entries --------------------------------------------------------
+
+    void cards_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("skipped");
+
+        QTest::newRow("4.0 with year") << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Anna Schmidt", "BDAY:19700102",
+                                                "END:VCARD"})
+                                       << QStringList{"Anna Schmidt|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("4.0 without year, --MMDD")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Anna", "BDAY:--0315", "END:VCARD"})
+            << QStringList{"Anna|15.03.----|Fische|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("4.0 without year, --MM-DD")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Anna", "BDAY;VALUE=date:--03-15", "END:VCARD"})
+            << QStringList{"Anna|15.03.----|Fische|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("3.0 extended, name from N")
+            << card({"BEGIN:VCARD", "VERSION:3.0", "N:Schmidt;Anna;Maria;Dr.;jun.", "BDAY:1970-01-02", "END:VCARD"})
+            << QStringList{"Dr. Anna Maria Schmidt jun.|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("Apple without year")
+            << card({"BEGIN:VCARD", "VERSION:3.0", "FN:Carla", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-05", "END:VCARD"})
+            << QStringList{"Carla|05.03.----|Fische|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("Apple mark, but a real year")
+            << card({"BEGIN:VCARD", "VERSION:3.0", "FN:Carla", "BDAY;X-APPLE-OMIT-YEAR=1604:1980-03-05", "END:VCARD"})
+            << QStringList{"Carla|05.03.1980|Fische|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("2.1 quoted-printable UTF-8 umlauts, soft line break")
+            << card({"BEGIN:VCARD", "VERSION:2.1",
+                     "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=4D=C3=BC=6C=6C=65=72;=4A=C3=BC=72=67=65=6E;;;",
+                     "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=4A=C3=BC=72=67=65=6E=20=4D=C3=BC=",
+                     "=6C=6C=65=72=20=C3=9F", "BDAY:1965-07-30", "END:VCARD"})
+            << QStringList{"Jürgen Müller ß|30.07.1965|Löwe|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("2.1 quoted-printable Latin-1, bare parameter")
+            << card({"BEGIN:VCARD", "VERSION:2.1", "FN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:J=FCrgen M=FCller",
+                     "BDAY:19650730", "END:VCARD"})
+            << QStringList{"Jürgen Müller|30.07.1965|Löwe|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("2.1 Windows-1252 without charset")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:J\xFCrgen\r\nBDAY:19650730\r\nEND:VCARD\r\n")
+            << QStringList{"Jürgen|30.07.1965|Löwe|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("folded lines, CR LF and LF, blank and tab")
+            << QByteArray(
+                   "BEGIN:VCARD\nVERSION:4.0\r\nFN:Anna Le\r\n na Sch\n\tmidt\r\nBDAY:1970-\r\n 01-02\nEND:VCARD")
+            << QStringList{"Anna Lena Schmidt|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("2.1 folding keeps the blank")
+            << card({"BEGIN:VCARD", "VERSION:2.1", "FN:Anna", " Lena", "BDAY:19700102", "END:VCARD"})
+            << QStringList{"Anna Lena|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("escaped characters, double quote")
+            << card({"BEGIN:VCARD", "VERSION:3.0", R"(FN:M\"uller\, Anna \"Anni\"\; a\\b\nc)", "BDAY:1970-01-02",
+                     "END:VCARD"})
+            << QStringList{"M'uller, Anna 'Anni'; a\\b c|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("anniversary and birthday")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Eltern", "BDAY:19400101", "ANNIVERSARY:19600305", "END:VCARD"})
+            << QStringList{"Eltern|01.01.1940|Steinbock|3|Geburtstag", "Eltern|05.03.1960|Fische|4|Jahrestag"} << 1
+            << 0;
+        QTest::newRow("X-ANNIVERSARY in a group, the same day twice is one entry")
+            << card({"BEGIN:VCARD", "VERSION:3.0", "FN:Eltern", "item2.X-ANNIVERSARY:1960-03-05",
+                     "ANNIVERSARY:19600305", "END:VCARD"})
+            << QStringList{"Eltern|05.03.1960|Fische|4|Jahrestag"} << 1 << 0;
+        QTest::newRow("29 February with year and without")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Schaltjahr", "BDAY:19960229", "ANNIVERSARY:--0229", "END:VCARD"})
+            << QStringList{"Schaltjahr|29.02.1996|Fische|3|Geburtstag", "Schaltjahr|29.02.----|Fische|4|Jahrestag"} << 1
+            << 0;
+        QTest::newRow("29 February of a common year is no date")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Falsch", "BDAY:19970229", "END:VCARD"}) << QStringList{} << 1
+            << 1;
+        QTest::newRow("card without date is skipped")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:Pizza", "TEL:0123", "END:VCARD"}) << QStringList{} << 1 << 1;
+        QTest::newRow("date and time, the date taken")
+            << card({"BEGIN:VCARD", "VERSION:4.0", "FN:A", "BDAY:19531015T231000Z", "END:VCARD", "BEGIN:VCARD",
+                     "VERSION:3.0", "FN:B", "BDAY;VALUE=date-time:1953-10-15T23:10:00+01:00", "END:VCARD"})
+            << QStringList{"A|15.10.1953|Waage|3|Geburtstag", "B|15.10.1953|Waage|3|Geburtstag"} << 2 << 0;
+        QTest::newRow("texts, times and parts of a date are skipped") << card({"BEGIN:VCARD",
+                                                                               "VERSION:4.0",
+                                                                               "FN:A",
+                                                                               "BDAY;VALUE=text:circa 1800",
+                                                                               "END:VCARD",
+                                                                               "BEGIN:VCARD",
+                                                                               "VERSION:4.0",
+                                                                               "FN:B",
+                                                                               "BDAY:T102200",
+                                                                               "ANNIVERSARY:1985",
+                                                                               "END:VCARD",
+                                                                               "BEGIN:VCARD",
+                                                                               "VERSION:4.0",
+                                                                               "FN:C",
+                                                                               "BDAY:---15",
+                                                                               "ANNIVERSARY:1985-06",
+                                                                               "END:VCARD",
+                                                                               "BEGIN:VCARD",
+                                                                               "VERSION:4.0",
+                                                                               "FN:D",
+                                                                               "BDAY:0000-01-02",
+                                                                               "ANNIVERSARY;VALUE=text:1985-06-01",
+                                                                               "END:VCARD"})
+                                                                      << QStringList{} << 4 << 4;
+        QTest::newRow("several cards, lower case names")
+            << card({"begin:vcard", "version:3.0", "fn:Anna", "bday:1970-01-02", "end:vcard", "BEGIN:VCARD",
+                     "VERSION:3.0", "FN:Bernd", "END:VCARD", "Begin:VCard", "Version:4.0", "Fn:Carla",
+                     "Anniversary:20010601", "End:VCard"})
+            << QStringList{"Anna|02.01.1970|Steinbock|3|Geburtstag", "Carla|01.06.2001|Zwillinge|4|Jahrestag"} << 3
+            << 1;
+        QTest::newRow("a nested card belongs to the card around it")
+            << card({"BEGIN:VCARD", "VERSION:2.1", "FN:Chef", "AGENT:", "BEGIN:VCARD", "FN:Sekretariat",
+                     "BDAY:19800101", "END:VCARD", "BDAY:19500505", "END:VCARD"})
+            << QStringList{"Chef|05.05.1950|Stier|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("no name at all") << card({"BEGIN:VCARD", "VERSION:4.0", "BDAY:19700102", "END:VCARD"})
+                                        << QStringList{"Kontakt ohne Namen|02.01.1970|Steinbock|3|Geburtstag"} << 1
+                                        << 0;
+        QTest::newRow("a quoted-printable note does not end early")
+            << card({"BEGIN:VCARD", "VERSION:2.1", "FN:Anna", "NOTE;ENCODING=QUOTED-PRINTABLE:Merke=", "BDAY:19990909=",
+                     "END:VCARD=", "weiter", "BDAY:19700102", "END:VCARD"})
+            << QStringList{"Anna|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("cut off inside a card") << QByteArray("BEGIN:VCARD\r\nFN:Anna\r\nBDAY:19700102\r\n")
+                                               << QStringList{"Anna|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF"
+                          "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nBDAY:19700102\r\nEND:VCARD\r\n")
+            << QStringList{"Jürgen|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
+    }
+    void cards()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, entries);
+        QFETCH(int, cards);
+        QFETCH(int, skipped);
+        const vcard::Result r = vcard::parse(text);
+        QVERIFY(r.isVCard);
+        QCOMPARE(shown(r.entries), entries);
+        QCOMPARE(r.cards, cards);
+        QCOMPARE(r.skippedCards, skipped);
+    }
+
+    void notAVCard_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a collection") << QByteArray("\"Anna\",\"01.02.1960\",\"Wassermann\",3,\"\"\r\n");
+        QTest::newRow("a calendar") << card({"BEGIN:VCALENDAR", "BEGIN:VEVENT", "END:VEVENT", "END:VCALENDAR"});
+        QTest::newRow("binary") << QByteArray("\0\xFF\xFE\r\r\n=", 7);
+    }
+    void notAVCard()
+    {
+        QFETCH(QByteArray, text);
+        const vcard::Result r = vcard::parse(text);
+        QVERIFY(!r.isVCard);
+        QVERIFY(r.entries.isEmpty());
+        QCOMPARE(r.cards, 0);
+    }
+
+    // A huge property (a photo, or a name of megabytes) is passed over without being
+    // assembled; the card around it still counts.
+    void hugePropertiesArePassedOver()
+    {
+        const QByteArray photo = "PHOTO;ENCODING=b;TYPE=JPEG:" + QByteArray(3 * 1024 * 1024, 'A');
+        QByteArray folded = "FN:" + QByteArray(100, 'x');
+        for (int i = 0; i < 2000; ++i)
+            folded += "\r\n " + QByteArray(74, 'x');
+        const vcard::Result r = vcard::parse(
+            card({"BEGIN:VCARD", "VERSION:3.0", photo, folded, "N:Schmidt;Anna", "BDAY:1970-01-02", "END:VCARD"}));
+        QCOMPARE(shown(r.entries), QStringList{"Anna Schmidt|02.01.1970|Steinbock|3|Geburtstag"});
+    }
+
+    // ---- The collector's open and add ------------------------------------------------
+
+    void dialogsOfferContacts()
+    {
+        for (bool forAdd : {false, true}) {
+            const FileDialogOptions o = CollectionFiles::readDialogOptions(QStringLiteral("t"), forAdd);
+            QStringList descriptions;
+            for (const FileFilter &f : o.filters)
+                descriptions << f.description;
+            QCOMPARE(descriptions.size(), 6);
+            QCOMPARE(descriptions.at(0), QStringLiteral("QAV-Sammlungen (*.QAV)"));
+            QCOMPARE(descriptions.at(3), QStringLiteral("Kontakte (*.vcf)"));
+            QCOMPARE(o.filters.at(3).patterns, QStringLiteral("*.vcf"));
+            QCOMPARE(o.filterIndex, 0);
+        }
+    }
+
+    // Opened, contacts become a new collection that is saved beside them under ".QAV",
+    // never over the contacts file.
+    void openContacts_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("savedName");
+        QTest::newRow("vcf") << "Kontakte.vcf"
+                             << "Kontakte.QAV";
+        QTest::newRow("VCF") << "Telefon.VCF"
+                             << "Telefon.QAV";
+    }
+    void openContacts()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, savedName);
+        Case c;
+        const QString p = c.write(fileName, phoneExport());
+        c.dialogs->answerText(p);
+        QCOMPARE(c.files.Open(), Outcome::Done);
+        QCOMPARE(c.display.beeps, 0); // the file-type check passes "VCF"
+        QCOMPARE(shown(c.model), (QStringList{"Anna Schmidt|02.01.1970|Steinbock|3|Geburtstag",
+                                              "Bernd Weber|24.12.----|Steinbock|3|Geburtstag",
+                                              "Bernd Weber|10.06.1995|Zwillinge|4|Jahrestag"}));
+        QCOMPARE(c.model.entryCount(), qint64(3));
+        const QString saved = c.dir.filePath(savedName);
+        QCOMPARE(c.model.shownName(), saved);
+        QCOMPARE(c.model.currentPath(), saved);
+        QVERIFY(c.model.isModified());
+        QCOMPARE(c.boxes().size(), 1);
+        const DialogRecord box = c.boxes().at(0);
+        QCOMPARE(box.title, kInfoTitle);
+        QCOMPARE(box.icon, MsgIcon::Information);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        QCOMPARE(box.text, QStringLiteral("Aus den Kontakten wurden 3 Jahrestage übernommen.\n"
+                                          "1 Kontakt ohne Datum wurde übersprungen."));
+        QVERIFY(!c.display.busy);
+        QVERIFY(!c.display.filling);
+
+        QCOMPARE(c.files.Save(), Outcome::Done);
+        QCOMPARE(readBytes(p), phoneExport());
+        QCOMPARE(readBytes(saved), QByteArray("\"Anna Schmidt\",\"02.01.1970\",\"Steinbock\",3,\"Geburtstag\"\r\n"
+                                              "\"Bernd Weber\",\"24.12.3333\",\"Steinbock\",3,\"Geburtstag\"\r\n"
+                                              "\"Bernd Weber\",\"10.06.1995\",\"Zwillinge\",4,\"Jahrestag\"\r\n"));
+        QVERIFY(!c.model.isModified());
+    }
+
+    void openFromCommandLine()
+    {
+        Case c;
+        const QString p = c.write("Kontakte.vcf", phoneExport());
+        QCOMPARE(c.files.OpenFromCommandLine(p), Outcome::Done);
+        QCOMPARE(c.model.rowCount(), 3);
+        QCOMPARE(c.model.currentPath(), c.dir.filePath("Kontakte.QAV"));
+        QVERIFY(c.model.isModified());
+    }
+
+    void summaryWording_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("summary");
+        const QByteArray one = card({"BEGIN:VCARD", "FN:A", "BDAY:19700102", "END:VCARD"});
+        const QByteArray none = card({"BEGIN:VCARD", "FN:B", "END:VCARD"});
+        QTest::newRow("one, none skipped")
+            << one << "Aus den Kontakten wurde 1 Jahrestag übernommen.\nKein Kontakt wurde übersprungen.";
+        QTest::newRow("none, two skipped") << none + none
+                                           << "Aus den Kontakten wurde kein Jahrestag übernommen.\n"
+                                              "2 Kontakte ohne Datum wurden übersprungen.";
+    }
+    void summaryWording()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, summary);
+        Case c;
+        c.dialogs->answerText(c.write("k.vcf", text));
+        QCOMPARE(c.files.Open(), Outcome::Done);
+        QCOMPARE(c.boxes().size(), 1);
+        QCOMPARE(c.boxes().at(0).text, summary);
+        // Nothing taken: nothing to save.
+        QCOMPARE(c.model.isModified(), c.model.rowCount() > 0);
+    }
+
+    // Added to an open collection, the entries go behind its rows; the collection stays the
+    // target of the next save.
+    void addContacts()
+    {
+        Case c;
+        const QString collection =
+            c.write("Familie.qav", line("Dora", "01.01.2001", "Steinbock", 12, "Tante") + "\r\n");
+        c.dialogs->answerText(collection);
+        QCOMPARE(c.files.Open(), Outcome::Done);
+        QVERIFY(!c.model.isModified());
+        c.dialogs->clear();
+        c.dialogs->answerText(c.write("Kontakte.vcf", phoneExport()));
+        QCOMPARE(c.files.Add(), Outcome::Done);
+        QCOMPARE(shown(c.model),
+                 (QStringList{"Dora|01.01.2001|Steinbock|12|Tante", "Anna Schmidt|02.01.1970|Steinbock|3|Geburtstag",
+                              "Bernd Weber|24.12.----|Steinbock|3|Geburtstag",
+                              "Bernd Weber|10.06.1995|Zwillinge|4|Jahrestag"}));
+        QCOMPARE(c.model.entryCount(), qint64(4));
+        QCOMPARE(c.model.currentPath(), collection);
+        QVERIFY(c.model.isModified());
+        QCOMPARE(c.boxes().size(), 1);
+        QCOMPARE(c.boxes().at(0).title, kInfoTitle);
+    }
+
+    // A ".vcf" that holds no contacts, or one too large to read, adds nothing and says why.
+    void unusableContactsFile_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("no vCard") << false << "Die Datei enthält keine Kontakte im vCard-Format:";
+        QTest::newRow("too large") << true << "Die Datei ist zu groß für eine Kontaktdatei (mehr als 64 MB):";
+    }
+    void unusableContactsFile()
+    {
+        QFETCH(bool, tooLarge);
+        QFETCH(QString, firstLine);
+        for (bool add : {false, true}) {
+            Case c;
+            const QString collection = c.write("Familie.qav", line("Dora", "01.01.2001") + "\r\n");
+            if (add) {
+                c.dialogs->answerText(collection);
+                QCOMPARE(c.files.Open(), Outcome::Done);
+                c.dialogs->clear();
+            }
+            const QString p = c.write("Notiz.vcf", "Einkaufen: Brot, Milch\r\nBDAY:19700102\r\n");
+            if (tooLarge) {
+                // Sparse: the size is refused before anything is read.
+                QFile f(p);
+                QVERIFY(f.resize(vcard::kMaxFileBytes + 1));
+            }
+            c.dialogs->answerText(p);
+            QCOMPARE(add ? c.files.Add() : c.files.Open(), Outcome::Failed);
+            QCOMPARE(c.boxes().size(), 1);
+            const DialogRecord box = c.boxes().at(0);
+            QCOMPARE(box.title, kErrorTitle);
+            QCOMPARE(box.icon, MsgIcon::Critical);
+            QCOMPARE(box.text, firstLine + "\n" + p + "\n\nEs wurde nichts übernommen.");
+            QCOMPARE(c.model.rowCount(), add ? 1 : 0);
+            if (!add)
+                QVERIFY(!c.model.isModified());
+            QVERIFY(!c.display.filling);
+        }
+    }
+
+    // A FIFO named like contacts is never read (it would block): the not-found path.
+    void fifoIsNotRead()
+    {
+        Case c;
+        const QString p = c.dir.filePath("Kontakte.vcf");
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+        c.dialogs->answerText(p);
+        QCOMPARE(c.files.Open(), Outcome::Failed);
+        QVERIFY(c.boxes().size() >= 1);
+        QCOMPARE(c.boxes().constLast().title, kErrorTitle);
+        QCOMPARE(c.model.rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(VCardTest)
+#include "test_vcard.moc"

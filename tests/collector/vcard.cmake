@@ -1,0 +1,3 @@
+# Birthdays and anniversaries from contacts files (vCard), and the collector's open and add of them.
+qav_add_test(test_vcard SOURCES ${QAV_TEST_DIR}/test_vcard.cpp ${QAV_TEST_DIR}/recordingdisplay.h LIBS qav_collectorlib)
+target_include_directories(test_vcard PRIVATE ${QAV_TEST_DIR})
