@@ -57,6 +57,9 @@ struct Centre {
         return *window;
     }
     QCheckBox *box() const { return window->findChild<QCheckBox *>(QStringLiteral("chkAutostart")); }
+    // On the indicator: the box reaches wider than its text, and only its text and
+    // indicator take a click.
+    void click() const { QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2)); }
 };
 
 } // namespace
@@ -106,7 +109,7 @@ void TestCentreAutostart::onWritesValidEntryOffRemovesIt()
     Centre c;
     c.start();
     QVERIFY(!c.box()->isChecked());
-    QTest::mouseClick(c.box(), Qt::LeftButton);
+    c.click();
     QVERIFY(c.box()->isChecked());
     QVERIFY(c.dialogs->messages().isEmpty());
     const QByteArray text = fileBytes(entryPath());
@@ -121,7 +124,7 @@ void TestCentreAutostart::onWritesValidEntryOffRemovesIt()
         qWarning("desktop-file-validate is not installed: the entry is not validated");
     }
 
-    QTest::mouseClick(c.box(), Qt::LeftButton);
+    c.click();
     QVERIFY(!c.box()->isChecked());
     QVERIFY(!QFileInfo::exists(entryPath()));
     QVERIFY(c.dialogs->messages().isEmpty());
@@ -133,7 +136,7 @@ void TestCentreAutostart::folderInTheWay()
     Centre c;
     c.start();
     QVERIFY(!c.box()->isChecked());
-    QTest::mouseClick(c.box(), Qt::LeftButton);
+    c.click();
     // The box follows the entry: there is none.
     QVERIFY(!c.box()->isChecked());
     QCOMPARE(c.dialogs->messages().size(), 1);

@@ -135,19 +135,19 @@ void AutostartTest::execQuoting_data()
     QTest::addColumn<QString>("resident");
     QTest::addColumn<QString>("exec");
     QTest::newRow("installed") << QStringLiteral("/usr/lib/qavimor/QAV 20")
-                               << QStringLiteral(R"("/usr/lib/qavimor/QAV 20")");
+                               << QStringLiteral("\"/usr/lib/qavimor/QAV 20\"");
     QTest::newRow("nothing reserved") << QStringLiteral("/opt/qav/tray") << QStringLiteral("/opt/qav/tray");
-    QTest::newRow("blank and quote") << QStringLiteral(R"(/opt/Mein "Q" Ordner/QAV 20)")
-                                     << QStringLiteral(R"("/opt/Mein \\"Q\\" Ordner/QAV 20")");
-    QTest::newRow("dollar") << QStringLiteral("/opt/a$HOME/QAV 20") << QStringLiteral(R"("/opt/a\\$HOME/QAV 20")");
-    QTest::newRow("backtick") << QStringLiteral("/opt/`id`/QAV 20") << QStringLiteral(R"("/opt/\\`id\\`/QAV 20")");
-    QTest::newRow("backslash") << QStringLiteral(R"(/opt/a\b/QAV 20)") << QStringLiteral(R"("/opt/a\\\\b/QAV 20")");
-    QTest::newRow("percent, quoted") << QStringLiteral("/opt/100%/QAV 20") << QStringLiteral(R"("/opt/100%%/QAV 20")");
+    QTest::newRow("blank and quote") << QStringLiteral("/opt/Mein \"Q\" Ordner/QAV 20")
+                                     << QStringLiteral("\"/opt/Mein \\\\\"Q\\\\\" Ordner/QAV 20\"");
+    QTest::newRow("dollar") << QStringLiteral("/opt/a$HOME/QAV 20") << QStringLiteral("\"/opt/a\\\\$HOME/QAV 20\"");
+    QTest::newRow("backtick") << QStringLiteral("/opt/`id`/QAV 20") << QStringLiteral("\"/opt/\\\\`id\\\\`/QAV 20\"");
+    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/QAV 20") << QStringLiteral("\"/opt/a\\\\\\\\b/QAV 20\"");
+    QTest::newRow("percent, quoted") << QStringLiteral("/opt/100%/QAV 20") << QStringLiteral("\"/opt/100%%/QAV 20\"");
     QTest::newRow("percent alone") << QStringLiteral("/opt/100%f/tray") << QStringLiteral("/opt/100%%f/tray");
-    QTest::newRow("single quote") << QStringLiteral("/opt/it's/tray") << QStringLiteral(R"("/opt/it's/tray")");
-    QTest::newRow("semicolon") << QStringLiteral("/opt/a;b/tray") << QStringLiteral(R"("/opt/a;b/tray")");
-    QTest::newRow("tab") << QStringLiteral("/opt/a\tb/tray") << QStringLiteral(R"("/opt/a\tb/tray")");
-    QTest::newRow("umlaut") << QStringLiteral("/home/jürgen/QAV 20") << QStringLiteral(R"("/home/jürgen/QAV 20")");
+    QTest::newRow("single quote") << QStringLiteral("/opt/it's/tray") << QStringLiteral("\"/opt/it's/tray\"");
+    QTest::newRow("semicolon") << QStringLiteral("/opt/a;b/tray") << QStringLiteral("\"/opt/a;b/tray\"");
+    QTest::newRow("tab") << QStringLiteral("/opt/a\tb/tray") << QStringLiteral("\"/opt/a\\tb/tray\"");
+    QTest::newRow("umlaut") << QStringLiteral("/home/jürgen/QAV 20") << QStringLiteral("\"/home/jürgen/QAV 20\"");
 }
 
 // The Exec line as written, as a launcher reads it back, and as the validator sees it.
