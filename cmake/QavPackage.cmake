@@ -14,18 +14,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Qavimor developers <qavimor@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "reminds you of anniversaries
- Qavimor 2.0 keeps birthdays, wedding days, name days and dates of events in
- collections (.qav files). A resident in the notification area watches the date and
- shows the anniversaries due within a preview window of days, with the days to go,
- weekday, age, zodiac sign and remark. Five cooperating programs: the tray resident,
- the controller, the output, the collector (editor of collections) and the control
- centre.")
+# CPack wraps the long description and puts the summary before it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reminds you of anniversaries")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Qavimor 2.0 keeps birthdays, wedding days, name days and dates of events in collections (.qav files). \
+A resident in the notification area watches the date and shows the anniversaries due within a preview \
+window of days, with the days to go, weekday, age, zodiac sign and remark. Five cooperating programs: \
+the tray resident, the controller, the output, the collector (the editor of collections) and the control centre.")
 # The Qt libraries and the C++ runtime come from what the programs link. The suite's own two
-# libraries lie in the package itself, beside the programs.
+# libraries lie in the package itself, beside the programs: dpkg-shlibdeps finds them through
+# the programs' $ORIGIN run path, and is told where they are built in case it does not.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${QAV_INSTALL_FOLDER}")
 # German button texts of Qt's own dialogs, and the desktop's opener of the tips file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "")
 include(CPack)
