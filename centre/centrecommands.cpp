@@ -10,7 +10,7 @@ namespace qav {
 
 CentreCommands::CentreCommands(CentreDisplay &display, const QString &installFolder)
     : m_display(display), m_installFolder(installFolder.isEmpty() ? InstallFolder() : installFolder),
-      m_lastCollection(QStringLiteral("Jahrestage.QAV")),
+      m_lastCollection(QStringLiteral("Jahrestage.QAV")), m_autostart(programPath(Program::Tray, m_installFolder)),
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
 }
@@ -85,6 +85,17 @@ void CentreCommands::openTips()
     }
     m_display.ShowReady();
     m_display.setStatusText(QStringLiteral("Bereit."));
+}
+
+bool CentreCommands::setAutostart(bool on)
+{
+    m_display.ShowBusy();
+    QString error;
+    if (!(on ? m_autostart.enable(&error) : m_autostart.disable(&error)))
+        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kAutostartTitle), error, MsgIcon::Critical,
+                          MsgButtons::Ok);
+    m_display.ShowReady();
+    return m_autostart.isEnabled();
 }
 
 } // namespace qav

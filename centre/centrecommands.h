@@ -3,6 +3,7 @@
 // The control centre's commands that reach beyond its settings: the choice of the standard
 // collection, and the buttons that start the output and the collector or open the tips file.
 
+#include "core/autostart.h"
 #include "widgets/dialogs.h"
 
 #include <QString>
@@ -45,10 +46,20 @@ public:
     void startCollector();
     void openTips();
 
+    // "Beim &Anmelden starten": the tray resident of the install folder in the desktop's
+    // autostart. The entry itself is the state.
+    static constexpr auto kAutostartTitle = "QAV20-Zentrale: Autostart";
+    const Autostart &autostart() const { return m_autostart; }
+    bool autostartEnabled() const { return m_autostart.isEnabled(); }
+    // Writes or removes the entry; a failure shows a box. Returns whether an entry exists
+    // afterwards, which is what the check box shows.
+    bool setAutostart(bool on);
+
 private:
     CentreDisplay &m_display;
     QString m_installFolder;
     QString m_lastCollection;
+    Autostart m_autostart;
     std::function<bool(const QUrl &)> m_openUrl;
 };
 

@@ -404,6 +404,15 @@ void frmBrowser::buildKontrolle(QWidget *page)
     grid->addWidget(chkLeerlauf, 3, 1, 1, 3);
     grid->addWidget(chkLLTSA, 4, 2, 1, 2);
     grid->addWidget(chkShowLLT, 5, 1, 1, 3);
+    // Not a stored setting: the desktop's autostart entry is its state.
+    chkAutostart = addCheck(page, "chkAutostart", QStringLiteral("Beim &Anmelden starten"));
+    chkAutostart->setAccessibleName(QStringLiteral("Beim Anmelden starten"));
+    chkAutostart->setChecked(m_commands.autostartEnabled());
+    connect(chkAutostart, &QCheckBox::clicked, this,
+            [this](bool on) { chkAutostart->setChecked(m_commands.setAutostart(on)); });
+    grid->setRowMinimumHeight(6, 6);
+    grid->addWidget(picture(page, ":/qav/app.png", 20), 7, 0);
+    grid->addWidget(chkAutostart, 7, 1, 1, 3);
     v->addLayout(grid);
     v->addStretch(1);
 
@@ -418,6 +427,7 @@ void frmBrowser::buildKontrolle(QWidget *page)
     hoverText(chkLeerlauf, QStringLiteral("Häkchen = Kontrolleur prüft ob Ausgabe erfolgreich wäre"));
     hoverText(chkLLTSA, QStringLiteral("Empfohlen bei aktiver Mehrfachkontrolle."));
     hoverText(chkShowLLT, QStringLiteral("Häkchen = zeigt Grundeinstellungen (vor Ausgabe) an"));
+    hoverText(chkAutostart, QStringLiteral("Häkchen = QAV 20 startet bei jeder Anmeldung am Desktop (Autostart)"));
 }
 
 void frmBrowser::buildKlang(QWidget *page)
@@ -648,6 +658,7 @@ void frmBrowser::start()
     m_clockTimer->start();
     placeWindow();
     loadSettings();
+    chkAutostart->setChecked(m_commands.autostartEnabled());
     if (readSwitch(setting::centre::Sound)) {
         const QString file = readText(setting::centre::Sound0);
         if (!file.isEmpty())

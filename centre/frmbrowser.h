@@ -137,6 +137,7 @@ private:
     QCheckBox *chkLeerlauf = nullptr;
     QCheckBox *chkLLTSA = nullptr;
     QCheckBox *chkShowLLT = nullptr;
+    QCheckBox *chkAutostart = nullptr;
     QCheckBox *chkAkuHinw = nullptr;
     std::array<QGroupBox *, SoundSlots::kCount> sndFrame{};
     std::array<QRadioButton *, SoundSlots::kCount> optDatei{};

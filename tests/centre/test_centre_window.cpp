@@ -663,7 +663,7 @@ void TestCentreWindow::focusChain()
     const QList<QStringList> chains = {
         {"txtstdVor", "cmdDLGOpen", "txtBasis", "chkVersTest", "SSOption3"},
         {"Combo1", "chkRem", "chkSZ", "chkWotag", "chkvergangZeit", "chkNoBild"},
-        {"chkdatecontrol", "chkMultiLL", "txtAnzahlS", "chkLeerlauf", "chkLLTSA", "chkShowLLT"},
+        {"chkdatecontrol", "chkMultiLL", "txtAnzahlS", "chkLeerlauf", "chkLLTSA", "chkShowLLT", "chkAutostart"},
         {"chkAkuHinw", "optKeinSound(0)", "sndDatei(0)", "cmdWavOpen(0)", "optDatei(1)", "sndDatei(1)", "cmdWavOpen(1)",
          "cdmKlangTest(1)", "optKeinSound(2)", "sndDatei(2)", "cmdWavOpen(2)"},
         {"tbrSichern_1", "tbrLesen_1"},
