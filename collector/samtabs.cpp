@@ -231,6 +231,8 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
 
 SamTabs::~SamTabs()
 {
+    // The filters see the events of children being destroyed; they must not look at them.
+    m_destroying = true;
     // The views go before the model they show.
     delete lvwJT;
     delete m_iconView;
@@ -968,6 +970,8 @@ bool SamTabs::event(QEvent *e)
 
 bool SamTabs::eventFilter(QObject *watched, QEvent *e)
 {
+    if (m_destroying)
+        return false;
     if (editingEvent(watched, e))
         return true;
     switch (e->type()) {

@@ -223,6 +223,7 @@ private:
     QLabel *Eintragnummer = nullptr;
     // The row Eintragnummer shows (-1: none), kept here so no command reads it back from the label.
     int m_clickedRow = -1;
+    bool m_destroying = false;
     QToolBar *tbrButtons = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QToolBar *Toolbar2 = nullptr;

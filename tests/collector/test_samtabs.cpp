@@ -546,16 +546,18 @@ private Q_SLOTS:
         c->model().setDimmed(1, true);
         QTreeView *list = c->reportView();
         // The delegate's option for each row: the dimmed one is drawn disabled.
+        // initStyleOption is protected: reach it through a pointer to the base's member,
+        // which still calls the window's delegate (it is virtual).
         struct Open : QStyledItemDelegate {
-            using QStyledItemDelegate::initStyleOption;
+            static auto init() { return &Open::initStyleOption; }
         };
-        auto *delegate = static_cast<Open *>(static_cast<QStyledItemDelegate *>(list->itemDelegate()));
+        auto *delegate = static_cast<QStyledItemDelegate *>(list->itemDelegate());
         QStyleOptionViewItem plain;
         plain.initFrom(list);
         plain.state |= QStyle::State_Enabled;
         QStyleOptionViewItem dimmed = plain;
         auto init = [&](QStyleOptionViewItem &o, int row) {
-            delegate->initStyleOption(&o, list->model()->index(row, 0));
+            (delegate->*Open::init())(&o, list->model()->index(row, 0));
         };
         init(plain, 0);
         init(dimmed, 1);
