@@ -24,8 +24,9 @@ struct FileFilter {
 
 struct FileDialogOptions {
     QString title;
-    QString folder;   // where the dialog opens
-    QString fileName; // proposed name
+    QString folder;        // where the dialog opens
+    QString fileName;      // proposed name
+    QString defaultSuffix; // a save dialog adds it to a name typed without one ("ics")
     QList<FileFilter> filters;
     int filterIndex = 0;
     bool fileMustExist = false;
