@@ -24,13 +24,14 @@ struct FileFilter {
 
 struct FileDialogOptions {
     QString title;
-    QString folder;        // where the dialog opens
-    QString fileName;      // proposed name
-    QString defaultSuffix; // a save dialog adds it to a name typed without one ("ics")
+    QString folder;   // where the dialog opens
+    QString fileName; // proposed name
     QList<FileFilter> filters;
     int filterIndex = 0;
     bool fileMustExist = false;
     bool pathMustExist = false;
+    // A save dialog adds it to a name typed without one ("ics").
+    QString defaultSuffix;
 };
 
 // Every message box, question, input box and common dialog of the suite goes through
