@@ -176,7 +176,6 @@ std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind, const 
         o.title = QStringLiteral("Kalender speichern als..");
         o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
                      {QStringLiteral("iCalendar (*.ics)"), QStringLiteral("*.ics")}};
-        o.defaultSuffix = QStringLiteral("ics");
         break;
     }
     o.fileName = fileName;

@@ -30,8 +30,6 @@ struct FileDialogOptions {
     int filterIndex = 0;
     bool fileMustExist = false;
     bool pathMustExist = false;
-    // A save dialog adds it to a name typed without one ("ics").
-    QString defaultSuffix;
 };
 
 // Every message box, question, input box and common dialog of the suite goes through

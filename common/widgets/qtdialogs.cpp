@@ -103,8 +103,6 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
         if (o.filterIndex >= 0 && o.filterIndex < filters.size())
             dialog.selectNameFilter(filters.at(o.filterIndex));
     }
-    if (!o.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(o.defaultSuffix);
     if (!o.fileName.isEmpty())
         dialog.selectFile(o.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

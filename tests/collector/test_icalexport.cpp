@@ -507,7 +507,6 @@ private Q_SLOTS:
         QCOMPARE(o.filters.at(o.filterIndex).description, QStringLiteral("iCalendar (*.ics)"));
         QCOMPARE(o.filters.at(o.filterIndex).patterns, QStringLiteral("*.ics"));
         QCOMPARE(o.fileName, QStringLiteral("Familie.ics"));
-        QCOMPARE(o.defaultSuffix, QStringLiteral("ics"));
 
         const QByteArray bytes = readBytes(p);
         QCOMPARE(bytes, CalendarBytes(family(), calendarOptions(3)));
