@@ -56,9 +56,9 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 } // namespace
 
-ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent)
+ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent, const Clock &clock)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_model(model), m_open(OpenInTextEditor)
+      m_model(model), m_clock(clock), m_open(OpenInTextEditor)
 {
     setObjectName(QStringLiteral("frmListe"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -121,14 +121,15 @@ void ExportWizard::buildPages()
                                f));
         auto *group = new QButtonGroup(f);
         const char *texts[] = {"&konvertiere in Format des  QAV 1.1", "e&xportiere Daten zum Import in eine Datenbank",
-                               "Erstelle eine &Geburtstagsliste, zum weiterverarbeiten."};
-        for (int i = 0; i < 3; ++i) {
+                               "Erstelle eine &Geburtstagsliste, zum weiterverarbeiten.",
+                               "als &Kalender (iCalendar) exportieren"};
+        for (int i = 0; i < 4; ++i) {
             auto *option = new QRadioButton(QString::fromUtf8(texts[i]), f);
             option->setObjectName(QStringLiteral("Option1_%1").arg(i));
             m_option1.at(size_t(i)) = option;
             group->addButton(option, i);
         }
-        for (int i : {2, 1, 0})
+        for (int i : {2, 1, 0, 3})
             l->addWidget(m_option1.at(size_t(i)));
         m_option1[2]->setChecked(true);
         l->addStretch();
@@ -283,6 +284,8 @@ ExportKind ExportWizard::kind() const
         return ExportKind::OldFormat;
     if (m_option1[1]->isChecked())
         return ExportKind::Database;
+    if (m_option1[3]->isChecked())
+        return ExportKind::Calendar;
     return ExportKind::BirthdayList;
 }
 
@@ -317,17 +320,22 @@ void ExportWizard::back()
 ExportOutcome ExportWizard::save()
 {
     m_ssCommand1->setEnabled(false);
-    const std::optional<QString> path = ChooseExportFile(this, kind());
+    const ExportKind chosen = kind();
+    const std::optional<QString> path = ChooseExportFile(
+        this, chosen, chosen == ExportKind::Calendar ? CalendarFileName(m_model.currentPath()) : QString());
     if (!path) {
         m_ssCommand1->setEnabled(true);
         return ExportOutcome::Cancelled;
     }
-    const ExportOptions o = options();
+    ExportOptions o = options();
+    if (o.kind == ExportKind::Calendar)
+        o.calendar = {CalendarAlarmDays(), m_clock.now()};
     ExportOutcome outcome = ExportOutcome::Nothing;
     switch (o.kind) {
     case ExportKind::BirthdayList: outcome = WriteBirthdayList(this, *path, m_model.rows(), o, m_open); break;
     case ExportKind::Database: outcome = WriteDatabaseFile(this, *path, m_model.rows(), o, m_open); break;
     case ExportKind::OldFormat: outcome = WriteOldFormat(this, *path, m_model.rows(), o, m_open); break;
+    case ExportKind::Calendar: outcome = WriteCalendar(this, *path, m_model.rows(), o, m_open); break;
     }
     m_ssCommand1->setEnabled(true);
     showPage(FirstPage());

@@ -1,9 +1,10 @@
 #pragma once
 
-// The export wizard `frmListe`: eight pages on which the user chooses one of three export
+// The export wizard `frmListe`: eight pages on which the user chooses one of four export
 // forms and its options, then "&Sichern" writes the list's entries in that form. The open
 // collection is never changed.
 
+#include "core/clock.h"
 #include "exportwriters.h"
 
 #include <QDialog>
@@ -29,8 +30,9 @@ public:
     static constexpr auto kCaption = "Export der Sammlung";
 
     // The main window opens it modal (exec()). Its position comes from "ExportTOP" and
-    // "ExportLEFT" and is written back there when it closes.
-    ExportWizard(const CollectionModel &model, QWidget *parent);
+    // "ExportLEFT" and is written back there when it closes. The clock dates the calendar
+    // export.
+    ExportWizard(const CollectionModel &model, QWidget *parent, const Clock &clock = SystemClock::instance());
 
     // The options as the controls show them.
     ExportKind kind() const;
@@ -75,13 +77,14 @@ private:
     void placeStored();
 
     const CollectionModel &m_model;
+    const Clock &m_clock;
     WizardPage m_page;
     std::function<void(const QString &)> m_open;
     bool m_closed = false;
 
     QStackedWidget *m_pages = nullptr;
     std::array<QFrame *, 8> m_seite{};
-    std::array<QRadioButton *, 3> m_option1{};
+    std::array<QRadioButton *, 4> m_option1{};
     QLineEdit *m_text1 = nullptr;
     std::array<QCheckBox *, 13> m_chkElement{};
     QRadioButton *m_ssOption1 = nullptr;

@@ -88,6 +88,7 @@ QByteArray ExportBytes(const QList<CollectorRow> &rows, const ExportOptions &opt
     switch (options.kind) {
     case ExportKind::OldFormat: return OldFormatBytes(rows);
     case ExportKind::Database: return DatabaseFileBytes(rows, options.database);
+    case ExportKind::Calendar: return CalendarBytes(rows, options.calendar);
     case ExportKind::BirthdayList: break;
     }
     return BirthdayListBytes(rows, options.list);
@@ -100,6 +101,12 @@ WizardPage NextPage(WizardPage at, ExportKind kind)
     if (at.page == 7 || at.page == 3 || at.page == 5) {
         at.page = WizardPage::kSave;
         at.next = false;
+        return at;
+    }
+    if (at.page == WizardPage::kFirst && kind == ExportKind::Calendar) {
+        at.page = WizardPage::kSave;
+        at.next = false;
+        at.back = true;
         return at;
     }
     at.next = true;
@@ -130,7 +137,7 @@ WizardPage BackPage(WizardPage at, ExportKind kind)
         at.next = true;
         return at;
     }
-    if (at.page == 7 || at.page == 4) {
+    if (at.page == 7 || at.page == 4 || (at.page == WizardPage::kSave && kind == ExportKind::Calendar)) {
         // The first page has nothing before it.
         at.page = WizardPage::kFirst;
         at.next = true;
@@ -153,7 +160,7 @@ WizardPage FirstPage()
 
 // ---- Saving ----------------------------------------------------------------------------
 
-std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind)
+std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind, const QString &fileName)
 {
     FileDialogOptions o;
     o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
@@ -165,7 +172,13 @@ std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind)
         o.title = QStringLiteral("QAV V1.x-Format speichern als..");
         o.filters.append({QStringLiteral("QAV vor Vers.2.0 (*.dat)"), QStringLiteral("*.dat")});
         break;
+    case ExportKind::Calendar:
+        o.title = QStringLiteral("Kalender speichern als..");
+        o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+                     {QStringLiteral("iCalendar (*.ics)"), QStringLiteral("*.ics")}};
+        break;
     }
+    o.fileName = fileName;
     // The last filter is the one of the chosen form.
     o.filterIndex = int(o.filters.size()) - 1;
     // The writers take new and existing files alike: the name need not exist yet.
@@ -224,6 +237,14 @@ ExportOutcome WriteOldFormat(QWidget *parent, const QString &path, const QList<C
     if (path.isEmpty())
         return ExportOutcome::Nothing;
     return WriteExportFile(parent, path, OldFormatBytes(rows), options.openAfter, open);
+}
+
+ExportOutcome WriteCalendar(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
+                            const ExportOptions &options, const std::function<void(const QString &)> &open)
+{
+    if (path.isEmpty())
+        return ExportOutcome::Nothing;
+    return WriteExportFile(parent, path, CalendarBytes(rows, options.calendar), options.openAfter, open);
 }
 
 int ClampedPosition(int stored, int screenExtent, int windowExtent)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "icalexport.h"
+
 #include <functional>
 #include <optional>
 
@@ -13,8 +15,8 @@ namespace qav {
 
 struct CollectorRow;
 
-// The three forms of the export, numbered as the options of the wizard's first page.
-enum class ExportKind { OldFormat = 0, Database = 1, BirthdayList = 2 };
+// The forms of the export, numbered as the options of the wizard's first page.
+enum class ExportKind { OldFormat = 0, Database = 1, BirthdayList = 2, Calendar = 3 };
 
 // The birthday list (pages 4 and 5). Name and date are always written.
 struct BirthdayListOptions {
@@ -38,6 +40,7 @@ struct ExportOptions {
     ExportKind kind = ExportKind::BirthdayList;
     BirthdayListOptions list;
     DatabaseOptions database;
+    CalendarOptions calendar;
     bool openAfter = false; // "ö&ffnen"
 };
 
@@ -50,6 +53,7 @@ QByteArray BirthdayListBytes(const QList<CollectorRow> &rows, const BirthdayList
 QByteArray DatabaseFileBytes(const QList<CollectorRow> &rows, const DatabaseOptions &options);
 // The line format before 2.0: the name, two blanks, the date (its last ten characters).
 QByteArray OldFormatBytes(const QList<CollectorRow> &rows);
+// The bytes of the chosen form (the calendar's: CalendarBytes()).
 QByteArray ExportBytes(const QList<CollectorRow> &rows, const ExportOptions &options);
 
 // ---- The wizard's pages ----------------------------------------------------------------
@@ -66,8 +70,8 @@ struct WizardPage {
 };
 
 // "&Weiter >" and "< &Zurück" with the option of the first page. The paths:
-// birthday list 0 -> 4 -> 5 -> 6, database 0 -> 1 -> 2 -> 3 -> 6, old format 0 -> 7 -> 6;
-// Back retraces them.
+// birthday list 0 -> 4 -> 5 -> 6, database 0 -> 1 -> 2 -> 3 -> 6, old format 0 -> 7 -> 6,
+// calendar 0 -> 6 (it has no options); Back retraces them.
 WizardPage NextPage(WizardPage at, ExportKind kind);
 WizardPage BackPage(WizardPage at, ExportKind kind);
 // After an export the wizard starts again at its first page.
@@ -82,8 +86,9 @@ enum class ExportOutcome {
     Nothing,   // an empty path
 };
 
-// The save dialog of "&Sichern" for the chosen form; nullopt when cancelled.
-std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind);
+// The save dialog of "&Sichern" for the chosen form, proposing `fileName` when given;
+// nullopt when cancelled.
+std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind, const QString &fileName = {});
 
 // Writes `bytes` to `path` (the common steps of the three writers): the overwrite
 // question for an existing file, then the whole file at once or nothing (a folder, a FIFO
@@ -92,13 +97,16 @@ std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind);
 ExportOutcome WriteExportFile(QWidget *parent, const QString &path, const QByteArray &bytes, bool openAfter = false,
                               const std::function<void(const QString &)> &open = {});
 
-// The writers of the three forms.
+// The writers of the forms.
 ExportOutcome WriteBirthdayList(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
                                 const ExportOptions &options, const std::function<void(const QString &)> &open = {});
 ExportOutcome WriteDatabaseFile(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
                                 const ExportOptions &options, const std::function<void(const QString &)> &open = {});
 ExportOutcome WriteOldFormat(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
                              const ExportOptions &options, const std::function<void(const QString &)> &open = {});
+// With "ö&ffnen" the desktop opens the file in its calendar program.
+ExportOutcome WriteCalendar(QWidget *parent, const QString &path, const QList<CollectorRow> &rows,
+                            const ExportOptions &options, const std::function<void(const QString &)> &open = {});
 
 // A stored window position (twips) on a screen: below 0 becomes 0, beyond the screen's
 // extent the screen's extent minus the window's.

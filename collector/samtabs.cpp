@@ -1127,7 +1127,7 @@ void SamTabs::openExport()
     setButtonDown(Button::Export, true);
     setStatusText(QStringLiteral(" Export der Sammlung"));
     ShowBusy();
-    ExportWizard wizard(*m_model, this);
+    ExportWizard wizard(*m_model, this, m_clock);
     m_export = &wizard;
     wizard.exec();
     ShowReady();

@@ -175,6 +175,8 @@ namespace collector {
 inline constexpr Setting Standardsammlung{section::Browser, key::Standardsammlung, ""};
 inline constexpr Setting Sound{section::Browser, key::Sound, "1"};
 inline constexpr Setting Sound0{section::Browser, key::Sound0, ""};
+// The calendar export's reminder days.
+inline constexpr Setting Basisvorschau{section::Browser, key::Basisvorschau, "7"};
 inline constexpr Setting Left{section::Sammler, key::Left, "0"};
 inline constexpr Setting Top{section::Sammler, key::Top, "0"};
 inline constexpr Setting Breite{section::Sammler, key::Breite, "7995"};

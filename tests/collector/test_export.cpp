@@ -236,6 +236,8 @@ private Q_SLOTS:
         QTest::newRow("database") << ExportKind::Database << "NNNNBBBB"
                                   << QStringList{"1BN", "2BN", "3BN", "6Bn", "3BN", "2BN", "1BN", "0bN"};
         QTest::newRow("old format") << ExportKind::OldFormat << "NNBB" << QStringList{"7BN", "6Bn", "7BN", "0bN"};
+        QTest::newRow("calendar: straight to the save page")
+            << ExportKind::Calendar << "NBNB" << QStringList{"6Bn", "0bN", "6Bn", "0bN"};
         QTest::newRow("back and forth") << ExportKind::Database << "NBNNB"
                                         << QStringList{"1BN", "0bN", "1BN", "2BN", "1BN"};
     }

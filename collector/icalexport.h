@@ -1,0 +1,50 @@
+#pragma once
+
+// The calendar form of the export: every entry as a yearly all-day event in an iCalendar
+// file (RFC 5545), built and written by libical, so calendar programs and phones show the
+// collection's anniversaries.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qav {
+
+struct CollectorRow;
+
+struct CalendarOptions {
+    // A reminder this many days before each anniversary; none at 0 or below.
+    int alarmDays = 0;
+    // The time stamp of every event (DTSTAMP); entries of an open year start in its year.
+    QDateTime now;
+};
+
+// The reminder days of the export: the preview days "Basisvorschau", bounded as the output
+// bounds them (an unusable text counts as its default).
+int CalendarAlarmDays();
+
+// The whole calendar, UTF-8 with CR LF line ends, long lines folded. One VEVENT per row in
+// list order:
+//  - DTSTART;VALUE=DATE the entry's date; for an open year the same day in the year of
+//    `now` (29 February: the last leap year up to it), so the calendar shows this year's
+//    anniversary and all after it without inventing a year of birth;
+//  - RRULE:FREQ=YEARLY; on 29 February RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD, so a
+//    common year shows it on 1 March as the suite does;
+//  - SUMMARY the name, with " (*yyyy)" when the year is known; DESCRIPTION the remark when
+//    there is one; a VALARM that many days before when `alarmDays` is above 0;
+//  - UID from CalendarUids().
+// A row whose date is no date (the list never holds one) gives no event.
+QByteArray CalendarBytes(const QList<CollectorRow> &rows, const CalendarOptions &options);
+
+// The UID of each row: a hash of name, date and remark with "@qavimor", so the same entry
+// keeps its UID from one export to the next and a calendar that imports the file again
+// updates its events in place of doubling them. A row equal to earlier ones gets "-2",
+// "-3", ... after the hash, so the UIDs of one file are unique.
+QStringList CalendarUids(const QList<CollectorRow> &rows);
+
+// The name the save dialog proposes: the collection's name with ".ics".
+QString CalendarFileName(const QString &collectionPath);
+
+} // namespace qav

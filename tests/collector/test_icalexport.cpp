@@ -1,0 +1,549 @@
+#include "collectionmodel.h"
+#include "core/entrydate.h"
+#include "core/settings.h"
+#include "exportwizard.h"
+#include "exportwriters.h"
+#include "fixedclock.h"
+#include "icalexport.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libical/ical.h>
+
+#include <memory>
+
+using namespace qav;
+using namespace qav::test;
+
+namespace {
+
+CollectorRow makeRow(const QString &name, const QString &date, const QString &remark = {})
+{
+    CollectorRow r;
+    r.name = name;
+    r.date = date;
+    r.remark = remark;
+    r.zodiac = QStringLiteral("Fische");
+    r.symbol = 7;
+    return r;
+}
+
+QList<CollectorRow> family()
+{
+    return {makeRow(QStringLiteral("Max Muster"), QStringLiteral("24.12.1960"), QStringLiteral("Onkel")),
+            makeRow(QStringLiteral("Jörg Weiß"), QStringLiteral("17.05.----")),
+            makeRow(QStringLiteral("Carla"), QStringLiteral("05.03.1980"), QStringLiteral("Kollegin, Büro"))};
+}
+
+const QDateTime kNow(QDate(2025, 5, 17), QTime(10, 30), Qt::UTC);
+
+CalendarOptions calendarOptions(int alarmDays, const QDateTime &now = kNow)
+{
+    CalendarOptions o;
+    o.alarmDays = alarmDays;
+    o.now = now;
+    return o;
+}
+
+// One VEVENT as libical reads it back.
+struct Event {
+    QString uid;
+    QString dtstamp;
+    QString dtstart; // "yyyyMMdd"; empty when no date value
+    QString rrule;
+    QString summary;
+    std::optional<QString> description;
+    QString transp;
+    int alarms = 0;
+    QString alarmAction;
+    QString alarmTrigger;
+    std::optional<QString> alarmDescription;
+};
+
+struct ComponentFree {
+    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
+};
+
+QString owned(char *text)
+{
+    const QString s = QString::fromUtf8(text);
+    icalmemory_free_buffer(text);
+    return s;
+}
+
+// The calendar parsed back with libical and checked by its validation: the whole file is
+// one VCALENDAR, no property or component draws a parse error, and the restrictions of
+// RFC 5545 hold. Empty when it does not.
+struct Calendar {
+    bool valid = false;
+    QString failure;
+    QString version;
+    QString prodid;
+    QList<Event> events;
+};
+
+Calendar parse(const QByteArray &bytes)
+{
+    Calendar cal;
+    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(bytes.constData()));
+    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+        cal.failure = QStringLiteral("no VCALENDAR");
+        return cal;
+    }
+    if (const int errors = icalcomponent_count_errors(root.get())) {
+        cal.failure = QStringLiteral("%1 parse errors").arg(errors);
+        return cal;
+    }
+    if (icalrestriction_check(root.get()) != 1 || icalcomponent_count_errors(root.get()) != 0) {
+        cal.failure = QStringLiteral("restriction check failed:\n") + owned(icalcomponent_as_ical_string_r(root.get()));
+        return cal;
+    }
+    cal.valid = true;
+    cal.version = QString::fromUtf8(
+        icalproperty_get_version(icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY)));
+    if (icalproperty *p = icalcomponent_get_first_property(root.get(), ICAL_PRODID_PROPERTY))
+        cal.prodid = QString::fromUtf8(icalproperty_get_prodid(p));
+    for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        Event e;
+        e.uid = QString::fromUtf8(icalcomponent_get_uid(c));
+        const icaltimetype stamp = icalcomponent_get_dtstamp(c);
+        e.dtstamp = QString::fromUtf8(icaltime_as_ical_string(stamp)) +
+                    (icaltime_is_utc(stamp) ? QStringLiteral("(utc)") : QString());
+        const icaltimetype start = icalcomponent_get_dtstart(c);
+        if (start.is_date)
+            e.dtstart = QString::fromUtf8(icaltime_as_ical_string(start));
+        if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            e.rrule = owned(icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype *>(&rule)));
+        }
+        e.summary = QString::fromUtf8(icalcomponent_get_summary(c));
+        if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_DESCRIPTION_PROPERTY))
+            e.description = QString::fromUtf8(icalproperty_get_description(p));
+        if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_TRANSP_PROPERTY))
+            e.transp = QString::fromUtf8(icalproperty_enum_to_string(icalproperty_get_transp(p)));
+        e.alarms = icalcomponent_count_components(c, ICAL_VALARM_COMPONENT);
+        if (icalcomponent *a = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT)) {
+            if (icalproperty *p = icalcomponent_get_first_property(a, ICAL_ACTION_PROPERTY))
+                e.alarmAction = QString::fromUtf8(icalproperty_enum_to_string(icalproperty_get_action(p)));
+            if (icalproperty *p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY))
+                e.alarmTrigger = QString::fromUtf8(icalproperty_get_value_as_string(p));
+            if (icalproperty *p = icalcomponent_get_first_property(a, ICAL_DESCRIPTION_PROPERTY))
+                e.alarmDescription = QString::fromUtf8(icalproperty_get_description(p));
+        }
+        cal.events << e;
+    }
+    return cal;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Scripted dialogs that also keep the options of the last save dialog (its filters and
+// proposed name), which the script's records do not hold.
+class SaveOptionsRecorder final : public Dialogs {
+public:
+    explicit SaveOptionsRecorder(ScriptedDialogs &inner) : m_inner(inner) { setDialogs(this); }
+    ~SaveOptionsRecorder() override { setDialogs(&m_inner); }
+    FileDialogOptions lastSave;
+
+    MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
+                      std::optional<MsgResult> defaultButton) override
+    {
+        return m_inner.message(parent, title, text, icon, buttons, defaultButton);
+    }
+    std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
+                                 const QString &initial) override
+    {
+        return m_inner.input(parent, title, prompt, initial);
+    }
+    std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override
+    {
+        return m_inner.openFile(parent, options);
+    }
+    std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) override
+    {
+        lastSave = options;
+        return m_inner.saveFile(parent, options);
+    }
+    std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour) override
+    {
+        return m_inner.font(parent, initial, colour);
+    }
+    std::optional<QColor> colour(QWidget *parent, const QColor &initial) override
+    {
+        return m_inner.colour(parent, initial);
+    }
+
+private:
+    ScriptedDialogs &m_inner;
+};
+
+// The real wizard on a collection, with scripted dialogs and a fixed clock.
+struct Wizard {
+    QTemporaryDir dir;
+    FixedClock clock{kNow};
+    CollectionModel model;
+    ScopedDialogs dialogs;
+    SaveOptionsRecorder recorder{*dialogs};
+    QStringList opened;
+    ExportWizard wizard{model, nullptr, clock};
+
+    Wizard()
+    {
+        model.appendRows(family());
+        model.setCurrentPath(QStringLiteral("/daten/Familie.qav"));
+        model.setModified(false);
+        wizard.setOpener([this](const QString &p) { opened << p; });
+        wizard.show();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void toSavePage()
+    {
+        click(wizard.Option1(int(ExportKind::Calendar)));
+        click(wizard.cmdWeiter());
+    }
+};
+
+} // namespace
+
+class IcalExportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // One entry -> its event, read back by libical.
+    void event_data()
+    {
+        QTest::addColumn<CollectorRow>("row");
+        QTest::addColumn<int>("alarmDays");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("dtstart");
+        QTest::addColumn<QString>("rrule");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("description"); // "<none>": no DESCRIPTION
+        QTest::addColumn<QString>("trigger");     // empty: no VALARM
+
+        const QString none = QStringLiteral("<none>");
+        const QString yearly = QStringLiteral("FREQ=YEARLY");
+        const QString leapDay = QStringLiteral("RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD");
+        QTest::newRow("known year, remark, alarm")
+            << makeRow("Max Muster", "24.12.1960", "Onkel") << 7 << kNow << "19601224" << yearly << "Max Muster (*1960)"
+            << "Onkel"
+            << "-P7D";
+        QTest::newRow("open year starts in the current year, no remark")
+            << makeRow("Jörg Weiß", "17.05.----") << 3 << kNow << "20250517" << yearly << "Jörg Weiß" << none << "-P3D";
+        QTest::newRow("open year, a day already past this year still starts this year")
+            << makeRow("A", "02.01.----") << 1 << kNow << "20250102" << yearly << "A" << none << "-P1D";
+        QTest::newRow("no alarm at 0 days")
+            << makeRow("B", "01.01.2000", "x") << 0 << kNow << "20000101" << yearly << "B (*2000)"
+            << "x" << QString();
+        QTest::newRow("no alarm at negative days")
+            << makeRow("B", "01.01.2000") << -4 << kNow << "20000101" << yearly << "B (*2000)" << none << QString();
+        QTest::newRow("the longest preview")
+            << makeRow("C", "31.10.1999") << 28 << kNow << "19991031" << yearly << "C (*1999)" << none << "-P28D";
+        QTest::newRow("29 February with its year skips forward in common years")
+            << makeRow("Schalttag", "29.02.1980") << 7 << kNow << "19800229" << leapDay << "Schalttag (*1980)" << none
+            << "-P7D";
+        QTest::newRow("29 February of an open year in a common year: the last leap year")
+            << makeRow("Schalttag", "29.02.----") << 7 << kNow << "20240229" << leapDay << "Schalttag" << none
+            << "-P7D";
+        QTest::newRow("29 February of an open year in a leap year: that year")
+            << makeRow("Schalttag", "29.02.----") << 7 << QDateTime(QDate(2028, 1, 1), QTime(0, 0), Qt::UTC)
+            << "20280229" << leapDay << "Schalttag" << none << "-P7D";
+        QTest::newRow("28 February is no leap day")
+            << makeRow("D", "28.02.1980") << 7 << kNow << "19800228" << yearly << "D (*1980)" << none << "-P7D";
+        QTest::newRow("comma, semicolon, backslash, colon and umlauts round-trip")
+            << makeRow("Müller, Jürgen; \"Jü\" \\ Bär: ß", "03.04.1950", "Onkel; Köln, Süd \\ 1:2") << 7 << kNow
+            << "19500403" << yearly << "Müller, Jürgen; \"Jü\" \\ Bär: ß (*1950)"
+            << "Onkel; Köln, Süd \\ 1:2"
+            << "-P7D";
+        QTest::newRow("a year below 1000")
+            << makeRow("Alt", "01.06.0800") << 7 << kNow << "08000601" << yearly << "Alt (*800)" << none << "-P7D";
+    }
+    void event()
+    {
+        QFETCH(CollectorRow, row);
+        QFETCH(int, alarmDays);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, dtstart);
+        QFETCH(QString, rrule);
+        QFETCH(QString, summary);
+        QFETCH(QString, description);
+        QFETCH(QString, trigger);
+
+        const Calendar cal = parse(CalendarBytes({row}, calendarOptions(alarmDays, now)));
+        QVERIFY2(cal.valid, qPrintable(cal.failure));
+        QCOMPARE(cal.version, QStringLiteral("2.0"));
+        QVERIFY(!cal.prodid.isEmpty());
+        QCOMPARE(cal.events.size(), 1);
+        const Event &e = cal.events.first();
+        QCOMPARE(e.dtstart, dtstart);
+        QCOMPARE(e.rrule, rrule);
+        QCOMPARE(e.summary, summary);
+        QCOMPARE(e.description.value_or(QStringLiteral("<none>")), description);
+        QCOMPARE(e.dtstamp, now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z(utc)'")));
+        QCOMPARE(e.uid, CalendarUids({row}).first());
+        QCOMPARE(e.transp, QStringLiteral("TRANSPARENT"));
+        if (trigger.isEmpty()) {
+            QCOMPARE(e.alarms, 0);
+        } else {
+            QCOMPARE(e.alarms, 1);
+            QCOMPARE(e.alarmAction, QStringLiteral("DISPLAY"));
+            QCOMPARE(e.alarmTrigger, trigger);
+            QCOMPARE(e.alarmDescription.value_or(QString()), summary);
+        }
+    }
+
+    // libical's own expansion of the exported rule gives the days the suite counts: 29
+    // February moves on to 1 March in a common year, every other day stays.
+    void expansionMatchesTheSuite_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("29 February with its year") << "29.02.2024";
+        QTest::newRow("29 February of an open year") << "29.02.----";
+        QTest::newRow("1 March") << "01.03.2023";
+        QTest::newRow("28 February") << "28.02.2023";
+    }
+    void expansionMatchesTheSuite()
+    {
+        QFETCH(QString, date);
+        const QByteArray bytes = CalendarBytes({makeRow("X", date)}, calendarOptions(0));
+        std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(bytes.constData()));
+        QVERIFY(root);
+        icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+        QVERIFY(event);
+        const icalrecurrencetype rule =
+            icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        const EntryDate entry = *EntryDate::parse(date);
+        std::unique_ptr<icalrecur_iterator, void (*)(icalrecur_iterator *)> it(icalrecur_iterator_new(rule, start),
+                                                                               icalrecur_iterator_free);
+        QVERIFY(it);
+        for (int year = start.year; year < start.year + 9; ++year) {
+            const icaltimetype next = icalrecur_iterator_next(it.get());
+            QCOMPARE(QDate(next.year, next.month, next.day), entry.anniversaryIn(year));
+        }
+    }
+
+    // Every entry gives one event, in list order; an empty list a calendar without events.
+    void oneEventPerEntry()
+    {
+        const Calendar cal = parse(CalendarBytes(family(), calendarOptions(7)));
+        QVERIFY2(cal.valid, qPrintable(cal.failure));
+        QStringList summaries;
+        for (const Event &e : cal.events)
+            summaries << e.summary;
+        QCOMPARE(summaries, (QStringList{"Max Muster (*1960)", "Jörg Weiß", "Carla (*1980)"}));
+
+        const Calendar empty = parse(CalendarBytes({}, calendarOptions(7)));
+        QVERIFY2(empty.valid, qPrintable(empty.failure));
+        QCOMPARE(empty.events.size(), 0);
+    }
+
+    // The file's text form: UTF-8, every line ended by CR LF, none longer than 75 bytes
+    // (a long name is folded), the text characters escaped as the format says.
+    void textForm()
+    {
+        const QString longName = QStringLiteral("Ä").repeated(60) + QStringLiteral(", ; Ende");
+        const QByteArray bytes =
+            CalendarBytes({makeRow(longName, "01.01.2001", QStringLiteral("Köln; Süd"))}, calendarOptions(7));
+        QVERIFY(bytes.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(bytes.endsWith("END:VCALENDAR\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+        for (const QByteArray &line : bytes.split('\n'))
+            QVERIFY2(line.size() <= 75 + 1, line.constData());
+        QVERIFY(bytes.contains("\r\n "));                   // folded
+        QVERIFY(bytes.contains("DESCRIPTION:Köln\\; Süd")); // escaped by libical, UTF-8
+        QVERIFY(bytes.contains("DTSTART;VALUE=DATE:20010101\r\n"));
+        QVERIFY(bytes.contains("RRULE:FREQ=YEARLY\r\n"));
+        QVERIFY(bytes.contains("TRIGGER:-P7D\r\n"));
+        // The folded summary unfolds to the name, each character whole.
+        QVERIFY(QString::fromUtf8(bytes).toUtf8() == bytes);
+        const Calendar cal = parse(bytes);
+        QVERIFY2(cal.valid, qPrintable(cal.failure));
+        QCOMPARE(cal.events.first().summary, longName + QStringLiteral(" (*2001)"));
+
+        const QByteArray leap = CalendarBytes({makeRow("S", "29.02.2000")}, calendarOptions(0));
+        QVERIFY(leap.contains("\r\nRRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD\r\n"));
+    }
+
+    // A UID belongs to the entry: the same in every export (whatever the time and the
+    // other entries), different for different entries, unique in a file when an entry is
+    // there twice.
+    void uids()
+    {
+        const QList<CollectorRow> rows = family();
+        const QStringList first = CalendarUids(rows);
+        for (const QString &uid : first)
+            QVERIFY2(uid.endsWith(QStringLiteral("@qavimor")), qPrintable(uid));
+        QCOMPARE(QSet<QString>(first.begin(), first.end()).size(), rows.size());
+
+        // Two exports at different times: the same UIDs in the files.
+        const Calendar a = parse(CalendarBytes(rows, calendarOptions(7)));
+        const Calendar b = parse(CalendarBytes(rows, calendarOptions(3, kNow.addDays(40))));
+        QVERIFY(a.valid && b.valid);
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(a.events.at(i).uid, first.at(i));
+            QCOMPARE(b.events.at(i).uid, first.at(i));
+        }
+        QVERIFY(a.events.first().dtstamp != b.events.first().dtstamp);
+
+        // Another entry before it leaves an entry's UID as it was.
+        QList<CollectorRow> more = rows;
+        more.prepend(makeRow("Neu", "01.01.2001"));
+        QCOMPARE(CalendarUids(more).mid(1), first);
+
+        // Each field counts.
+        const CollectorRow max = rows.first();
+        CollectorRow otherRemark = max;
+        otherRemark.remark = QStringLiteral("Pate");
+        CollectorRow otherDate = max;
+        otherDate.date = QStringLiteral("24.12.----");
+        CollectorRow shifted = max; // the same characters, split otherwise
+        shifted.name = QStringLiteral("Max Muster24.12.1960");
+        shifted.date = QStringLiteral("");
+        const QStringList variants = CalendarUids({max, otherRemark, otherDate, shifted});
+        QCOMPARE(QSet<QString>(variants.begin(), variants.end()).size(), 4);
+
+        // The same entry three times: three UIDs, the first as it is alone.
+        const QList<CollectorRow> twice = {max, rows.at(1), max, max};
+        const QStringList dup = CalendarUids(twice);
+        QCOMPARE(QSet<QString>(dup.begin(), dup.end()).size(), 4);
+        QCOMPARE(dup.at(0), first.at(0));
+        QCOMPARE(dup, CalendarUids(twice));
+        const Calendar c = parse(CalendarBytes(twice, calendarOptions(7)));
+        QVERIFY2(c.valid, qPrintable(c.failure));
+        QStringList inFile;
+        for (const Event &e : c.events)
+            inFile << e.uid;
+        QCOMPARE(inFile, dup);
+    }
+
+    // The reminder days come from "Basisvorschau" in the settings store.
+    void alarmDaysFromTheSettings_data()
+    {
+        QTest::addColumn<QString>("stored"); // "<missing>": never written
+        QTest::addColumn<int>("days");
+        QTest::newRow("never written: its default") << "<missing>" << 7;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("14") << "14" << 14;
+        QTest::newRow("blanks around") << " 5 " << 5;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("beyond the output's range") << "400" << 28;
+        QTest::newRow("no number: the default") << "viele" << 7;
+        QTest::newRow("not finite") << "inf" << 0;
+    }
+    void alarmDaysFromTheSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, days);
+        clearSettings();
+        if (stored != QLatin1String("<missing>"))
+            QVERIFY(WriteSetting(QStringLiteral("Browser"), QStringLiteral("Basisvorschau"), stored));
+        QCOMPARE(CalendarAlarmDays(), days);
+    }
+
+    void proposedFileName_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("a collection") << "/home/a/Jahrestage.qav"
+                                      << "Jahrestage.ics";
+        QTest::newRow("dots in the name") << "/home/a/Familie 2.0.QAV"
+                                          << "Familie 2.0.ics";
+        QTest::newRow("unnamed") << "unbenannt.QAV"
+                                 << "unbenannt.ics";
+        QTest::newRow("no name") << ""
+                                 << "Jahrestage.ics";
+    }
+    void proposedFileName()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QString, proposed);
+        QCOMPARE(CalendarFileName(collection), proposed);
+    }
+
+    // The fourth option of the real wizard: Next goes to the save page, Back returns, and
+    // "&Sichern" writes the calendar with the stored preview days and the clock's time.
+    void throughTheWizard()
+    {
+        clearSettings();
+        QVERIFY(WriteSetting(QStringLiteral("Browser"), QStringLiteral("Basisvorschau"), QStringLiteral("3")));
+        Wizard w;
+        QCOMPARE(w.wizard.Option1(3)->text(), QStringLiteral("als &Kalender (iCalendar) exportieren"));
+        QVERIFY(w.wizard.Option1(2)->isChecked());
+        w.toSavePage();
+        QCOMPARE(w.wizard.pages()->currentIndex(), WizardPage::kSave);
+        QVERIFY(!w.wizard.cmdWeiter()->isEnabled());
+        QVERIFY(w.wizard.cmdZurueck()->isEnabled());
+        w.click(w.wizard.cmdZurueck());
+        QCOMPARE(w.wizard.pages()->currentIndex(), WizardPage::kFirst);
+        QVERIFY(!w.wizard.cmdZurueck()->isEnabled());
+        QVERIFY(w.wizard.cmdWeiter()->isEnabled());
+        w.click(w.wizard.cmdWeiter());
+        QCOMPARE(w.wizard.pages()->currentIndex(), WizardPage::kSave);
+
+        w.wizard.Check3()->setChecked(true);
+        const QString p = w.path(QStringLiteral("familie.ics"));
+        w.dialogs->answerText(p);
+        w.click(w.wizard.SSCommand1());
+
+        const DialogRecord save = w.dialogs->records().first();
+        QCOMPARE(save.kind, QStringLiteral("save"));
+        QCOMPARE(save.title, QStringLiteral("Kalender speichern als.."));
+        const FileDialogOptions &o = w.recorder.lastSave;
+        QCOMPARE(o.filters.at(o.filterIndex).description, QStringLiteral("iCalendar (*.ics)"));
+        QCOMPARE(o.filters.at(o.filterIndex).patterns, QStringLiteral("*.ics"));
+        QCOMPARE(o.fileName, QStringLiteral("Familie.ics"));
+
+        const QByteArray bytes = readBytes(p);
+        QCOMPARE(bytes, CalendarBytes(family(), calendarOptions(3)));
+        const Calendar cal = parse(bytes);
+        QVERIFY2(cal.valid, qPrintable(cal.failure));
+        QCOMPARE(cal.events.size(), 3);
+        QCOMPARE(cal.events.at(1).dtstart, QStringLiteral("20250517"));
+        for (const Event &e : cal.events)
+            QCOMPARE(e.alarmTrigger, QStringLiteral("-P3D"));
+        QCOMPARE(w.opened, QStringList{p});
+        QCOMPARE(w.wizard.page(), FirstPage());
+        QVERIFY(w.wizard.Option1(3)->isChecked());
+        QVERIFY(!w.model.isModified());
+        QCOMPARE(w.dialogs->messages().size(), 0);
+    }
+
+    // Something that is no file in the way: the write error box, nothing written.
+    void writeError()
+    {
+        Wizard w;
+        const QString p = w.path(QStringLiteral("familie.ics"));
+        QVERIFY(QDir().mkdir(p));
+        w.toSavePage();
+        w.dialogs->answerText(p);
+        QCOMPARE(w.wizard.save(), ExportOutcome::Failed);
+        const QList<DialogRecord> boxes = w.dialogs->messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("QAV2.0-Export: Fehler beim schreiben"));
+        QCOMPARE(boxes.first().icon, MsgIcon::Critical);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral(" 75  -  ")), qPrintable(boxes.first().text));
+        QVERIFY(
+            boxes.first().text.endsWith(QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !")));
+        QVERIFY(QFileInfo(p).isDir());
+        QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(w.opened.isEmpty());
+    }
+};
+
+QTEST_MAIN(IcalExportTest)
+#include "test_icalexport.moc"
