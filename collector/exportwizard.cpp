@@ -79,6 +79,8 @@ ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent, const 
     connect(m_end, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(m_back, m_next);
     setTabOrder(m_next, m_end);
+    // Return on an option or a field goes on; only a focused button takes Return for itself.
+    m_next->setDefault(true);
 
     showPage(FirstPage());
     m_next->setFocus();

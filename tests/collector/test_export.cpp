@@ -265,6 +265,20 @@ private Q_SLOTS:
         }
     }
 
+    // Return on an option goes on with "&Weiter >", even after the keyboard passed over
+    // "B&eenden" (a push button takes the default while it has the focus).
+    void returnOnAnOptionGoesOn()
+    {
+        Wizard w;
+        w.wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.wizard));
+        w.wizard.cmdEnde()->setFocus();
+        QTest::mouseClick(w.wizard.Option1(1), Qt::LeftButton);
+        QTest::keyClick(w.wizard.Option1(1), Qt::Key_Return);
+        QVERIFY(w.wizard.isVisible());
+        QCOMPARE(w.wizard.pages()->currentIndex(), 1);
+    }
+
     // "&Sichern" on the real wizard writes the chosen form with the options of the real
     // controls, opens the result when asked, and starts again at the first page.
     void saveThroughTheWizard()
