@@ -789,35 +789,11 @@ void SamTabs::setView(View view)
         lvwJT->setVisible(!m_filling);
         return;
     }
-    switch (view) {
-    case View::SmallIcons:
-        m_iconView->setViewMode(QListView::ListMode);
-        m_iconView->setFlow(QListView::TopToBottom);
-        m_iconView->setWrapping(false);
-        m_iconView->setIconSize(QSize(16, 16));
-        m_iconView->setGridSize(QSize());
-        m_iconView->setWordWrap(false);
-        break;
-    case View::LargeIcons:
-        m_iconView->setViewMode(QListView::IconMode);
-        m_iconView->setFlow(QListView::LeftToRight);
-        m_iconView->setWrapping(true);
-        m_iconView->setIconSize(QSize(32, 32));
-        m_iconView->setGridSize(QSize(110, 74));
-        m_iconView->setWordWrap(true);
-        m_iconView->setMovement(QListView::Static);
-        break;
-    case View::List:
-        m_iconView->setViewMode(QListView::ListMode);
-        m_iconView->setFlow(QListView::TopToBottom);
-        m_iconView->setWrapping(true);
-        m_iconView->setIconSize(QSize(16, 16));
-        m_iconView->setGridSize(QSize());
-        m_iconView->setWordWrap(false);
-        break;
-    case View::Report: break;
-    }
-    m_iconView->setResizeMode(QListView::Adjust);
+    arrangePictureView(m_iconView,
+                       view == View::SmallIcons   ? PictureView::SmallIcons
+                       : view == View::LargeIcons ? PictureView::LargeIcons
+                                                  : PictureView::List,
+                       QSize(110, 74));
     const bool hadFocus = lvwJT->hasFocus();
     lvwJT->hide();
     m_iconView->setVisible(!m_filling);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QTranslator>
 #include <QWidget>
 
@@ -69,6 +70,20 @@ QColor colourFromNumber(qint64 n)
 qint64 colourNumber(const QColor &c)
 {
     return qint64(c.blue()) * 65536 + c.green() * 256 + c.red();
+}
+
+void arrangePictureView(QListView *view, PictureView mode, QSize largeGrid)
+{
+    const bool large = mode == PictureView::LargeIcons;
+    view->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+    view->setFlow(large ? QListView::LeftToRight : QListView::TopToBottom);
+    view->setWrapping(mode != PictureView::SmallIcons);
+    view->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    view->setGridSize(large ? largeGrid : QSize());
+    view->setWordWrap(large);
+    if (large)
+        view->setMovement(QListView::Static);
+    view->setResizeMode(QListView::Adjust);
 }
 
 } // namespace qav

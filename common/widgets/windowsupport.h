@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
 class QApplication;
+class QListView;
 class QWidget;
 
 namespace qav {
@@ -33,5 +35,11 @@ int ReverseSearch(const QString &text, const QString &part, const QVariant &star
 // Colour numbers as stored: blue * 65536 + green * 256 + red.
 QColor colourFromNumber(qint64 number);
 qint64 colourNumber(const QColor &colour);
+
+// The three picture arrangements a list of entries offers besides its report: small
+// pictures in one column, large pictures in rows of `largeGrid` cells, small pictures in
+// columns that wrap.
+enum class PictureView { SmallIcons, LargeIcons, List };
+void arrangePictureView(QListView *view, PictureView mode, QSize largeGrid);
 
 } // namespace qav
