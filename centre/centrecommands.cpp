@@ -91,7 +91,13 @@ bool CentreCommands::setAutostart(bool on)
 {
     m_display.ShowBusy();
     QString error;
-    if (!(on ? m_autostart.enable(&error) : m_autostart.disable(&error)))
+    if (on && !companionInstalled(Program::Tray, m_installFolder))
+        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kAutostartTitle),
+                          QString::fromUtf8(kResidentMissingText) +
+                              QStringLiteral("\nProgrammordner: %1\n\nInstallieren Sie bei Bedarf das Programm neu.")
+                                  .arg(QDir::toNativeSeparators(m_installFolder)),
+                          MsgIcon::Critical, MsgButtons::Ok);
+    else if (!(on ? m_autostart.enable(&error) : m_autostart.disable(&error)))
         dialogs().message(m_display.dialogParent(), QString::fromUtf8(kAutostartTitle), error, MsgIcon::Critical,
                           MsgButtons::Ok);
     m_display.ShowReady();

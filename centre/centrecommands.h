@@ -46,13 +46,16 @@ public:
     void startCollector();
     void openTips();
 
-    // "Beim &Anmelden starten": the tray resident of the install folder in the desktop's
+    // "&Beim Anmelden starten": the tray resident of the install folder in the desktop's
     // autostart. The entry itself is the state.
     static constexpr auto kAutostartTitle = "QAV20-Zentrale: Autostart";
+    // An entry for a resident that is not there would start nothing at the next login.
+    static constexpr auto kResidentMissingText = "Das Programm \"QAV 20\" wurde im Programmordner nicht gefunden.";
     const Autostart &autostart() const { return m_autostart; }
     bool autostartEnabled() const { return m_autostart.isEnabled(); }
-    // Writes or removes the entry; a failure shows a box. Returns whether an entry exists
-    // afterwards, which is what the check box shows.
+    // Writes or removes the entry; a failure shows a box, and so does switching it on while
+    // the install folder holds no tray resident (no entry is written then). Returns whether
+    // an entry exists afterwards, which is what the check box shows.
     bool setAutostart(bool on);
 
 private:

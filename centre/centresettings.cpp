@@ -18,10 +18,67 @@ const Setting &soundSetting(int slot)
     return *slots[slot];
 }
 
-void takeCheck(int &box, const Setting &setting)
+// A check box of the control centre, and how the program that acts on it reads its key.
+struct SwitchKey {
+    int CentreSettings::*box;
+    const Setting &setting;
+    bool (*read)();
+};
+
+// In the order of the steps of LoadSettings. The look-back is read by the tray resident
+// and the output alike ("1" alone is on); the controller takes any text but 0 as on, and
+// keeps that meaning through the text written back unchanged.
+const SwitchKey kSwitches[] = {
+    {&CentreSettings::sound, z::Sound, [] { return readSwitch(setting::controller::Sound); }},
+    {&CentreSettings::lookBack, z::VersaeumtePruefen, [] { return readSwitch(setting::tray::VersaeumtePruefen); }},
+    {&CentreSettings::idleTest, z::Leerlauftest, [] { return readSwitch(setting::controller::Leerlauftest); }},
+    {&CentreSettings::idleTestQuestion, z::LeerlauftestSA,
+     [] { return readSwitch(setting::controller::LeerlauftestSA); }},
+    {&CentreSettings::dateControl, z::Datumkontrolle, [] { return readSwitch(setting::tray::Datumkontrolle); }},
+    {&CentreSettings::multipleControl, z::MultiLLTest, [] { return readSwitch(setting::tray::MultiLLTest); }},
+    {&CentreSettings::remark, z::Rem, [] { return readSwitch(setting::output::Rem, SwitchTest::IsTrue); }},
+    {&CentreSettings::elapsed, z::Vergangenes,
+     [] { return readSwitch(setting::output::Vergangenes, SwitchTest::IsTrue); }},
+    {&CentreSettings::weekday, z::Wochentag, [] { return readSwitch(setting::output::Wochentag, SwitchTest::IsTrue); }},
+    {&CentreSettings::zodiac, z::Sternzeichen,
+     [] { return readSwitch(setting::output::Sternzeichen, SwitchTest::IsTrue); }},
+    // The output shows its symbols for a whole number 0 only.
+    {&CentreSettings::symbolsHidden, z::NoBild, [] { return readWholeNumber(setting::output::NoBild) != 0; }},
+    {&CentreSettings::controllerStatus, z::ShowLLT, [] { return readSwitch(setting::controller::ShowLLT); }},
+};
+
+void loadSwitch(CentreSettings &v, const SwitchKey &k)
 {
-    if (const std::optional<int> value = checkValue(readText(setting)))
-        box = *value;
+    const QString text = readText(k.setting);
+    int state = Unchecked;
+    if (checkValue(text) == Greyed)
+        state = Greyed;
+    else if (!isStored(k.setting))
+        // Never written: the control centre's own default, which may differ from the
+        // reader's (the idle test shows on while the controller does not run it).
+        state = switchIs(text, SwitchTest::IsOne) ? Checked : Unchecked;
+    else
+        state = k.read() ? Checked : Unchecked;
+    v.*k.box = state;
+    v.loadedSwitches.insert(QLatin1String(k.setting.key), {state, text});
+}
+
+// The text to write for a box: the loaded one while the box shows what it showed then.
+QString switchText(const CentreSettings &v, const Setting &setting, int state)
+{
+    const auto loaded = v.loadedSwitches.constFind(QLatin1String(setting.key));
+    if (loaded != v.loadedSwitches.constEnd() && loaded->first == state)
+        return loaded->second;
+    return QString::number(state);
+}
+
+const SwitchKey &switchKey(const Setting &setting)
+{
+    for (const SwitchKey &k : kSwitches)
+        if (&k.setting == &setting)
+            return k;
+    Q_ASSERT_X(false, "switchKey", "no check box of that key");
+    return kSwitches[0];
 }
 
 } // namespace
@@ -53,21 +110,14 @@ void LoadSettings(CentreSettings &v)
 {
     v.standardCollection = readText(z::Standardsammlung);
     v.previewDays = readText(z::Basisvorschau);
-    takeCheck(v.sound, z::Sound);
-    takeCheck(v.lookBack, z::VersaeumtePruefen);
+    v.loadedSwitches.clear();
+    for (const SwitchKey &k : kSwitches)
+        loadSwitch(v, k);
     // Selecting an option sets the value to the option's own; a text that selects none is kept.
     v.outputWindowState = readText(z::StartQAV);
     if (const std::optional<int> option = outputWindowOption(v.outputWindowState))
         v.outputWindowState = QString::number(*option);
-    takeCheck(v.idleTest, z::Leerlauftest);
-    takeCheck(v.idleTestQuestion, z::LeerlauftestSA);
-    takeCheck(v.dateControl, z::Datumkontrolle);
-    takeCheck(v.multipleControl, z::MultiLLTest);
     v.maxCollections = readText(z::MaxSam);
-    takeCheck(v.remark, z::Rem);
-    takeCheck(v.elapsed, z::Vergangenes);
-    takeCheck(v.weekday, z::Wochentag);
-    takeCheck(v.zodiac, z::Sternzeichen);
 
     // The date format: an index of the list selects its entry. Where none is selected the
     // combo box shows the format the output uses, so that a format typed by the user (stored
@@ -79,8 +129,6 @@ void LoadSettings(CentreSettings &v)
     else if ((ok && index == -1) || v.dateFormatIndex() < 0)
         v.dateFormat = readText(z::Datumformatierung);
 
-    takeCheck(v.symbolsHidden, z::NoBild);
-    takeCheck(v.controllerStatus, z::ShowLLT);
     for (int slot = 0; slot < CentreSettings::kSoundSlots; ++slot)
         v.soundFiles[size_t(slot)] = readText(soundSetting(slot));
 }
@@ -88,26 +136,24 @@ void LoadSettings(CentreSettings &v)
 SettingsBatch settingsBatch(const CentreSettings &v)
 {
     SettingsBatch batch;
-    batch.setNumber(z::Left, v.leftTwips)
-        .setNumber(z::Top, v.topTwips)
-        .setNumber(z::ShowLLT, v.controllerStatus)
+    const auto box = [&](const Setting &setting) -> SettingsBatch & {
+        return batch.set(setting, switchText(v, setting, v.*switchKey(setting).box));
+    };
+    batch.setNumber(z::Left, v.leftTwips).setNumber(z::Top, v.topTwips);
+    box(z::ShowLLT)
         .set(z::Standardsammlung, v.standardCollection)
-        .setNumber(z::Basisvorschau, previewDaysToStore(v.previewDays))
-        .setNumber(z::Sound, v.sound)
-        .setNumber(z::VersaeumtePruefen, v.lookBack)
-        .set(z::StartQAV, v.outputWindowState)
-        .setNumber(z::NoBild, v.symbolsHidden)
-        .setNumber(z::Leerlauftest, v.idleTest)
-        .setNumber(z::LeerlauftestSA, v.idleTestQuestion)
-        .setNumber(z::Datumkontrolle, v.dateControl)
-        .setNumber(z::MultiLLTest, v.multipleControl)
-        .set(z::MaxSam, v.maxCollections)
-        .setNumber(z::Rem, v.remark)
-        .setNumber(z::Wochentag, v.weekday)
-        .setNumber(z::Sternzeichen, v.zodiac)
-        .setNumber(z::Vergangenes, v.elapsed)
-        .setNumber(z::Datumformat, v.dateFormatIndex())
-        .set(z::Datumformatierung, v.dateFormat);
+        .setNumber(z::Basisvorschau, previewDaysToStore(v.previewDays));
+    box(z::Sound);
+    box(z::VersaeumtePruefen).set(z::StartQAV, v.outputWindowState);
+    for (const Setting *s : {&z::NoBild, &z::Leerlauftest, &z::LeerlauftestSA, &z::Datumkontrolle, &z::MultiLLTest})
+        box(*s);
+    batch.set(z::MaxSam, v.maxCollections);
+    for (const Setting *s : {&z::Rem, &z::Wochentag, &z::Sternzeichen, &z::Vergangenes})
+        box(*s);
+    // An emptied box names no format: the output would show empty date cells. The stored
+    // format stays as it is instead.
+    if (!v.dateFormat.trimmed().isEmpty())
+        batch.setNumber(z::Datumformat, v.dateFormatIndex()).set(z::Datumformatierung, v.dateFormat);
     for (int slot = 0; slot < CentreSettings::kSoundSlots; ++slot)
         batch.set(soundSetting(slot), v.soundFiles[size_t(slot)]);
     return batch;

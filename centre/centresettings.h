@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -45,22 +46,30 @@ struct CentreSettings {
     // The window's position in twips.
     int leftTwips = 0;
     int topTwips = 0;
+    // Each check box's stored text as loaded, by key, with the state the box showed for
+    // it. While a box still shows that state a save writes that text back, so a text edited
+    // by hand keeps its meaning for every program that reads it, also where those programs
+    // take it differently.
+    QHash<QString, std::pair<int, QString>> loadedSwitches;
 
     int dateFormatIndex() const;
 };
 
-// Reads every key of the control centre into `values`, step by step. A step whose stored
-// value cannot be used (a check box text other than 0, 1 or 2, a date format index outside
-// the list) is skipped: its value stays as it was, and the next step runs. The position is
-// not part of it.
+// Reads every key of the control centre into `values`, step by step. A check box shows a
+// stored switch as the program that acts on it reads it (the output its columns, the
+// controller its idle test, ...), "2" greyed; a key never written shows the control
+// centre's own default. A date format index outside the list is skipped: the format stays
+// as it was, and the next step runs. The position is not part of it.
 void LoadSettings(CentreSettings &values);
 
 // Every key of the control centre with the value to write, in the order the control centre
-// always wrote them.
+// always wrote them (the date format only when the box names one, see SaveSettings).
 SettingsBatch settingsBatch(const CentreSettings &values);
 
 // Writes every key in one batch, in the order the control centre always wrote them;
-// false when the store could not be written (it is unchanged then).
+// false when the store could not be written (it is unchanged then). A date format box
+// left empty (or blank) writes neither `Datumformat` nor `Datumformatierung`: the stored
+// format stays.
 bool SaveSettings(const CentreSettings &values);
 
 // A stored check box text as its state; nothing when it is not 0, 1 or 2.

@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <QWindow>
 
 namespace qav {
 
@@ -324,7 +325,8 @@ void frmBrowser::buildAusgabe(QWidget *page)
     orange.setColor(QPalette::Window, QColor(255, 224, 192));
     orange.setColor(QPalette::WindowText, Qt::black);
     FormatBeispiel->setPalette(orange);
-    FormatBeispiel->setAccessibleName(QStringLiteral("Demo"));
+    // A screen reader reads the example itself; what it is comes as its description.
+    FormatBeispiel->setAccessibleDescription(QStringLiteral("Demo"));
     fv->addWidget(Combo1);
     fv->addWidget(demo);
     fv->addWidget(FormatBeispiel);
@@ -405,7 +407,8 @@ void frmBrowser::buildKontrolle(QWidget *page)
     grid->addWidget(chkLLTSA, 4, 2, 1, 2);
     grid->addWidget(chkShowLLT, 5, 1, 1, 3);
     // Not a stored setting: the desktop's autostart entry is its state.
-    chkAutostart = addCheck(page, "chkAutostart", QStringLiteral("Beim &Anmelden starten"));
+    // Its Alt letter is one no other caption of this tab or of the buttons below uses.
+    chkAutostart = addCheck(page, "chkAutostart", QStringLiteral("&Beim Anmelden starten"));
     chkAutostart->setAccessibleName(QStringLiteral("Beim Anmelden starten"));
     chkAutostart->setChecked(m_commands.autostartEnabled());
     connect(chkAutostart, &QCheckBox::clicked, this,
@@ -591,8 +594,14 @@ void frmBrowser::buildBottom(QWidget *central)
     Infobox->setAutoFillBackground(true);
     Infobox->setMinimumSize(twipsToPx(5775, this), twipsToPx(300, this));
     Infobox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Infobox->setFixedHeight(std::max(twipsToPx(300, this), Infobox->fontMetrics().height() + 6));
-    Infobox->setAccessibleName(QStringLiteral("Quickinfo"));
+    // The longer texts need a second line at the designed width; the line always has room
+    // for two, so the window does not change its size with the text.
+    Infobox->setWordWrap(true);
+    Infobox->setMargin(1);
+    Infobox->setFixedHeight(std::max(twipsToPx(300, this), 2 * Infobox->fontMetrics().lineSpacing() +
+                                                               2 * (Infobox->frameWidth() + Infobox->margin()) + 2));
+    // Its name is the text it shows (Qt's own for a label); a fixed name would hide the text.
+    Infobox->setAccessibleDescription(QStringLiteral("Quickinfo"));
     QPalette p = Infobox->palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, Qt::yellow);
@@ -624,7 +633,7 @@ void frmBrowser::buildStatusBar()
     m_message = new QLabel(bar);
     m_message->setObjectName(QStringLiteral("panel3"));
     m_message->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_message->setAccessibleName(QStringLiteral("Status"));
+    m_message->setAccessibleDescription(QStringLiteral("Status"));
     m_time = new QLabel(bar);
     m_time->setObjectName(QStringLiteral("panel4"));
     m_date = new QLabel(bar);
@@ -635,8 +644,9 @@ void frmBrowser::buildStatusBar()
     }
     m_time->setMinimumWidth(m_time->fontMetrics().horizontalAdvance(QStringLiteral("88:88")) + 12);
     m_date->setMinimumWidth(m_date->fontMetrics().horizontalAdvance(QStringLiteral("88.88.8888")) + 12);
-    m_time->setAccessibleName(QStringLiteral("Uhrzeit"));
-    m_date->setAccessibleName(QStringLiteral("Datum"));
+    // The panels' names are their texts; what they show comes as their descriptions.
+    m_time->setAccessibleDescription(QStringLiteral("Uhrzeit"));
+    m_date->setAccessibleDescription(QStringLiteral("Datum"));
     bar->addWidget(m_message, 1);
     bar->addWidget(m_time);
     bar->addWidget(m_date);
@@ -675,15 +685,23 @@ void frmBrowser::showEvent(QShowEvent *event)
     // with it.
     if (!m_placedShown && m_clockTimer->isActive()) {
         m_placedShown = true;
+        m_framePending = true;
         placeWindow();
     }
+}
+
+QMargins frmBrowser::frameMargins() const
+{
+    // Asked of the window system each time: the widget's own idea of its frame may lag.
+    return windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void frmBrowser::placeWindow()
 {
     const QScreen *screen = this->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize size = frameGeometry().size();
+    const QMargins frame = frameMargins();
+    const QSize size = this->size().grownBy(frame);
     const double tpp = twipsPerPixel(this);
     const int top = clampWindowEdge(readText(setting::centre::Top), area.top(), area.height(), size.height(), tpp);
     const int left = clampWindowEdge(readText(setting::centre::Left), area.left(), area.width(), size.width(), tpp);
@@ -744,6 +762,7 @@ CentreSettings frmBrowser::values() const
         v.soundFiles[size_t(n)] = m_slots->slot(n).file;
     v.leftTwips = pxToTwips(pos().x(), this);
     v.topTwips = pxToTwips(pos().y(), this);
+    v.loadedSwitches = m_loadedSwitches;
     return v;
 }
 
@@ -755,6 +774,7 @@ void frmBrowser::showValues(const CentreSettings &v)
     setCheck(chkAkuHinw, v.sound);
     setCheck(chkVersTest, v.lookBack);
     m_outputWindowState = v.outputWindowState;
+    m_loadedSwitches = v.loadedSwitches;
     // A value no option stands for leaves the options as they are.
     if (const std::optional<int> option = outputWindowOption(v.outputWindowState);
         option && QString::number(*option) == v.outputWindowState)
@@ -861,6 +881,13 @@ bool frmBrowser::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         setStatusText(QStringLiteral("Bereit."));
+    // The window manager's frame (title bar, borders) comes with a move or a resize after
+    // the window is shown; only then does the whole frame fit on the screen.
+    if (m_framePending && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        !frameMargins().isNull()) {
+        m_framePending = false;
+        placeWindow();
+    }
     return QMainWindow::event(event);
 }
 
@@ -942,6 +969,10 @@ bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 
 void frmBrowser::closeEvent(QCloseEvent *event)
 {
+    // The field with the focus is left as the window goes: its checks run first, as if the
+    // focus had moved on.
+    if (auto *field = qobject_cast<QLineEdit *>(focusWidget()); field == txtBasis || field == txtAnzahlS)
+        leaveNumberField(field);
     setInfoText(QStringLiteral(" Sichert Einstellungen .."));
     if (!saveSettings(false)) {
         const MsgResult answer =

@@ -91,6 +91,8 @@ private:
     void hoverText(QWidget *widget, const QString &text);
     void focusText(QWidget *widget, const QString &text);
     void placeWindow();
+    // The frame the window manager puts around the window; none while it is not known.
+    QMargins frameMargins() const;
     void updateClockPanels();
     void updateDependentBoxes();
     void showDateExample();
@@ -104,7 +106,12 @@ private:
     SoundSlots *m_slots = nullptr;
     SoundSlots::Player m_play;
     QString m_outputWindowState;
-    bool m_placedShown = false; // placed again once its frame is known
+    // The switches' stored texts as loaded (CentreSettings::loadedSwitches).
+    QHash<QString, std::pair<int, QString>> m_loadedSwitches;
+    bool m_placedShown = false; // placed again as it is shown
+    // A window manager adds its frame only after the window is shown: until its size is
+    // known the window is placed once more.
+    bool m_framePending = false;
     QHash<QWidget *, QString> m_hoverTexts;
     QHash<QWidget *, QString> m_focusTexts;
     StatusIndicators *m_indicators = nullptr;

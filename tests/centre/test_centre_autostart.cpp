@@ -1,4 +1,4 @@
-// "Beim &Anmelden starten" on the control centre's real window, offscreen: it shows whether
+// "&Beim Anmelden starten" on the control centre's real window, offscreen: it shows whether
 // the autostart entry exists, writes a valid entry for the resident of the install folder,
 // removes it, and reports a write that fails without losing its footing.
 #include "core/autostart.h"
@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -44,9 +46,12 @@ struct Centre {
     // An install folder with a blank and a quote in its name, as a user may choose one.
     QString installFolder() const { return install.filePath(QStringLiteral("Mein \"QAV\" Ordner")); }
 
-    frmBrowser &start()
+    // `resident`: the install folder holds a tray resident (the stand-in under its name).
+    frmBrowser &start(bool resident = true)
     {
         QDir().mkpath(installFolder());
+        if (resident && !QFile::copy(standInPath(), installFolder() + QStringLiteral("/QAV 20")))
+            qWarning("no resident in the install folder");
         window = std::make_unique<frmBrowser>(clock, installFolder());
         window->setPlayer([](const QString &) {});
         window->start();
@@ -69,6 +74,8 @@ class TestCentreAutostart : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // A folder a test put at the entry's name goes too.
+        QDir(entryPath()).removeRecursively();
         QFile::remove(entryPath());
         clearSettings();
     }
@@ -76,7 +83,9 @@ private Q_SLOTS:
     void showsStateAtStart();
     void onWritesValidEntryOffRemovesIt();
     void folderInTheWay();
+    void noResidentSaysSo();
     void placedNamedAndExplained();
+    void altLetterIsItsOwn();
 };
 
 void TestCentreAutostart::showsStateAtStart_data()
@@ -148,12 +157,41 @@ void TestCentreAutostart::folderInTheWay()
     QVERIFY(!c.window->isBusy());
 }
 
+void TestCentreAutostart::noResidentSaysSo()
+{
+    Centre c;
+    c.start(false);
+    c.click();
+    // No entry for a program that is not there: the box says so and stays clear.
+    QVERIFY(!c.box()->isChecked());
+    QVERIFY(!QFileInfo::exists(entryPath()));
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    const DialogRecord box = c.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("QAV20-Zentrale: Autostart"));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    QCOMPARE(box.buttons, MsgButtons::Ok);
+    QCOMPARE(box.text.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Das Programm \"QAV 20\" wurde im Programmordner nicht gefunden."));
+    QVERIFY2(box.text.contains(c.installFolder()), qPrintable(box.text));
+    QVERIFY(!c.window->isBusy());
+
+    // An entry written while the resident was there can still be taken away.
+    QVERIFY(writeFile(entryPath(), Autostart::entryText(c.installFolder() + QStringLiteral("/QAV 20")).toUtf8()));
+    Centre again;
+    again.start(false);
+    QVERIFY(again.box()->isChecked());
+    again.click();
+    QVERIFY(!again.box()->isChecked());
+    QVERIFY(!QFileInfo::exists(entryPath()));
+    QVERIFY(again.dialogs->messages().isEmpty());
+}
+
 void TestCentreAutostart::placedNamedAndExplained()
 {
     Centre c;
     frmBrowser &w = c.start();
     QCheckBox *box = c.box();
-    QCOMPARE(box->text(), QStringLiteral("Beim &Anmelden starten"));
+    QCOMPARE(box->text(), QStringLiteral("&Beim Anmelden starten"));
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Beim Anmelden starten"));
@@ -174,6 +212,58 @@ void TestCentreAutostart::placedNamedAndExplained()
     QTest::mouseMove(box, box->rect().center());
     QCoreApplication::processEvents();
     QCOMPARE(w.infoText(), QStringLiteral("Häkchen = QAV 20 startet bei jeder Anmeldung am Desktop (Autostart)"));
+}
+
+namespace {
+
+// The Alt letter of a caption ("&&" is a plain ampersand), lower case; null when it has none.
+QChar altLetter(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+} // namespace
+
+void TestCentreAutostart::altLetterIsItsOwn()
+{
+    Centre c;
+    frmBrowser &w = c.start();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Every Alt letter the user sees together with the box: its tab's and the window's.
+    QStringList captions;
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget == c.box())
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            captions << button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && label->buddy())
+            captions << label->text();
+        else if (auto *frame = qobject_cast<QGroupBox *>(widget))
+            captions << frame->title();
+    }
+    for (int i = 0; i < w.tabs()->count(); ++i)
+        captions << w.tabs()->tabText(i);
+    QVERIFY(captions.contains(QStringLiteral("&Ausgabe")));
+    const QChar own = altLetter(c.box()->text());
+    QVERIFY(!own.isNull());
+    for (const QString &caption : captions)
+        QVERIFY2(altLetter(caption) != own, qPrintable(caption));
+
+    // Alt and the letter tick the box, and again clear it.
+    QTest::keyClick(&w, own.toLatin1(), Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([&] { return c.box()->isChecked(); }));
+    QVERIFY(QFileInfo(entryPath()).isFile());
+    QTest::keyClick(&w, own.toLatin1(), Qt::AltModifier);
+    QVERIFY(QTest::qWaitFor([&] { return !c.box()->isChecked(); }));
+    QVERIFY(!QFileInfo::exists(entryPath()));
 }
 
 QTEST_MAIN(TestCentreAutostart)

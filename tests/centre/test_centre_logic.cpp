@@ -68,6 +68,8 @@ private Q_SLOTS:
     void windowStateKeptWhenNoOptionMatches();
     void dateFormatIndexOutsideTheList();
     void typedDateFormatSurvivesLoadAndSave();
+    void emptyDateFormatKeepsTheStored_data();
+    void emptyDateFormatKeepsTheStored();
     void failedSaveLeavesTheStore();
 
     void slotTypingThenDeleting();
@@ -312,15 +314,15 @@ void TestCentreLogic::unusableValuesAreSkippedOneByOne()
     v.sound = Unchecked;
     v.remark = Unchecked;
     v.controllerStatus = Unchecked;
-    setBrowser("Sound", "ja");         // skipped
-    setBrowser("Rem", "5");            // skipped
+    setBrowser("Sound", "ja");         // off, as every reader of it takes it
+    setBrowser("Rem", "5");            // on, as the output takes it
     setBrowser("Wochentag", "0");      // taken
     setBrowser("ShowLLT", "2");        // taken: greyed
     setBrowser("Basisvorschau", "xy"); // a text field takes any text
     setBrowser("MaxSam", "100");
     LoadSettings(v);
     QCOMPARE(v.sound, int(Unchecked));
-    QCOMPARE(v.remark, int(Unchecked));
+    QCOMPARE(v.remark, int(Checked));
     QCOMPARE(v.weekday, int(Unchecked));
     QCOMPARE(v.controllerStatus, int(Greyed));
     QCOMPARE(v.previewDays, QStringLiteral("xy"));
@@ -329,6 +331,9 @@ void TestCentreLogic::unusableValuesAreSkippedOneByOne()
     QCOMPARE(browser("Basisvorschau"), QStringLiteral("0"));
     QCOMPARE(browser("MaxSam"), QStringLiteral("100"));
     QCOMPARE(browser("ShowLLT"), QStringLiteral("2"));
+    // Unchanged boxes keep the texts they were loaded from.
+    QCOMPARE(browser("Sound"), QStringLiteral("ja"));
+    QCOMPARE(browser("Rem"), QStringLiteral("5"));
 }
 
 void TestCentreLogic::windowStateKeptWhenNoOptionMatches_data()
@@ -389,6 +394,44 @@ void TestCentreLogic::typedDateFormatSurvivesLoadAndSave()
     QVERIFY(SaveSettings(fresh));
     QCOMPARE(browser("Datumformatierung"), QStringLiteral("yyyy-mm-dd"));
     QCOMPARE(browser("Datumformat"), QStringLiteral("-1"));
+}
+
+void TestCentreLogic::emptyDateFormatKeepsTheStored_data()
+{
+    QTest::addColumn<QString>("index");  // stored; null: never written
+    QTest::addColumn<QString>("format"); // stored; null: never written
+    QTest::addColumn<QString>("box");    // the combo box's text at the save
+    QTest::newRow("list entry, emptied") << "23"
+                                         << "dd.mm.yyyy"
+                                         << "";
+    QTest::newRow("own format, emptied") << "-1"
+                                         << "yyyy-mm-dd"
+                                         << "";
+    QTest::newRow("own format, blanks") << "-1"
+                                        << "yyyy-mm-dd"
+                                        << "   ";
+    QTest::newRow("never written, emptied") << QString() << QString() << "";
+}
+
+void TestCentreLogic::emptyDateFormatKeepsTheStored()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, format);
+    QFETCH(QString, box);
+    if (!index.isNull())
+        setBrowser("Datumformat", index);
+    if (!format.isNull())
+        setBrowser("Datumformatierung", format);
+    CentreSettings v;
+    LoadSettings(v);
+    v.dateFormat = box;
+    QVERIFY(SaveSettings(v));
+    QCOMPARE(browser("Datumformat", QStringLiteral("<none>")), index.isNull() ? QStringLiteral("<none>") : index);
+    QCOMPARE(browser("Datumformatierung", QStringLiteral("<none>")),
+             format.isNull() ? QStringLiteral("<none>") : format);
+    // The other keys are written all the same.
+    QCOMPARE(browser("Vergangenes"), QStringLiteral("1"));
+    QCOMPARE(browser("Sound2"), QString());
 }
 
 void TestCentreLogic::failedSaveLeavesTheStore()

@@ -10,6 +10,7 @@
 #include "outputsettings.h"
 #include "testsupport.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,7 +67,10 @@ struct Row {
 class TestCentreReaders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { clearSettings(); }
     void everyReaderTakesWhatTheCentreWrote();
+    void switchShownAsItsProgramReadsIt_data();
+    void switchShownAsItsProgramReadsIt();
 };
 
 void TestCentreReaders::everyReaderTakesWhatTheCentreWrote()
@@ -181,6 +185,108 @@ void TestCentreReaders::everyReaderTakesWhatTheCentreWrote()
                  qPrintable(
                      QStringLiteral("%1: %2 takes %3").arg(QLatin1String(row.name), QLatin1String(row.reader), taken)));
     }
+}
+
+namespace {
+
+struct Reader {
+    const char *name;
+    std::function<bool()> read;
+};
+
+struct SwitchRow {
+    int CentreSettings::*box;
+    QList<Reader> readers; // the first acts on the box's meaning; the others read it too
+};
+
+// Every check box of the centre with the programs that read its key, through their own code.
+const QHash<QString, SwitchRow> &switchRows()
+{
+    static const QHash<QString, SwitchRow> rows = [] {
+        auto output = [] { return OutputSettings::load(kToday); };
+        QHash<QString, SwitchRow> r;
+        r.insert("Sound", {&CentreSettings::sound,
+                           {{"controller", [] { return readSwitch(setting::controller::Sound); }},
+                            {"collector", [] { return readSwitch(setting::collector::Sound); }},
+                            {"output at its start", [=] { return output().playSound; }}}});
+        r.insert(
+            "versaeumte pruefen",
+            {&CentreSettings::lookBack,
+             {{"tray", [] { return readSwitch(setting::tray::VersaeumtePruefen); }},
+              {"output", [=] { return output().lookBack; }},
+              {"output, look-back off", [=] { return output().lookBackOff; }},
+              {"controller", [] { return !readSwitch(setting::controller::VersaeumtePruefen, SwitchTest::IsZero); }}}});
+        r.insert("Leerlauftest", {&CentreSettings::idleTest,
+                                  {{"controller", [] { return readSwitch(setting::controller::Leerlauftest); }}}});
+        r.insert("LeerlauftestSA", {&CentreSettings::idleTestQuestion,
+                                    {{"controller", [] { return readSwitch(setting::controller::LeerlauftestSA); }}}});
+        r.insert("ShowLLT", {&CentreSettings::controllerStatus,
+                             {{"controller", [] { return readSwitch(setting::controller::ShowLLT); }}}});
+        r.insert("Datumkontrolle", {&CentreSettings::dateControl, {{"tray", [] {
+                                                                        FixedClock clock(kToday);
+                                                                        DateWatch watch(clock, QString());
+                                                                        watch.loadSettings();
+                                                                        return watch.isOn();
+                                                                    }}}});
+        r.insert("MultiLLTest",
+                 {&CentreSettings::multipleControl, {{"tray", [] { return readSwitch(setting::tray::MultiLLTest); }}}});
+        r.insert("Rem", {&CentreSettings::remark, {{"output", [=] { return output().scan.remarkOn; }}}});
+        r.insert("Vergangenes", {&CentreSettings::elapsed, {{"output", [=] { return output().scan.elapsedOn; }}}});
+        r.insert("Wochentag", {&CentreSettings::weekday, {{"output", [=] { return output().scan.weekdayOn; }}}});
+        r.insert("Sternzeichen", {&CentreSettings::zodiac, {{"output", [=] { return output().scan.zodiacOn; }}}});
+        r.insert("NoBild", {&CentreSettings::symbolsHidden, {{"output", [=] { return !output().scan.symbolsShown; }}}});
+        return r;
+    }();
+    return rows;
+}
+
+QString readings(const SwitchRow &row)
+{
+    QStringList out;
+    for (const Reader &r : row.readers)
+        out << QLatin1String(r.name) + QLatin1Char('=') + yesNo(r.read());
+    return out.join(QLatin1String(", "));
+}
+
+} // namespace
+
+void TestCentreReaders::switchShownAsItsProgramReadsIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const QStringList texts = {"1", "0", "-1", "1.0", "abc", " 1", "0.0", " 0", "true", "false", "0,0", "2"};
+    QStringList keys = switchRows().keys();
+    keys.sort();
+    for (const QString &key : keys)
+        for (const QString &text : texts)
+            QTest::newRow(qPrintable(key + QStringLiteral(" \"") + text + QLatin1Char('"'))) << key << text;
+}
+
+void TestCentreReaders::switchShownAsItsProgramReadsIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const SwitchRow &row = switchRows()[key];
+    QVERIFY(WriteSetting(QLatin1String(section::Browser), key, text));
+    const QString before = readings(row);
+    CentreSettings values;
+    LoadSettings(values);
+    // What the box shows is what the program that acts on it reads; "2" is the greyed state.
+    const int shown = values.*row.box;
+    if (text == QLatin1String("2"))
+        QCOMPARE(shown, int(Greyed));
+    else
+        QCOMPARE(shown == Checked ? QStringLiteral("on") : QStringLiteral("off"), yesNo(row.readers.first().read()));
+    // A save with the box untouched changes no reader's meaning.
+    QVERIFY(SaveSettings(values));
+    QCOMPARE(readings(row), before);
+    CentreSettings again;
+    LoadSettings(again);
+    QCOMPARE(again.*row.box, shown);
+    // A box the user changes is written as its state.
+    values.*row.box = shown == Checked ? Unchecked : Checked;
+    QVERIFY(SaveSettings(values));
+    QCOMPARE(ReadSetting(QLatin1String(section::Browser), key, QString()), QString::number(values.*row.box));
 }
 
 QTEST_MAIN(TestCentreReaders)

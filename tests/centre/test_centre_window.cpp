@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,11 +101,16 @@ private Q_SLOTS:
     void windowStateSevenKept();
     void storedTextsShownWhole();
     void dateFormatOutOfListSkipped();
+    void handEditedSwitchesKeepTheirMeaning();
     void numberFieldsOnLeave_data();
     void numberFieldsOnLeave();
+    void closingLeavesTheFocusedField_data();
+    void closingLeavesTheFocusedField();
     void enterMovesOn();
     void dependentBoxes();
     void dateExample();
+    void emptiedDateFormatKeepsTheStored_data();
+    void emptiedDateFormatKeepsTheStored();
     void startSound_data();
     void startSound();
     void soundSlotControls();
@@ -112,8 +118,10 @@ private Q_SLOTS:
     void saveAndReadButtons();
     void standardCollectionButton();
     void infoLine();
+    void infoLineShowsEveryTextWhole();
     void readyWhenActivated();
     void accessibleNames();
+    void changingLabelsExposeTheirText();
     void failedSaveOnClose();
     void focusChain();
 };
@@ -273,6 +281,23 @@ void TestCentreWindow::dateFormatOutOfListSkipped()
     QCOMPARE(browser("Datumformatierung"), QStringLiteral("dd.mm.yyyy"));
 }
 
+void TestCentreWindow::handEditedSwitchesKeepTheirMeaning()
+{
+    // The output takes "-1" and "1.0" as on: so does the box, and closing keeps them on.
+    setBrowser("Rem", "-1");
+    setBrowser("Sternzeichen", "1.0");
+    setBrowser("Wochentag", "abc");
+    Centre c;
+    c.start();
+    QVERIFY(c.check("chkRem")->isChecked());
+    QVERIFY(c.check("chkSZ")->isChecked());
+    QVERIFY(!c.check("chkWotag")->isChecked());
+    QVERIFY(c.close());
+    QVERIFY(switchIs(browser("Rem"), SwitchTest::IsTrue));
+    QVERIFY(switchIs(browser("Sternzeichen"), SwitchTest::IsTrue));
+    QVERIFY(!switchIs(browser("Wochentag"), SwitchTest::IsTrue));
+}
+
 void TestCentreWindow::numberFieldsOnLeave_data()
 {
     QTest::addColumn<QString>("name");
@@ -344,6 +369,33 @@ void TestCentreWindow::numberFieldsOnLeave()
     QVERIFY(!field->hasFocus());
     QCOMPARE(field->text(), shown);
     QVERIFY(c.close());
+    QCOMPARE(browser(name == QLatin1String("txtBasis") ? "Basisvorschau" : "MaxSam"), saved);
+}
+
+void TestCentreWindow::closingLeavesTheFocusedField_data()
+{
+    numberFieldsOnLeave_data();
+}
+
+void TestCentreWindow::closingLeavesTheFocusedField()
+{
+    // The same rows as leaving the field by Tab: closing the window with the focus still in
+    // the field runs the same checks.
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    Centre c;
+    c.start();
+    c.showTab(name == QLatin1String("txtBasis") ? frmBrowser::Ablauf : frmBrowser::Kontrolle);
+    QLineEdit *field = c.field(name);
+    field->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, typed);
+    QVERIFY(c.close());
+    QCOMPARE(field->text(), shown);
     QCOMPARE(browser(name == QLatin1String("txtBasis") ? "Basisvorschau" : "MaxSam"), saved);
 }
 
@@ -419,6 +471,36 @@ void TestCentreWindow::dateExample()
     QVERIFY(c.close());
     QCOMPARE(browser("Datumformatierung"), QStringLiteral("yyyy-mm-dd"));
     QCOMPARE(browser("Datumformat"), QStringLiteral("-1"));
+}
+
+void TestCentreWindow::emptiedDateFormatKeepsTheStored_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("list entry") << "23"
+                                << "dd.mm.yyyy";
+    QTest::newRow("own format") << "-1"
+                                << "yyyy-mm-dd";
+}
+
+void TestCentreWindow::emptiedDateFormatKeepsTheStored()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, format);
+    setBrowser("Datumformat", index);
+    setBrowser("Datumformatierung", format);
+    Centre c;
+    c.start();
+    c.showTab(frmBrowser::Ausgabe);
+    QCOMPARE(c.combo()->currentText(), format);
+    c.combo()->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return c.combo()->hasFocus(); }));
+    QTest::keyClick(c.combo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(c.combo(), Qt::Key_Backspace);
+    QCOMPARE(c.combo()->currentText(), QString());
+    QVERIFY(c.close());
+    QCOMPARE(browser("Datumformat"), index);
+    QCOMPARE(browser("Datumformatierung"), format);
 }
 
 void TestCentreWindow::startSound_data()
@@ -586,6 +668,49 @@ void TestCentreWindow::infoLine()
     QCOMPARE(w.infoText(), QStringLiteral("Zum beenden und sichern Ihrer Einstellungen: [X] aus Titelzeile"));
 }
 
+void TestCentreWindow::infoLineShowsEveryTextWhole()
+{
+    Centre c;
+    frmBrowser &w = c.start();
+    // Every text the window puts into the info line: those of the mouse over each control,
+    // those of the focus, and those of its commands.
+    QSet<QString> texts = {QStringLiteral(" starte Ausgabe.. Moment .."), QStringLiteral(" starte Sammler.. Moment .."),
+                           QStringLiteral(" Sichert Einstellungen .."), QStringLiteral(" beende Kontrollcenter"),
+                           QStringLiteral("Zum beenden und sichern Ihrer Einstellungen: [X] aus Titelzeile")};
+    for (int tab = 0; tab < w.tabs()->count(); ++tab) {
+        c.showTab(tab);
+        for (QWidget *widget : w.findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            w.setInfoText(QString());
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(widget, &enter);
+            texts << w.infoText();
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                w.setInfoText(QString());
+                widget->setFocus(Qt::OtherFocusReason);
+                texts << w.infoText();
+            }
+        }
+    }
+    texts.remove(QString());
+    QVERIFY(texts.contains(QStringLiteral("Häkchen = Prüft auch die ersten .. Sammlungen gemäß Mehrfachkontrolle")));
+    QVERIFY(texts.contains(QStringLiteral(" Werte zwischen -28 und +28 zulässig !")));
+    QVERIFY2(texts.size() >= 35, qPrintable(QString::number(texts.size())));
+
+    auto *line = c.get<QLabel>(QStringLiteral("Infobox"));
+    const QSize size = line->size();
+    const QRect room = line->contentsRect().adjusted(line->margin(), line->margin(), -line->margin(), -line->margin());
+    for (const QString &text : std::as_const(texts)) {
+        w.setInfoText(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(line->size(), size); // the window keeps its size
+        const QRect used = line->fontMetrics().boundingRect(room, int(line->alignment()) | Qt::TextWordWrap, text);
+        QVERIFY2(room.contains(used), qPrintable(text));
+        QVERIFY2(!line->wordWrap() || line->heightForWidth(line->width()) <= line->height(), qPrintable(text));
+    }
+}
+
 void TestCentreWindow::readyWhenActivated()
 {
     Centre c;
@@ -622,6 +747,37 @@ void TestCentreWindow::accessibleNames()
     QVERIFY(nameOf(c.field(QStringLiteral("sndDatei(2)"))).contains(QLatin1String("Keine Ausgabe")));
     QCOMPARE(nameOf(c.get<QToolButton>(QStringLiteral("cmdWavOpen(0)"))),
              QStringLiteral("Öffnet Dialog zur Dateiauswahl"));
+}
+
+void TestCentreWindow::changingLabelsExposeTheirText()
+{
+    Centre c;
+    frmBrowser &w = c.start();
+    auto nameOf = [&](const char *label) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c.get<QLabel>(QLatin1String(label)));
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    // Each label as its text changes, as the user sees it change.
+    c.showTab(frmBrowser::Ausgabe);
+    QTest::mouseMove(c.check("chkSZ"), c.check("chkSZ")->rect().center());
+    QCoreApplication::processEvents();
+    QCOMPARE(nameOf("Infobox"), QStringLiteral("Sternzeichen mit ausgeben ?"));
+    w.setStatusText(QStringLiteral(" Auswahl der Standardsammlung"));
+    QCOMPARE(nameOf("panel3"), QStringLiteral(" Auswahl der Standardsammlung"));
+    c.combo()->setCurrentIndex(c.combo()->findText(QStringLiteral("dd.mm.yyyy")));
+    QCOMPARE(nameOf("FormatBeispiel"), QStringLiteral("05.03.1997"));
+    c.clock.set(QDateTime(QDate(1997, 3, 6), QTime(0, 1)));
+    // The clock panels follow once a second.
+    QTRY_COMPARE(nameOf("panel4"), QStringLiteral("00:01"));
+    QCOMPARE(nameOf("panel5"), QStringLiteral("06.03.1997"));
+    // What each shows is still said, as its description.
+    for (const auto &[label, description] :
+         {std::pair{"Infobox", "Quickinfo"}, std::pair{"panel3", "Status"}, std::pair{"panel4", "Uhrzeit"},
+          std::pair{"panel5", "Datum"}, std::pair{"FormatBeispiel", "Demo"}}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c.get<QLabel>(QLatin1String(label)));
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Description), QString::fromLatin1(description));
+    }
 }
 
 void TestCentreWindow::failedSaveOnClose()
