@@ -588,10 +588,13 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
     const QString prompt =
         lines({QStringLiteral("Sie können nun für alle Jahrestage eine einheitliche Bemerkung eingeben."),
                QStringLiteral("Wählen Sie \"Abbrechen\" um diese Felder leer zu lassen.")});
+    // A double quote would end the field in the collection file: it becomes an apostrophe,
+    // as the editor asks for and the contacts import does.
     const QString remark =
         dialogs()
             .input(m_display.dialogParent(), title, prompt, QStringLiteral("Import am: ") + dateText(m_clock.today()))
-            .value_or(QString());
+            .value_or(QString())
+            .replace(QLatin1Char('"'), QLatin1Char('\''));
     const bool trim = dialogs().message(m_display.dialogParent(), title,
                                         QStringLiteral("Sollen die überflüssigen Leerzeichen entfernt werden ?"),
                                         MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
@@ -617,7 +620,7 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
             continue;
         CollectorRow row;
         row.symbol = kSymbolCount;
-        row.name = line.left(std::max<qsizetype>(0, line.size() - 10));
+        row.name = line.left(std::max<qsizetype>(0, line.size() - 10)).replace(QLatin1Char('"'), QLatin1Char('\''));
         if (trim)
             row.name = row.name.trimmed();
         row.date = line.right(10);
