@@ -399,6 +399,15 @@ struct CardDate {
     bool labeled = false; // an X-ABDATE
 };
 
+} // namespace
+} // namespace qav::vcard
+
+// Moved as bytes when a card's list of dates grows (a card may hold hundreds of thousands).
+Q_DECLARE_TYPEINFO(qav::vcard::CardDate, Q_RELOCATABLE_TYPE);
+
+namespace qav::vcard {
+namespace {
+
 struct Card {
     QString fn, n;
     QList<CardDate> dates;
@@ -468,15 +477,18 @@ public:
         m_card = std::move(card);
         for (CardDate &d : m_card.dates)
             resolveLabel(d, m_card);
-        // The birthday first, the other dates in the card's order.
-        std::stable_partition(m_card.dates.begin(), m_card.dates.end(),
-                              [](const CardDate &d) { return d.kind == Kind::Birthday; });
+        // The birthday first, the other dates in the card's order (the dates are moved only
+        // when a birthday stands behind another date).
+        const auto birthday = [](const CardDate &d) { return d.kind == Kind::Birthday; };
+        if (!std::is_partitioned(m_card.dates.cbegin(), m_card.dates.cend(), birthday))
+            std::stable_partition(m_card.dates.begin(), m_card.dates.end(), birthday);
         m_nameChanged = false;
         // A name left without a character the collection can hold is no name.
         m_name = cleanName(LatinText(m_card.fn.isEmpty() ? m_card.n : m_card.fn, &m_nameChanged));
         if (m_name.isEmpty())
             m_name = QStringLiteral("Kontakt ohne Namen");
         m_seen.clear();
+        m_seen.reserve(m_card.dates.size());
         m_next = 0;
         m_active = true;
     }
