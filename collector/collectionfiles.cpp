@@ -588,10 +588,13 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
     const QString prompt =
         lines({QStringLiteral("Sie können nun für alle Jahrestage eine einheitliche Bemerkung eingeben."),
                QStringLiteral("Wählen Sie \"Abbrechen\" um diese Felder leer zu lassen.")});
+    // A double quote would end the field in the collection file: it becomes an apostrophe,
+    // as the editor asks for and the contacts import does.
     const QString remark =
         dialogs()
             .input(m_display.dialogParent(), title, prompt, QStringLiteral("Import am: ") + dateText(m_clock.today()))
-            .value_or(QString());
+            .value_or(QString())
+            .replace(QLatin1Char('"'), QLatin1Char('\''));
     const bool trim = dialogs().message(m_display.dialogParent(), title,
                                         QStringLiteral("Sollen die überflüssigen Leerzeichen entfernt werden ?"),
                                         MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
@@ -617,7 +620,7 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
             continue;
         CollectorRow row;
         row.symbol = kSymbolCount;
-        row.name = line.left(std::max<qsizetype>(0, line.size() - 10));
+        row.name = line.left(std::max<qsizetype>(0, line.size() - 10)).replace(QLatin1Char('"'), QLatin1Char('\''));
         if (trim)
             row.name = row.name.trimmed();
         row.date = line.right(10);
@@ -661,8 +664,31 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
         return Outcome::Failed;
     }
     const bool tooLarge = code < 0;
-    const vcard::Result contacts = tooLarge ? vcard::Result() : vcard::parse(bytes);
-    bytes = QByteArray();
+    if (tooLarge)
+        bytes.clear();
+    // Read a batch of lines at a time: the rows of the finished cards go into the list and
+    // window events run, as in reading a collection; panel 5 shows how far the file is read.
+    constexpr qsizetype kLinesPerBatch = 512;
+    vcard::Reader reader(bytes);
+    qsizetype taken = 0;
+    int shownPercent = -1;
+    for (bool more = true; more;) {
+        more = reader.read(kLinesPerBatch);
+        for (vcard::Entry &e : reader.takeEntries()) {
+            m_pending.append(
+                {std::move(e.name), std::move(e.date), std::move(e.zodiac), std::move(e.remark), e.symbol, false});
+            ++taken;
+        }
+        const int percent = reader.size() > 0 ? int(reader.position() * 100 / reader.size()) : 100;
+        if (more && percent != shownPercent) {
+            shownPercent = percent;
+            m_display.setStatusText(QStringLiteral(" Kontakte werden gelesen.. %1 %").arg(percent));
+            keepResponsive(true);
+        } else {
+            keepResponsive();
+        }
+    }
+    const vcard::Result &contacts = reader.result();
     if (tooLarge || !contacts.isVCard) {
         stoppedEarly = true;
         m_display.setFilling(false);
@@ -675,13 +701,8 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
                           MsgIcon::Critical);
         return Outcome::Failed;
     }
-    for (const vcard::Entry &e : contacts.entries) {
-        m_pending.append({e.name, e.date, e.zodiac, e.remark, e.symbol, false});
-        keepResponsive();
-    }
     keepResponsive(true);
     m_display.setFilling(false);
-    const qsizetype taken = contacts.entries.size();
     const QString takenLine = taken == 0 ? QStringLiteral("Aus den Kontakten wurde kein Jahrestag übernommen.")
                               : taken == 1
                                   ? QStringLiteral("Aus den Kontakten wurde 1 Jahrestag übernommen.")
@@ -691,8 +712,14 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
         : contacts.skippedCards == 1
             ? QStringLiteral("1 Kontakt ohne Datum wurde übersprungen.")
             : QStringLiteral("%1 Kontakte ohne Datum wurden übersprungen.").arg(contacts.skippedCards);
-    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Import von Kontakten"),
-                      lines({takenLine, skippedLine}), MsgIcon::Information);
+    QStringList summary{takenLine, skippedLine};
+    // The list shows the names as they will be saved; the box says how many were rewritten.
+    if (contacts.changedNames == 1)
+        summary << QStringLiteral("1 Name wurde in lateinische Schrift umgeschrieben.");
+    else if (contacts.changedNames > 1)
+        summary << QStringLiteral("%1 Namen wurden in lateinische Schrift umgeschrieben.").arg(contacts.changedNames);
+    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Import von Kontakten"), lines(summary),
+                      MsgIcon::Information);
     // The entries exist only in memory until they are saved as a collection.
     if (taken > 0)
         m_model.setModified(true);

@@ -217,6 +217,14 @@ QString EntryEditor::fieldChanged(EditorField field, const QString &newText)
         m_display.setFieldText(field, t);
         m_display.setHelpText(editorhelp::quoteRefused());
     }
+    // Pasted or composed text: what the collection file cannot hold is left out, as a key.
+    if (field == EditorField::Name || field == EditorField::Remark) {
+        if (const QString hint = unholdableHint(t); !hint.isEmpty()) {
+            t = withoutUnholdable(t);
+            m_display.setFieldText(field, t);
+            m_display.setHelpText(hint);
+        }
+    }
     text(field) = t;
     switch (field) {
     case EditorField::Name: {
@@ -552,6 +560,10 @@ bool EntryEditor::RenameEntry(int row, const QString &name)
     if (r.name.contains(kQuote)) {
         r.name.remove(kQuote);
         m_display.setHelpText(editorhelp::quoteRefused());
+    }
+    if (const QString hint = unholdableHint(r.name); !hint.isEmpty()) {
+        r.name = withoutUnholdable(r.name);
+        m_display.setHelpText(hint);
     }
     m_model.setRow(row, r);
     m_model.setModified(true);

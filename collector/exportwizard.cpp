@@ -124,7 +124,7 @@ void ExportWizard::buildPages()
         auto *group = new QButtonGroup(f);
         const char *texts[] = {"&konvertiere in Format des  QAV 1.1", "e&xportiere Daten zum Import in eine Datenbank",
                                "Erstelle eine &Geburtstagsliste, zum weiterverarbeiten.",
-                               "als &Kalender (iCalendar) exportieren"};
+                               "&als Kalender (iCalendar) exportieren"};
         for (int i = 0; i < 4; ++i) {
             auto *option = new QRadioButton(QString::fromUtf8(texts[i]), f);
             option->setObjectName(QStringLiteral("Option1_%1").arg(i));

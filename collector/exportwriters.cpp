@@ -58,9 +58,16 @@ QByteArray BirthdayListBytes(const QList<CollectorRow> &rows, const BirthdayList
 QByteArray DatabaseFileBytes(const QList<CollectorRow> &rows, const DatabaseOptions &options)
 {
     const QString &d = options.delimiter;
-    // A field holding the delimiter would split into two for the reader.
-    const auto field = [&d](const QString &text) {
-        return !d.isEmpty() && text.contains(d) ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    // A field holding the delimiter would split into two for the reader, and one holding a
+    // double quote would end early: such a field is enclosed in double quotes, and each
+    // double quote inside is doubled (RFC 4180). Without a delimiter there are no fields.
+    const QChar quote = QLatin1Char('"');
+    const auto field = [&](const QString &text) {
+        if (d.isEmpty() || (!text.contains(d) && !text.contains(quote)))
+            return text;
+        QString inner = text;
+        inner.replace(quote, QStringLiteral("\"\""));
+        return quote + inner + quote;
     };
     return linesOf(rows, [&](const CollectorRow &row) {
         QString line;

@@ -1,6 +1,8 @@
 #include "fieldrules.h"
 
+#include "core/cp1252.h"
 #include "core/dates.h"
+#include "latintext.h"
 
 #include <QLatin1String>
 
@@ -80,6 +82,12 @@ KeyResult freeTextKey(EditorField field, const FieldText &before, const EditorKe
         return result(KeyEffect::MoveOn, before, field == EditorField::Name ? EditorFocus::Day : EditorFocus::Button);
     if (key.key == Qt::Key_Backspace)
         return result(KeyEffect::Accept, backspace(before));
+    // A character the collection file cannot hold (an emoji arrives as two halves).
+    if (!key.text.isEmpty() && !inCp1252(QStringView(key.text))) {
+        KeyResult r = result(KeyEffect::Refuse, before);
+        r.hint = unholdableHint(key.text);
+        return r;
+    }
     if (!isTyping(key))
         return result(KeyEffect::Pass, before);
     if (key.text == QLatin1String("\"")) {
@@ -255,6 +263,51 @@ FieldDate DateFromFields(const QString &day, const QString &month, const QString
     r.text =
         digits(date.day(), 2) + u'.' + digits(date.month(), 2) + u'.' + (open ? kOpenYear : digits(date.year(), 4));
     return r;
+}
+
+namespace {
+
+// The first character of `text` that Windows-1252 does not hold (a code point); 0 for none.
+char32_t firstUnholdable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(i + 1).unicode());
+        if (!inCp1252(c))
+            return c;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString unholdableHint(const QString &text)
+{
+    const char32_t c = firstUnholdable(text);
+    if (c == 0)
+        return {};
+    const QString shown = QString::fromUcs4(&c, 1);
+    const QString latin = LatinForm(c);
+    if (latin.trimmed().isEmpty())
+        return QStringLiteral("Das Zeichen (%1) ist in einer Sammlung nicht möglich.").arg(shown);
+    return QStringLiteral("Das Zeichen (%1) ist nicht möglich, nehmen Sie %2.").arg(shown, latin);
+}
+
+QString withoutUnholdable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i; // no pair of halves is a character of the code page
+            continue;
+        }
+        if (inCp1252(char32_t(c.unicode())))
+            out += c;
+    }
+    return out;
 }
 
 } // namespace qav

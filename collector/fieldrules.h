@@ -59,8 +59,9 @@ struct KeyResult {
 };
 
 // The rule of `field` for one key.
-//   Name, Remark: every visible character but the double quote (which a collection file
-//     cannot hold); Enter moves on (name: to the day, remark: to the mode's button).
+//   Name, Remark: every visible character but the double quote and the characters that
+//     Windows-1252 does not hold (which a collection file cannot hold), each refused with
+//     its hint; Enter moves on (name: to the day, remark: to the mode's button).
 //   Day, Month: digits (two at most unless all is selected), Backspace; Enter, "." and ","
 //     move on; the arrows step the value round (31 -> 1, 12 -> 1 and back), two digits.
 //   Year: digits (four at most unless all is selected), Backspace; "-" gives "----" and
@@ -95,6 +96,13 @@ struct FieldDate {
 // Day.month.year, or day.month in the year 3333 for the open year "----" (so 29.02 with an
 // open year is no date). Invalid for anything that is no date.
 FieldDate DateFromFields(const QString &day, const QString &month, const QString &year);
+
+// The help line's hint for a text holding a character a collection file cannot hold
+// (Windows-1252 does not): the character and its Latin form to take instead; empty when
+// the file can hold all of it.
+QString unholdableHint(const QString &text);
+// `text` without the characters a collection file cannot hold.
+QString withoutUnholdable(const QString &text);
 
 // The leading number of a text as the fields read it: leading blanks skipped, then an
 // optional "-" and the digits; 0 when there are none.

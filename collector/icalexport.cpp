@@ -28,6 +28,10 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 // the suite itself never gives.
 constexpr int kMostPreviewDays = 28;
 
+// libical formats dates up to the year 3000 only (a later one comes out as
+// "00000000T000000"); the editor allows years up to 3300.
+constexpr int kLastLibicalYear = 3000;
+
 icaltimetype dateValue(const QDate &date)
 {
     icaltimetype t = icaltime_null_date();
@@ -35,6 +39,18 @@ icaltimetype dateValue(const QDate &date)
     t.month = date.month();
     t.day = date.day();
     return t;
+}
+
+// DTSTART;VALUE=DATE of `date`; beyond libical's years the same text set by hand.
+icalproperty *startProperty(const QDate &date)
+{
+    if (date.year() <= kLastLibicalYear)
+        return icalproperty_new_dtstart(dateValue(date));
+    const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    icalproperty *p = icalproperty_new_x(text.constData());
+    icalproperty_set_x_name(p, "DTSTART");
+    icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATE));
+    return p;
 }
 
 // The first day the calendar shows the entry on.
@@ -56,16 +72,17 @@ Component eventOf(const CollectorRow &row, const EntryDate &date, const QString 
     icalcomponent *e = event.get();
     icalcomponent_add_property(e, icalproperty_new_uid(uid.toUtf8().constData()));
     icalcomponent_add_property(e, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(e, icalproperty_new_dtstart(dateValue(startDate(date, options.now.date()))));
+    icalcomponent_add_property(e, startProperty(startDate(date, options.now.date())));
 
     icalrecurrencetype rule;
     icalrecurrencetype_clear(&rule);
     rule.freq = ICAL_YEARLY_RECURRENCE;
-    // libical copies the rule (and its scale's name) into the property.
-    char gregorian[] = "GREGORIAN";
+    // 29 February: the 60th day of the year, which is 1 March in a common year (the
+    // suite's own rule). Plain RFC 5545, which every calendar reader expands; the start
+    // lies in a leap year, so the first occurrence is 29 February itself.
     if (date.month() == 2 && date.day() == 29) {
-        rule.rscale = gregorian;
-        rule.skip = ICAL_SKIP_FORWARD;
+        rule.by_year_day[0] = 60;
+        rule.by_year_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
     }
     icalcomponent_add_property(e, icalproperty_new_rrule(rule));
 

@@ -27,11 +27,12 @@ int CalendarAlarmDays();
 
 // The whole calendar, UTF-8 with CR LF line ends, long lines folded. One VEVENT per row in
 // list order:
-//  - DTSTART;VALUE=DATE the entry's date; for an open year the same day in the year of
-//    `now` (29 February: the last leap year up to it), so the calendar shows this year's
-//    anniversary and all after it without inventing a year of birth;
-//  - RRULE:FREQ=YEARLY; on 29 February RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD, so a
-//    common year shows it on 1 March as the suite does;
+//  - DTSTART;VALUE=DATE the entry's date (every year from 100 to 9999); for an open year
+//    the same day in the year of `now` (29 February: the last leap year up to it), so the
+//    calendar shows this year's anniversary and all after it without inventing a year of
+//    birth;
+//  - RRULE:FREQ=YEARLY; on 29 February FREQ=YEARLY;BYYEARDAY=60, so a common year shows it
+//    on 1 March as the suite does;
 //  - SUMMARY the name, with " (*yyyy)" when the year is known; DESCRIPTION the remark when
 //    there is one; a VALARM that many days before when `alarmDays` is above 0;
 //  - UID from CalendarUids().

@@ -6,17 +6,23 @@
 #include "core/errors.h"
 #include "core/regularfile.h"
 
+#include "latintext.h"
+
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace qav::vcard {
 
 namespace {
 
-enum class Kind { Birthday, Anniversary };
+enum class Kind { Birthday, Anniversary, Other };
 
 bool isBlank(char c)
 {
@@ -33,6 +39,7 @@ class LineReader {
 public:
     explicit LineReader(QByteArrayView data) : m_data(data) {}
     bool atEnd() const { return m_pos >= m_data.size(); }
+    qsizetype position() const { return m_pos; }
     // The next line begins with a blank: it continues the line before (folding).
     bool nextIsFolded() const { return !atEnd() && isBlank(m_data[m_pos]); }
     QByteArrayView next()
@@ -67,15 +74,23 @@ qsizetype indexOutsideQuotes(QByteArrayView text, char c, qsizetype from = 0)
     return -1;
 }
 
-// The property's name in upper case, without its group ("item1.BDAY" -> "BDAY").
-QByteArray propertyName(QByteArrayView line)
+// The end of the property's name (with its group): the first ";" or ":"; -1 when the
+// line has none within a name's length.
+qsizetype nameEnd(QByteArrayView line)
 {
     // A name is short; a long line without a separator (a piece of a photo) has none.
     constexpr qsizetype kLongestName = 256;
     qsizetype end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':')
         ++end;
-    if (end > kLongestName)
+    return end > kLongestName ? -1 : end;
+}
+
+// The property's name in upper case, without its group ("item1.BDAY" -> "BDAY").
+QByteArray propertyName(QByteArrayView line)
+{
+    const qsizetype end = nameEnd(line);
+    if (end < 0)
         return {};
     QByteArrayView name = line.first(end);
     const qsizetype dot = name.lastIndexOf('.');
@@ -84,10 +99,26 @@ QByteArray propertyName(QByteArrayView line)
     return name.trimmed().toByteArray().toUpper();
 }
 
+// The property's group in upper case ("item1.X-ABDATE" -> "ITEM1"); empty without one.
+QByteArray propertyGroup(QByteArrayView line)
+{
+    const qsizetype end = nameEnd(line);
+    if (end < 0)
+        return {};
+    const qsizetype dot = line.first(end).lastIndexOf('.');
+    return dot < 0 ? QByteArray() : line.first(dot).trimmed().toByteArray().toUpper();
+}
+
+bool isAnniversaryName(const QByteArray &name)
+{
+    return name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "X-MS-ANNIVERSARY" ||
+           name == "X-EVOLUTION-ANNIVERSARY";
+}
+
 bool isWanted(const QByteArray &name)
 {
     return name == "BEGIN" || name == "END" || name == "VERSION" || name == "FN" || name == "N" || name == "BDAY" ||
-           name == "ANNIVERSARY" || name == "X-ANNIVERSARY";
+           isAnniversaryName(name) || name == "X-ABDATE" || name == "X-ABLABEL" || name == "X-ANDROID-CUSTOM";
 }
 
 // A value of version 2.1 in quoted-printable: a "=" at the end of its line joins the next.
@@ -102,6 +133,7 @@ bool isQuotedPrintable(QByteArrayView firstLine)
 
 struct Property {
     QByteArray name;
+    QByteArray group;
     QList<std::pair<QByteArray, QByteArray>> params; // key in upper case ("" for a bare 2.1 value), value
     QByteArray value;
 
@@ -135,6 +167,7 @@ std::optional<Property> splitProperty(const QByteArray &line)
         return std::nullopt;
     Property p;
     p.name = propertyName(line);
+    p.group = propertyGroup(line);
     p.value = line.sliced(colon + 1);
     const QByteArrayView head = QByteArrayView(line).first(colon);
     qsizetype at = indexOutsideQuotes(head, ';');
@@ -262,8 +295,13 @@ QString nameFromParts(const QString &value)
     return words.join(QLatin1Char(' '));
 }
 
+// The value of a string of digits; -1 when it has more digits than any day, month or year
+// (a parameter of eleven digits would not fit into an int).
 int number(QByteArrayView digits)
 {
+    constexpr qsizetype kMostDigits = 9;
+    if (digits.size() > kMostDigits)
+        return -1;
     int n = 0;
     for (char c : digits)
         n = n * 10 + (c - '0');
@@ -278,16 +316,12 @@ bool allDigits(QByteArrayView text)
     return !text.isEmpty();
 }
 
-// A birthday or anniversary: "19700102", "1970-01-02", "--0102", "--01-02", a date and time
-// (the date is taken). Apple marks a date without year with the year 1604 and the parameter
-// X-APPLE-OMIT-YEAR. A year, month or day alone, a time alone, or a text is no usable date.
-std::optional<EntryDate> parseDate(const Property &p)
+// A date: "19700102", "1970-01-02", "--0102", "--01-02", a date and time (the date is
+// taken). The year 0000 (some exporters' "no year") is the open year, and so is the year
+// Apple marks with the parameter X-APPLE-OMIT-YEAR (1604 when the parameter has no value)
+// in `params`. A year, month or day alone, a time alone, or a text is no usable date.
+std::optional<EntryDate> parseDateText(QByteArray text, const Property *params)
 {
-    if (p.param("VALUE").toUpper() == "TEXT")
-        return std::nullopt;
-    if (p.has("CALSCALE") && p.param("CALSCALE").toUpper() != "GREGORIAN")
-        return std::nullopt;
-    QByteArray text = p.quotedPrintable() ? decodeQuotedPrintable(p.value) : p.value;
     text.replace(' ', QByteArray()).replace('\t', QByteArray());
     const qsizetype t = text.indexOf('T');
     if (t >= 0)
@@ -317,12 +351,14 @@ std::optional<EntryDate> parseDate(const Property &p)
     } else {
         return std::nullopt;
     }
-    if (year >= 0 && p.has("X-APPLE-OMIT-YEAR")) {
-        const QByteArray omitted = p.param("X-APPLE-OMIT-YEAR");
+    if (year > 0 && params && params->has("X-APPLE-OMIT-YEAR")) {
+        const QByteArray omitted = params->param("X-APPLE-OMIT-YEAR");
         if (omitted.isEmpty() ? year == 1604 : (allDigits(omitted) && number(omitted) == year))
             year = -1;
     }
-    // A year 0 would read as the open year; no one has a birthday there.
+    if (year == 0)
+        year = -1;
+    // A year below 100 is no year a collection can hold.
     if (year >= 0 && year < 100)
         return std::nullopt;
     const EntryDate date(day, month, year < 0 ? std::nullopt : std::optional<int>(year));
@@ -331,31 +367,216 @@ std::optional<EntryDate> parseDate(const Property &p)
     return date;
 }
 
+std::optional<EntryDate> parseDate(const Property &p)
+{
+    if (p.param("VALUE").toUpper() == "TEXT")
+        return std::nullopt;
+    if (p.has("CALSCALE") && p.param("CALSCALE").toUpper() != "GREGORIAN")
+        return std::nullopt;
+    return parseDateText(p.quotedPrintable() ? decodeQuotedPrintable(p.value) : p.value, &p);
+}
+
+// Apple's own labels are written "_$!<Name>!$_".
+const QByteArray kAppleAnniversary = "_$!<ANNIVERSARY>!$_";
+const QByteArray kAppleOther = "_$!<OTHER>!$_";
+
+// A label as a remark: one line, no double quote; Apple's own "_$!<Name>!$_" as its name.
+QString labelText(const QString &label)
+{
+    QString text = label.trimmed();
+    if (text.startsWith(QLatin1String("_$!<")) && text.endsWith(QLatin1String(">!$_")))
+        text = text.mid(4, text.size() - 8);
+    return cleanName(text);
+}
+
+// A date as the card gives it; X-ABDATE's kind and remark follow from the label of its
+// group, which may come later in the card.
+struct CardDate {
+    Kind kind = Kind::Other;
+    EntryDate date;
+    QString remark;       // of a date of another kind
+    QByteArray group;     // of an X-ABDATE: its label decides at the end of the card
+    bool labeled = false; // an X-ABDATE
+};
+
+} // namespace
+} // namespace qav::vcard
+
+// Moved as bytes when a card's list of dates grows (a card may hold hundreds of thousands).
+Q_DECLARE_TYPEINFO(qav::vcard::CardDate, Q_RELOCATABLE_TYPE);
+
+namespace qav::vcard {
+namespace {
+
 struct Card {
     QString fn, n;
-    QList<std::pair<Kind, EntryDate>> dates;
+    QList<CardDate> dates;
+    QHash<QByteArray, QString> labels; // X-ABLabel by group
     bool version21 = false;
 };
 
-void finishCard(const Card &card, Result &result)
+// The key that makes the same date of the same kind one entry.
+struct DateKey {
+    int kind;
+    int day, month, year;
+    QString remark;
+    bool operator==(const DateKey &) const = default;
+};
+size_t qHash(const DateKey &k, size_t seed = 0)
 {
-    ++result.cards;
-    if (card.dates.isEmpty()) {
-        ++result.skippedCards;
+    return qHashMulti(seed, k.kind, k.day, k.month, k.year, k.remark);
+}
+
+void resolveLabel(CardDate &d, const Card &card)
+{
+    if (!d.labeled)
+        return;
+    const QString label = card.labels.value(d.group);
+    const QByteArray upper = label.trimmed().toUtf8().toUpper();
+    if (upper == kAppleAnniversary) {
+        d.kind = Kind::Anniversary;
         return;
     }
-    QString name = card.fn.isEmpty() ? card.n : card.fn;
-    if (name.isEmpty())
-        name = QStringLiteral("Kontakt ohne Namen");
-    for (const auto &[kind, date] : card.dates) {
+    d.kind = Kind::Other;
+    d.remark = upper == kAppleOther ? QString() : labelText(label);
+}
+
+QString remarkOf(const CardDate &d)
+{
+    switch (d.kind) {
+    case Kind::Birthday: return QString::fromLatin1(kBirthdayRemark);
+    case Kind::Anniversary: return QString::fromLatin1(kAnniversaryRemark);
+    case Kind::Other: break;
+    }
+    return d.remark.isEmpty() ? QString::fromLatin1(kOtherRemark) : d.remark;
+}
+
+int symbolOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Birthday: return kBirthdaySymbol;
+    case Kind::Anniversary: return kAnniversarySymbol;
+    case Kind::Other: break;
+    }
+    return kOtherSymbol;
+}
+
+// A finished card turned into entries a number of dates at a time, so that a card of
+// hundreds of thousands of dates does not hold up the window either.
+class CardEntries {
+public:
+    bool active() const { return m_active; }
+
+    void start(Card &&card, Result &result)
+    {
+        ++result.cards;
+        if (card.dates.isEmpty()) {
+            ++result.skippedCards;
+            return;
+        }
+        m_card = std::move(card);
+        for (CardDate &d : m_card.dates)
+            resolveLabel(d, m_card);
+        // The birthday first, the other dates in the card's order (the dates are moved only
+        // when a birthday stands behind another date).
+        const auto birthday = [](const CardDate &d) { return d.kind == Kind::Birthday; };
+        if (!std::is_partitioned(m_card.dates.cbegin(), m_card.dates.cend(), birthday))
+            std::stable_partition(m_card.dates.begin(), m_card.dates.end(), birthday);
+        m_nameChanged = false;
+        // A name left without a character the collection can hold is no name.
+        m_name = cleanName(LatinText(m_card.fn.isEmpty() ? m_card.n : m_card.fn, &m_nameChanged));
+        if (m_name.isEmpty())
+            m_name = QStringLiteral("Kontakt ohne Namen");
+        m_seen.clear();
+        m_seen.reserve(m_card.dates.size());
+        m_next = 0;
+        m_active = true;
+    }
+
+    // Turns up to `count` more dates into entries; returns how many it took.
+    qsizetype step(qsizetype count, Result &result)
+    {
+        qsizetype done = 0;
+        for (; m_active && done < count; ++done) {
+            if (m_next == m_card.dates.size()) {
+                m_active = false;
+                m_card = Card();
+                m_seen = QSet<DateKey>();
+                break;
+            }
+            add(m_card.dates.at(m_next++), result);
+        }
+        return done;
+    }
+
+private:
+    void add(const CardDate &d, Result &result)
+    {
+        // The same date of the same kind (and label) twice is one entry.
+        const DateKey key{int(d.kind), d.date.day(), d.date.month(), d.date.year().value_or(0),
+                          d.kind == Kind::Other ? d.remark : QString()};
+        if (m_seen.contains(key))
+            return;
+        m_seen.insert(key);
+        bool remarkChanged = false;
         Entry e;
-        e.name = name;
-        e.date = date.shownText();
-        e.zodiac = ZodiacName(date.zodiacSign());
-        e.symbol = kind == Kind::Birthday ? kBirthdaySymbol : kAnniversarySymbol;
-        e.remark = QString::fromLatin1(kind == Kind::Birthday ? kBirthdayRemark : kAnniversaryRemark);
+        e.name = m_name;
+        e.date = d.date.shownText();
+        e.zodiac = zodiacName(d.date.zodiacSign());
+        e.symbol = symbolOf(d.kind);
+        e.remark = remarkOf(d);
+        if (d.kind == Kind::Other) {
+            e.remark = cleanName(LatinText(e.remark, &remarkChanged));
+            if (e.remark.isEmpty())
+                e.remark = QString::fromLatin1(kOtherRemark);
+        }
+        if (m_nameChanged || remarkChanged)
+            ++result.changedNames;
         result.entries.append(std::move(e));
     }
+
+    // The twelve names built once.
+    static QString zodiacName(int sign)
+    {
+        static const QStringList names = [] {
+            QStringList list;
+            for (int i = 1; i <= 12; ++i)
+                list << ZodiacName(i);
+            return list;
+        }();
+        return sign >= 1 && sign <= 12 ? names.at(sign - 1) : QString();
+    }
+
+    Card m_card;
+    QString m_name;
+    bool m_nameChanged = false;
+    QSet<DateKey> m_seen;
+    qsizetype m_next = 0;
+    bool m_active = false;
+};
+
+// The date of an Android event: "vnd.android.cursor.item/contact_event;DATE;TYPE;LABEL".
+std::optional<CardDate> androidEvent(const Property &p)
+{
+    const QStringList parts = splitComponents(decodeText(p));
+    if (parts.size() < 2 || parts.at(0).trimmed() != QLatin1String("vnd.android.cursor.item/contact_event"))
+        return std::nullopt;
+    const std::optional<EntryDate> date = parseDateText(unescape(parts.at(1)).toLatin1(), nullptr);
+    if (!date)
+        return std::nullopt;
+    CardDate d;
+    d.date = *date;
+    const QString type = parts.size() > 2 ? parts.at(2).trimmed() : QString();
+    if (type == QLatin1String("1")) {
+        d.kind = Kind::Anniversary;
+    } else if (type == QLatin1String("3")) {
+        d.kind = Kind::Birthday;
+    } else {
+        d.kind = Kind::Other;
+        if (type == QLatin1String("0") && parts.size() > 3)
+            d.remark = labelText(unescape(parts.at(3)));
+    }
+    return d;
 }
 
 // UTF-16 files (with their byte order mark) as UTF-8; a UTF-8 mark taken off.
@@ -374,86 +595,158 @@ QByteArray asUtf8(const QByteArray &bytes)
 
 } // namespace
 
-Result parse(const QByteArray &input)
-{
-    const QByteArray bytes = asUtf8(input);
+struct Reader::State {
+    QByteArray bytes;
+    LineReader lines{QByteArrayView()};
     Result result;
-    LineReader lines(bytes);
     Card card;
-    int depth = 0; // nested cards (an AGENT of 2.1) belong to the card around them
-    while (!lines.atEnd()) {
-        const QByteArrayView first = lines.next();
-        const QByteArray name = propertyName(first);
-        const bool wanted = isWanted(name);
-        const bool qp = isQuotedPrintable(first);
-        bool tooLong = first.size() > kMaxPropertyBytes;
-        QByteArray line;
-        if (wanted && !tooLong)
-            line = first.toByteArray();
-        QByteArrayView last = first;
-        // Unfolding: 3.0 and 4.0 drop the line break and one blank, 2.1 only the line break.
-        // A quoted-printable value goes on behind a "=" at the end of its line.
-        for (;;) {
-            const bool softBreak = qp && last.endsWith('=') && !lines.atEnd();
-            if (!softBreak && !lines.nextIsFolded())
-                break;
-            const QByteArrayView more = lines.next();
-            last = more;
-            if (!wanted || tooLong)
-                continue;
-            if (softBreak)
-                line.chop(1);
-            const QByteArrayView piece = softBreak || card.version21 ? more : more.sliced(1);
-            if (line.size() + piece.size() > kMaxPropertyBytes) {
-                tooLong = true;
-                line.clear();
-                continue;
-            }
-            line += piece;
-        }
+    CardEntries finishing; // the last card read, while its entries are made
+    int depth = 0;         // nested cards (an AGENT of 2.1) belong to the card around them
+    bool ended = false;
+
+    void property(const QByteArrayView first);
+};
+
+Reader::Reader(const QByteArray &input) : d(std::make_unique<State>())
+{
+    d->bytes = asUtf8(input);
+    d->lines = LineReader(d->bytes);
+}
+
+Reader::~Reader() = default;
+
+const Result &Reader::result() const
+{
+    return d->result;
+}
+
+qsizetype Reader::position() const
+{
+    return d->lines.position();
+}
+
+qsizetype Reader::size() const
+{
+    return d->bytes.size();
+}
+
+QList<Entry> Reader::takeEntries()
+{
+    QList<Entry> out;
+    std::swap(out, d->result.entries);
+    return out;
+}
+
+bool Reader::read(qsizetype count)
+{
+    if (d->ended)
+        return false;
+    // The entries of a finished card count as lines: one date, one line.
+    qsizetype i = d->finishing.step(count, d->result);
+    for (; i < count && !d->lines.atEnd(); ++i) {
+        d->property(d->lines.next());
+        if (d->finishing.active())
+            i += d->finishing.step(count - i, d->result);
+    }
+    if (!d->lines.atEnd() || d->finishing.active())
+        return true;
+    // A file cut off inside a card: what was read of it counts.
+    if (d->depth > 0) {
+        d->depth = 0;
+        d->finishing.start(std::move(d->card), d->result);
+        return true;
+    }
+    d->ended = true;
+    return false;
+}
+
+void Reader::State::property(const QByteArrayView first)
+{
+    const QByteArray name = propertyName(first);
+    const bool wanted = isWanted(name);
+    const bool qp = isQuotedPrintable(first);
+    bool tooLong = first.size() > kMaxPropertyBytes;
+    QByteArray line;
+    if (wanted && !tooLong)
+        line = first.toByteArray();
+    QByteArrayView last = first;
+    // Unfolding: 3.0 and 4.0 drop the line break and one blank, 2.1 only the line break.
+    // A quoted-printable value goes on behind a "=" at the end of its line.
+    for (;;) {
+        const bool softBreak = qp && last.endsWith('=') && !lines.atEnd();
+        if (!softBreak && !lines.nextIsFolded())
+            break;
+        const QByteArrayView more = lines.next();
+        last = more;
         if (!wanted || tooLong)
             continue;
-        const std::optional<Property> p = splitProperty(line);
-        if (!p)
-            continue;
-        const QByteArray value = p->value.trimmed().toUpper();
-        if (p->name == "BEGIN") {
-            if (value != "VCARD")
-                continue;
-            result.isVCard = true;
-            if (depth++ == 0)
-                card = Card();
+        if (softBreak)
+            line.chop(1);
+        const QByteArrayView piece = softBreak || card.version21 ? more : more.sliced(1);
+        if (line.size() + piece.size() > kMaxPropertyBytes) {
+            tooLong = true;
+            line.clear();
             continue;
         }
-        if (depth == 0)
-            continue;
-        if (p->name == "END") {
-            if (value == "VCARD" && --depth == 0)
-                finishCard(card, result);
-            continue;
-        }
-        if (depth > 1)
-            continue;
-        if (p->name == "VERSION") {
-            card.version21 = value == "2.1";
-        } else if (p->name == "FN") {
-            if (card.fn.isEmpty())
-                card.fn = cleanName(unescape(decodeText(*p)));
-        } else if (p->name == "N") {
-            if (card.n.isEmpty())
-                card.n = nameFromParts(decodeText(*p));
-        } else {
-            const Kind kind = p->name == "BDAY" ? Kind::Birthday : Kind::Anniversary;
-            const std::optional<EntryDate> date = parseDate(*p);
-            // The same day given twice (ANNIVERSARY and X-ANNIVERSARY side by side) is one entry.
-            if (date && !card.dates.contains(std::pair{kind, *date}))
-                card.dates.append({kind, *date});
-        }
+        line += piece;
     }
-    // A file cut off inside a card: what was read of it counts.
-    if (depth > 0)
-        finishCard(card, result);
-    return result;
+    if (!wanted || tooLong)
+        return;
+    const std::optional<Property> p = splitProperty(line);
+    if (!p)
+        return;
+    const QByteArray value = p->value.trimmed().toUpper();
+    if (p->name == "BEGIN") {
+        if (value != "VCARD")
+            return;
+        result.isVCard = true;
+        if (depth++ == 0)
+            card = Card();
+        return;
+    }
+    if (depth == 0)
+        return;
+    if (p->name == "END") {
+        if (value == "VCARD" && --depth == 0)
+            finishing.start(std::move(card), result);
+        return;
+    }
+    if (depth > 1)
+        return;
+    if (p->name == "VERSION") {
+        card.version21 = value == "2.1";
+    } else if (p->name == "FN") {
+        if (card.fn.isEmpty())
+            card.fn = cleanName(unescape(decodeText(*p)));
+    } else if (p->name == "N") {
+        if (card.n.isEmpty())
+            card.n = nameFromParts(decodeText(*p));
+    } else if (p->name == "X-ABLABEL") {
+        card.labels.insert(p->group, unescape(decodeText(*p)));
+    } else if (p->name == "X-ANDROID-CUSTOM") {
+        if (std::optional<CardDate> d = androidEvent(*p))
+            card.dates.append(std::move(*d));
+    } else if (const std::optional<EntryDate> date = parseDate(*p)) {
+        CardDate d;
+        d.date = *date;
+        if (p->name == "BDAY") {
+            d.kind = Kind::Birthday;
+        } else if (p->name == "X-ABDATE") {
+            d.labeled = true;
+            d.group = p->group;
+        } else {
+            d.kind = Kind::Anniversary;
+        }
+        card.dates.append(std::move(d));
+    }
+}
+
+Result parse(const QByteArray &bytes)
+{
+    Reader reader(bytes);
+    while (reader.read(std::numeric_limits<qsizetype>::max())) {
+    }
+    return reader.result();
 }
 
 int readFile(const QString &path, QByteArray &bytes)

@@ -40,6 +40,21 @@ QChar fromCp1252(char byte)
     return (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(char16_t(b));
 }
 
+bool inCp1252(char32_t c)
+{
+    if (c > 0xFFFF)
+        return false;
+    return c == u'?' || encodeOne(char16_t(c)) != '?';
+}
+
+bool inCp1252(QStringView text)
+{
+    for (QChar c : text)
+        if (!inCp1252(char32_t(c.unicode())))
+            return false;
+    return true;
+}
+
 QByteArray toCp1252(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

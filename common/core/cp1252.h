@@ -16,5 +16,9 @@ inline QString fromCp1252(const QByteArray &bytes)
 QByteArray toCp1252(const QString &text);
 // One byte as its character.
 QChar fromCp1252(char byte);
+// Whether the code page holds the character (a code point; a surrogate half is none).
+bool inCp1252(char32_t c);
+// Whether the code page holds every character of `text`.
+bool inCp1252(QStringView text);
 
 } // namespace qav

@@ -294,6 +294,57 @@ private Q_SLOTS:
         QCOMPARE(c->editor().fieldText(EditorField::Remark), QStringLiteral("q"));
     }
 
+    // A character the collection file (Windows-1252) cannot hold is refused as a key, and
+    // left out of pasted text, with a hint on the help line; what the file holds is typed.
+    void charactersTheFileCannotHold_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("help");
+        const int name = int(EditorField::Name);
+        const int remark = int(EditorField::Remark);
+        QTest::newRow("name: a Polish letter") << name << "Łukasz Wróbel" << false << "ukasz Wróbel"
+                                               << "Das Zeichen (Ł) ist nicht möglich, nehmen Sie L.";
+        QTest::newRow("remark: a Chinese character") << remark << "Onkel 李" << false << "Onkel "
+                                                     << "Das Zeichen (李) ist nicht möglich, nehmen Sie li.";
+        QTest::newRow("name: an emoji in one key event") << name << "Anna 🎂" << false << "Anna "
+                                                         << "Das Zeichen (🎂) ist in einer Sammlung nicht möglich.";
+        QTest::newRow("name: pasted") << name << "Zoë Łódź" << true << "Zoë ód"
+                                      << "Das Zeichen (Ł) ist nicht möglich, nehmen Sie L.";
+        QTest::newRow("name: Western European letters are typed")
+            << name << "Jörg Weiß Œuvre €" << false << "Jörg Weiß Œuvre €" << QString();
+    }
+    void charactersTheFileCannotHold()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QString, shown);
+        QFETCH(QString, help);
+        Window c;
+        c->editor().NewEntry();
+        QLineEdit *edit = c.page()->field(EditorField(field));
+        edit->setFocus(Qt::TabFocusReason);
+        const QString before = c->helpLine()->text();
+        if (paste) {
+            edit->insert(typed);
+        } else {
+            // One key event per character, as a keyboard or an input method sends them.
+            for (uint cp : typed.toUcs4()) {
+                const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+                QApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+                QApplication::sendEvent(edit, &release);
+            }
+        }
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(c->editor().fieldText(EditorField(field)), shown);
+        QCOMPARE(c->helpLine()->text(), help.isEmpty() ? before : help);
+    }
+
     // ---- Symbols -----------------------------------------------------------------------
 
     void symbolOfNewEntries()

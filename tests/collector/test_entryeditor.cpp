@@ -614,6 +614,27 @@ private Q_SLOTS:
         QCOMPARE(f.model.row(2).name, QStringLiteral("Tante Emma"));
         QVERIFY(f.model.isModified());
         QVERIFY(!f.editor.RenameEntry(10, QStringLiteral("x")));
+        // A character the collection file cannot hold is left out, with its hint.
+        QVERIFY(f.editor.RenameEntry(3, QStringLiteral("Łucja 🎂")));
+        QCOMPARE(f.model.row(3).name, QStringLiteral("ucja "));
+        QCOMPARE(f.display.help, QStringLiteral("Das Zeichen (Ł) ist nicht möglich, nehmen Sie L."));
+    }
+
+    // Pasted or composed text in name and remark loses what the file cannot hold.
+    void charactersTheFileCannotHold()
+    {
+        Fixture f(m_clock);
+        const KeyResult r =
+            f.editor.keyPressed(EditorField::Remark, FieldText::atEnd(QStringLiteral("Tag")), {0, QStringLiteral("ő")});
+        QCOMPARE(r.effect, KeyEffect::Refuse);
+        QCOMPARE(f.display.help, QStringLiteral("Das Zeichen (ő) ist nicht möglich, nehmen Sie o."));
+        QCOMPARE(f.editor.fieldChanged(EditorField::Name, QStringLiteral("Zoë 李")), QStringLiteral("Zoë "));
+        QCOMPARE(f.display.fields.value(EditorField::Name), QStringLiteral("Zoë "));
+        QCOMPARE(f.display.help, QStringLiteral("Das Zeichen (李) ist nicht möglich, nehmen Sie li."));
+        // Day, month and year keep their own rules.
+        f.display.help.clear();
+        QCOMPARE(f.editor.fieldChanged(EditorField::Day, QStringLiteral("12")), QStringLiteral("12"));
+        QVERIFY(f.display.help.isEmpty());
     }
 
     void contextMenuAndMouseInfo()

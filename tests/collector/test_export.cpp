@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,6 +166,15 @@ private Q_SLOTS:
             << text({"Max Muster|24.12.1960|Onkel|Steinbock|3", "Jörg Weiß|17.05.----||Stier|56",
                      "Carla|05.03.1980|Kollegin, Büro|Fische|12"});
 
+        QTest::newRow("database: double quotes inside a field are doubled, the field quoted")
+            << QList<CollectorRow>{makeRow("Hans \"Hansi\" Meier, jun.", "01.01.2000", "Steinbock", 5,
+                                           "sagt \"Hallo\""),
+                                   makeRow("\"", "02.01.2000", "Steinbock", 5, "")}
+            << databaseOptions(",", true, true, true, false, false)
+            << text({"\"Hans \"\"Hansi\"\" Meier, jun.\",01.01.2000,\"sagt \"\"Hallo\"\"\"", "\"\"\"\",02.01.2000,"});
+        QTest::newRow("database: without a delimiter a double quote stays as it is")
+            << QList<CollectorRow>{makeRow("Hans \"Hansi\"", "01.01.2000", "Steinbock", 5, "x")}
+            << databaseOptions("", true, true, false, false, false) << text({"Hans \"Hansi\"01.01.2000"});
         QTest::newRow("old format: an open year stays ----")
             << family() << oldFormat()
             << text({"Max Muster  24.12.1960", "Jörg Weiß  17.05.----", "Carla  05.03.1980"});
@@ -193,6 +204,87 @@ private Q_SLOTS:
                     ++fields;
             }
             QCOMPARE(fields, 5);
+        }
+    }
+
+    // Python's csv module reads the database file as a spreadsheet or database would: every
+    // field comes back whole, double quotes, delimiters and umlauts included.
+    void databaseFileReadByPythonCsv_data()
+    {
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("comma") << ",";
+        QTest::newRow("semicolon") << ";";
+        QTest::newRow("tab") << "\t";
+    }
+    void databaseFileReadByPythonCsv()
+    {
+        QFETCH(QString, delimiter);
+        QList<CollectorRow> rows = family();
+        rows << makeRow("Hans \"Hansi\" Meier, jun.", "01.01.2000", "Steinbock", 5, "sagt \"Hallo\"; tschüs")
+             << makeRow("\"Anführung\" am Anfang", "17.05.----", "Stier", 56, "\"")
+             << makeRow("Tab\tund Semikolon;", "05.03.1980", "Fische", 12, ",;\"\"");
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("db.txt"));
+        QVERIFY(writeFile(p, DatabaseFileBytes(rows, {delimiter, true, true, true, true, true})));
+        const QString script =
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
+        const RunResult r =
+            run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, p, delimiter}, environment());
+        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
+        const QJsonArray lines = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(lines.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QStringList fields;
+            for (const QJsonValue &v : lines.at(i).toArray())
+                fields << v.toString();
+            const CollectorRow &row = rows.at(i);
+            QCOMPARE(fields, (QStringList{row.name, row.date, row.remark, row.zodiac, QString::number(row.symbol)}));
+        }
+    }
+
+    // The old-format import takes a double quote in a name or in the common remark as an
+    // apostrophe (a collection cannot hold it), so the exports that follow stay readable.
+    void oldFormatImportTurnsDoubleQuotesIntoApostrophes_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("remarkTyped");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("in the name") << QByteArray("Hans \"Hansi\" Meier, jun.  24.12.1960") << "Import"
+                                     << "Hans 'Hansi' Meier, jun."
+                                     << "Import";
+        QTest::newRow("in the common remark") << QByteArray("Anna  01.02.1970") << "aus \"alt.dat\""
+                                              << "Anna"
+                                              << "aus 'alt.dat'";
+        QTest::newRow("only a double quote") << QByteArray("\"  05.03.1980") << "\""
+                                             << "'"
+                                             << "'";
+    }
+    void oldFormatImportTurnsDoubleQuotesIntoApostrophes()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, remarkTyped);
+        QFETCH(QString, name);
+        QFETCH(QString, remark);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("alt.dat"));
+        QVERIFY(writeFile(p, line + "\r\nZweiter  02.02.1972\r\nDritter  03.03.1973\r\n"));
+        ScopedDialogs dialogs;
+        CollectionModel model;
+        RecordingDisplay display;
+        FixedClock clock(QDate(2024, 5, 17));
+        CollectionFiles files(model, display, clock);
+        dialogs->answerText(p);           // the open dialog
+        dialogs->answerText(remarkTyped); // the common remark
+        dialogs->answer(MsgResult::Yes);  // remove the blanks
+        QCOMPARE(files.Open(), CollectionFiles::Outcome::Done);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.row(0).name, name);
+        for (const CollectorRow &row : model.rows()) {
+            QCOMPARE(row.remark, remark);
+            QVERIFY(!row.name.contains(QLatin1Char('"')));
         }
     }
 

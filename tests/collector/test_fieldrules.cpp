@@ -115,6 +115,12 @@ private Q_SLOTS:
             << N << "Max" << false << -1 << int(Qt::Key_C) << "\x03" << KeyEffect::Pass << "Max" << S;
         QTest::newRow("remark: double quote refused")
             << R << "" << false << -1 << 0 << "\"" << KeyEffect::Refuse << "" << S;
+        QTest::newRow("name: a letter Windows-1252 does not hold refused")
+            << N << "Max" << false << -1 << 0 << "Ł" << KeyEffect::Refuse << "Max" << S;
+        QTest::newRow("remark: an emoji refused")
+            << R << "x" << false << -1 << 0 << "🎂" << KeyEffect::Refuse << "x" << S;
+        QTest::newRow("name: the euro sign Windows-1252 holds")
+            << N << "5 " << false << -1 << 0 << "€" << KeyEffect::Accept << "5 €" << S;
         QTest::newRow("remark: enter moves to the button")
             << R << "x" << false << -1 << enter << "\r" << KeyEffect::MoveOn << "x" << EditorFocus::Button;
     }
@@ -138,8 +144,34 @@ private Q_SLOTS:
         QCOMPARE(r.moveTo, moveTo);
         if (effect == KeyEffect::Refuse && text == QLatin1String("\""))
             QVERIFY(!r.hint.isEmpty());
+        else if (effect == KeyEffect::Refuse && (field == EditorField::Name || field == EditorField::Remark))
+            QCOMPARE(r.hint, unholdableHint(text));
         else
             QVERIFY(r.hint.isEmpty());
+    }
+
+    // The hint for a character a collection cannot hold names it and its Latin form.
+    void unholdableHints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("Polish") << "Łukasz"
+                                << "Das Zeichen (Ł) ist nicht möglich, nehmen Sie L.";
+        QTest::newRow("the first of several") << "Wróbel Łódź"
+                                              << "Das Zeichen (Ł) ist nicht möglich, nehmen Sie L.";
+        QTest::newRow("Chinese") << "李"
+                                 << "Das Zeichen (李) ist nicht möglich, nehmen Sie li.";
+        QTest::newRow("no Latin form") << "🎂"
+                                       << "Das Zeichen (🎂) ist in einer Sammlung nicht möglich.";
+        QTest::newRow("all held") << "Jörg Œ € ™"
+                                  << "";
+    }
+    void unholdableHints()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        QCOMPARE(unholdableHint(text), hint);
+        QCOMPARE(withoutUnholdable(text).size() < text.size(), !hint.isEmpty());
     }
 
     // The year as the user types it: the field takes the focus with this year selected,

@@ -1,4 +1,5 @@
 #include "collectionmodel.h"
+#include "core/collectionfile.h"
 #include "core/entrydate.h"
 #include "core/settings.h"
 #include "exportwizard.h"
@@ -7,9 +8,14 @@
 #include "icalexport.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -150,6 +156,117 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// ---- Real calendar readers of the system --------------------------------------------
+
+// Debian's own Python with its packages (a Python of the user's in the PATH may lack them).
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// One event as python3-icalendar reads it (after writing the calendar back) and
+// python3-dateutil expands its rule.
+struct ReadEvent {
+    QString summary;
+    QDate start;
+    QList<QDate> occurrences; // the first nine
+};
+
+// The calendar file read by the script beside this test; a failure names the reader's error.
+QList<ReadEvent> readWithPython(const QString &path, QString &failure)
+{
+    const QString script = sourceDir() + QStringLiteral("/tests/collector/ical_read.py");
+    const RunResult r = run(kPython, {script, path}, environment());
+    if (!r.finished || r.exitCode != 0) {
+        failure = QStringLiteral("python3-icalendar/python3-dateutil (scripts/setup.sh installs them): ") +
+                  QString::fromUtf8(r.err.right(600));
+        return {};
+    }
+    QList<ReadEvent> events;
+    const QJsonArray list = QJsonDocument::fromJson(r.out).array();
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        ReadEvent e;
+        e.summary = o.value(QStringLiteral("summary")).toString();
+        e.start = QDate::fromString(o.value(QStringLiteral("start")).toString(), Qt::ISODate);
+        for (const QJsonValue &d : o.value(QStringLiteral("occurrences")).toArray())
+            e.occurrences << QDate::fromString(d.toString(), Qt::ISODate);
+        events << e;
+    }
+    return events;
+}
+
+// The rows of the sample collection as the collector's list holds them.
+QList<CollectorRow> sampleCollection()
+{
+    QList<CollectorRow> rows;
+    CollectionReader reader;
+    if (!reader.open(sourceDir() + QStringLiteral("/examples/Jahrestage.qav")))
+        return rows;
+    CollectionEntry entry;
+    while (reader.next(entry)) {
+        const std::optional<EntryDate> date = EntryDate::parse(entry.date);
+        if (!date)
+            continue;
+        CollectorRow row;
+        row.name = entry.name;
+        row.date = date->shownText();
+        row.zodiac = entry.zodiac;
+        row.symbol = entry.symbol;
+        row.remark = entry.remark;
+        rows << row;
+    }
+    return rows;
+}
+
+// khal with a calendar of its own under `dir` (its configuration, data and cache there too).
+struct Khal {
+    QString dir;
+    QString config;
+    QString calendar;
+    QProcessEnvironment env;
+
+    explicit Khal(const QString &folder) : dir(folder)
+    {
+        calendar = dir + QStringLiteral("/calendar");
+        config = dir + QStringLiteral("/khal.conf");
+        QDir().mkpath(calendar);
+        QDir().mkpath(dir + QStringLiteral("/home"));
+        const QByteArray text = "[calendars]\n[[qav]]\npath = " + calendar.toUtf8() +
+                                "\ntype = calendar\n"
+                                "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                                "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                                "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
+                                "[default]\ndefault_calendar = qav\n";
+        writeFile(config, text);
+        const QString home = dir + QStringLiteral("/home");
+        env = environment({{QStringLiteral("HOME"), home},
+                           {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")},
+                           {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share")},
+                           {QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache")},
+                           {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")},
+                           {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")}});
+    }
+    RunResult import(const QString &file) const
+    {
+        return run(QStringLiteral("/usr/bin/khal"),
+                   {QStringLiteral("-c"), config, QStringLiteral("import"), QStringLiteral("--batch"),
+                    QStringLiteral("-a"), QStringLiteral("qav"), file},
+                   env, QString(), 60000);
+    }
+    // "yyyy-MM-dd|title" of every event on `day`.
+    QStringList on(const QDate &day) const
+    {
+        const QString d = day.toString(Qt::ISODate);
+        const RunResult r =
+            run(QStringLiteral("/usr/bin/khal"),
+                {QStringLiteral("-c"), config, QStringLiteral("list"), QStringLiteral("--format"),
+                 QStringLiteral("{start-date}|{title}"), QStringLiteral("--day-format"), QString(), d, d},
+                env, QString(), 60000);
+        QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
+    int storedEvents() const { return QDir(calendar).entryList({QStringLiteral("*.ics")}, QDir::Files).size(); }
+};
+
 // Scripted dialogs that also keep the options of the last save dialog (its filters and
 // proposed name), which the script's records do not hold.
 class SaveOptionsRecorder final : public Dialogs {
@@ -236,7 +353,7 @@ private Q_SLOTS:
 
         const QString none = QStringLiteral("<none>");
         const QString yearly = QStringLiteral("FREQ=YEARLY");
-        const QString leapDay = QStringLiteral("RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD");
+        const QString leapDay = QStringLiteral("FREQ=YEARLY;BYYEARDAY=60");
         QTest::newRow("known year, remark, alarm")
             << makeRow("Max Muster", "24.12.1960", "Onkel") << 7 << kNow << "19601224" << yearly << "Max Muster (*1960)"
             << "Onkel"
@@ -336,6 +453,107 @@ private Q_SLOTS:
         }
     }
 
+    // Every year an entry can hold gives a date in the file; an open year starts in the
+    // year of the export. libical writes no year after 3000, so its text is checked here
+    // and the readers below take it.
+    void yearsTheSuiteAccepts_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("dtstart");
+        QTest::newRow("100") << "01.06.0100"
+                             << "01000601";
+        QTest::newRow("999") << "31.12.0999"
+                             << "09991231";
+        QTest::newRow("2999") << "24.12.2999"
+                              << "29991224";
+        QTest::newRow("3000") << "24.12.3000"
+                              << "30001224";
+        QTest::newRow("3001") << "01.01.3001"
+                              << "30010101";
+        QTest::newRow("3299") << "31.12.3299"
+                              << "32991231";
+        QTest::newRow("3300, the editor's last year") << "15.08.3300"
+                                                      << "33000815";
+        QTest::newRow("29 February 3296") << "29.02.3296"
+                                          << "32960229";
+        QTest::newRow("9999, the reader's last year") << "31.12.9999"
+                                                      << "99991231";
+        QTest::newRow("open year as shown") << "17.05.----"
+                                            << "20250517";
+        QTest::newRow("open year as stored") << "17.05.3333"
+                                             << "20250517";
+    }
+    void yearsTheSuiteAccepts()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, dtstart);
+        const QByteArray bytes = CalendarBytes({makeRow("Z", date)}, calendarOptions(0));
+        QVERIFY2(bytes.contains("\r\nDTSTART;VALUE=DATE:" + dtstart.toLatin1() + "\r\n"), bytes.constData());
+        QVERIFY(!bytes.contains("00000000"));
+        const EntryDate entry = *EntryDate::parse(date);
+        const QString year = entry.hasYear() ? QStringLiteral(" (*%1)").arg(*entry.year()) : QString();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("z.ics"));
+        QVERIFY(writeFile(file, bytes));
+        QString failure;
+        const QList<ReadEvent> events = readWithPython(file, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().summary, QStringLiteral("Z") + year);
+        QCOMPARE(events.first().start, QDate::fromString(dtstart, QStringLiteral("yyyyMMdd")));
+        QVERIFY(!events.first().occurrences.isEmpty());
+        QCOMPARE(events.first().occurrences.first(), events.first().start);
+    }
+
+    // python3-icalendar reads the file, writes it back and reads it again, and
+    // python3-dateutil expands every rule to the days the suite counts: 29 February on
+    // 1 March in common years, every other day as it is.
+    void readByPythonIcalendar()
+    {
+        QList<CollectorRow> rows = family();
+        rows << makeRow("Schalttag", "29.02.1980") << makeRow("Schalttag offen", "29.02.----")
+             << makeRow("Ende Februar", "28.02.1999") << makeRow("Märzanfang", "01.03.2000")
+             << makeRow("Spät", "29.02.3296") << makeRow("Müller, \"Jü\"; ß", "03.04.1950", "Köln; Süd");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("familie.ics"));
+        QVERIFY(writeFile(file, CalendarBytes(rows, calendarOptions(7))));
+        QString failure;
+        const QList<ReadEvent> events = readWithPython(file, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(events.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const EntryDate date = *EntryDate::parse(rows.at(i).date);
+            const ReadEvent &e = events.at(i);
+            QVERIFY2(e.summary.startsWith(rows.at(i).name), qPrintable(e.summary));
+            QCOMPARE(e.occurrences.size(), 9);
+            for (int k = 0; k < e.occurrences.size(); ++k)
+                QCOMPARE(e.occurrences.at(k), date.anniversaryIn(e.start.year() + k));
+        }
+    }
+
+    // khal takes every event of the sample collection into a calendar of its own and shows
+    // the leap-day child on 1 March of a common year and on 29 February of a leap year.
+    void importedByKhal()
+    {
+        const QList<CollectorRow> rows = sampleCollection();
+        QCOMPARE(rows.size(), 61);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Jahrestage.ics"));
+        QVERIFY(writeFile(file, CalendarBytes(rows, calendarOptions(7))));
+        const Khal khal(dir.filePath(QStringLiteral("khal")));
+        const RunResult r = khal.import(file);
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(QStringLiteral("khal (scripts/setup.sh installs it): ") +
+                                                           QString::fromUtf8(r.err.right(600))));
+        QCOMPARE(khal.storedEvents(), 61);
+        const QString leapChild = QStringLiteral("Schaltjahrkind Günther (*1964)");
+        QVERIFY2(khal.on(QDate(2025, 3, 1)).contains(QStringLiteral("2025-03-01|") + leapChild),
+                 qPrintable(khal.on(QDate(2025, 3, 1)).join(QLatin1Char('\n'))));
+        QVERIFY(!khal.on(QDate(2025, 2, 28)).join(QString()).contains(leapChild));
+        QVERIFY(khal.on(QDate(2028, 2, 29)).contains(QStringLiteral("2028-02-29|") + leapChild));
+        QVERIFY(!khal.on(QDate(2028, 3, 1)).join(QString()).contains(leapChild));
+    }
+
     // Every entry gives one event, in list order; an empty list a calendar without events.
     void oneEventPerEntry()
     {
@@ -376,7 +594,7 @@ private Q_SLOTS:
         QCOMPARE(cal.events.first().summary, longName + QStringLiteral(" (*2001)"));
 
         const QByteArray leap = CalendarBytes({makeRow("S", "29.02.2000")}, calendarOptions(0));
-        QVERIFY(leap.contains("\r\nRRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD\r\n"));
+        QVERIFY(leap.contains("\r\nRRULE:FREQ=YEARLY;BYYEARDAY=60\r\n"));
     }
 
     // A UID belongs to the entry: the same in every export (whatever the time and the
@@ -482,7 +700,7 @@ private Q_SLOTS:
         clearSettings();
         QVERIFY(WriteSetting(QStringLiteral("Browser"), QStringLiteral("Basisvorschau"), QStringLiteral("3")));
         Wizard w;
-        QCOMPARE(w.wizard.Option1(3)->text(), QStringLiteral("als &Kalender (iCalendar) exportieren"));
+        QCOMPARE(w.wizard.Option1(3)->text(), QStringLiteral("&als Kalender (iCalendar) exportieren"));
         QVERIFY(w.wizard.Option1(2)->isChecked());
         w.toSavePage();
         QCOMPARE(w.wizard.pages()->currentIndex(), WizardPage::kSave);
@@ -521,6 +739,39 @@ private Q_SLOTS:
         QVERIFY(w.wizard.Option1(3)->isChecked());
         QVERIFY(!w.model.isModified());
         QCOMPARE(w.dialogs->messages().size(), 0);
+    }
+
+    // The first page's Alt letters are distinct (options and buttons), and the calendar
+    // option's letter chooses it.
+    void altLettersOfTheFirstPage()
+    {
+        Wizard w;
+        w.wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.wizard));
+        QStringList letters;
+        for (QAbstractButton *b : w.wizard.findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(&w.wizard))
+                continue;
+            const QString text = QString(b->text()).remove(QStringLiteral("&&"));
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < text.size())
+                letters << text.at(amp + 1).toLower();
+        }
+        QCOMPARE(letters.size(), 7); // four options, three buttons
+        QStringList distinct = letters;
+        distinct.removeDuplicates();
+        QCOMPARE(distinct.size(), letters.size());
+
+        QVERIFY(w.wizard.Option1(2)->isChecked());
+        // A button's Alt letter clicks it a moment later (as a click shows).
+        QTest::keyClick(&w.wizard, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(w.wizard.Option1(3)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), w.wizard.Option1(3));
+        // The designed letter still chooses the old format.
+        QTest::keyClick(&w.wizard, Qt::Key_K, Qt::AltModifier);
+        QTRY_VERIFY(w.wizard.Option1(0)->isChecked());
+        w.click(w.wizard.cmdWeiter());
+        QCOMPARE(w.wizard.pages()->currentIndex(), 7);
     }
 
     // Something that is no file in the way: the write error box, nothing written.

@@ -3,6 +3,8 @@
 
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "core/cp1252.h"
+#include "latintext.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"
 #include "vcardimport.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
 
 #include <sys/stat.h>
 
@@ -185,7 +189,7 @@ private Q_SLOTS:
                                                                                "BEGIN:VCARD",
                                                                                "VERSION:4.0",
                                                                                "FN:D",
-                                                                               "BDAY:0000-01-02",
+                                                                               "BDAY:0099-01-02",
                                                                                "ANNIVERSARY;VALUE=text:1985-06-01",
                                                                                "END:VCARD"})
                                                                       << QStringList{} << 4 << 4;
@@ -213,6 +217,128 @@ private Q_SLOTS:
                           "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nBDAY:19700102\r\nEND:VCARD\r\n")
             << QStringList{"Jürgen|02.01.1970|Steinbock|3|Geburtstag"} << 1 << 0;
     }
+    // The dates other programs write besides BDAY and ANNIVERSARY, the birthday first in
+    // every card, the year 0000 and the year Apple leaves out as the open year.
+    void otherExporters_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("entries");
+
+        const auto one = [](const QList<QByteArray> &lines) {
+            return card(QList<QByteArray>{"BEGIN:VCARD", "VERSION:3.0", "FN:Eva Kern"} + lines +
+                        QList<QByteArray>{"END:VCARD"});
+        };
+        QTest::newRow("Apple: X-ABDATE labelled as the anniversary")
+            << one({"item1.X-ABDATE;type=pref:2004-06-12", "item1.X-ABLabel:_$!<Anniversary>!$_"})
+            << QStringList{"Eva Kern|12.06.2004|Zwillinge|4|Jahrestag"};
+        QTest::newRow("iCloud: a label of its own, given before the date")
+            << one({"item2.X-ABLabel:Hochzeitstag", "item2.X-ABDATE:1999-08-21"})
+            << QStringList{"Eva Kern|21.08.1999|Löwe|56|Hochzeitstag"};
+        QTest::newRow("Apple without year")
+            << one({"item1.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-11-03", "item1.X-ABLabel:_$!<Anniversary>!$_"})
+            << QStringList{"Eva Kern|03.11.----|Skorpion|4|Jahrestag"};
+        QTest::newRow("Apple's other label, and a date without label")
+            << one({"item1.X-ABDATE:2001-01-01", "item1.X-ABLabel:_$!<Other>!$_", "item3.X-ABDATE:2002-02-02"})
+            << QStringList{"Eva Kern|01.01.2001|Steinbock|56|Sonstiges", "Eva Kern|02.02.2002|Wassermann|56|Sonstiges"};
+        QTest::newRow("Google: --MM-DD, labels of each group, escaped")
+            << one({"item1.X-ABDATE:--05-17", "item1.X-ABLabel:Kennenlernen", "item2.X-ABDATE:20100605",
+                    "item2.X-ABLabel:Tanzkurs\\, Abschluss", "item3.TEL:0123", "item3.X-ABLabel:Büro"})
+            << QStringList{"Eva Kern|17.05.----|Stier|56|Kennenlernen",
+                           "Eva Kern|05.06.2010|Zwillinge|56|Tanzkurs, Abschluss"};
+        QTest::newRow("Outlook") << one({"X-MS-ANNIVERSARY:20100605"})
+                                 << QStringList{"Eva Kern|05.06.2010|Zwillinge|4|Jahrestag"};
+        QTest::newRow("Evolution") << one({"X-EVOLUTION-ANNIVERSARY:2010-06-05"})
+                                   << QStringList{"Eva Kern|05.06.2010|Zwillinge|4|Jahrestag"};
+        QTest::newRow("Android: anniversary, birthday, custom label, other")
+            << one({"X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2010-06-05;1;;;;;;;;;;;;;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--12-06;0;Namenstag;;;;;;;;;;;;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1971-03-04;2;;;;;;;;;;;;;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1970-01-02;3;;;;;;;;;;;;;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Evi;1;;;;;;;;;;;;;"})
+            << QStringList{"Eva Kern|02.01.1970|Steinbock|3|Geburtstag", "Eva Kern|05.06.2010|Zwillinge|4|Jahrestag",
+                           "Eva Kern|06.12.----|Schütze|56|Namenstag", "Eva Kern|04.03.1971|Fische|56|Sonstiges"};
+        QTest::newRow("Android 2.1, quoted-printable label")
+            << card({"BEGIN:VCARD", "VERSION:2.1", "N:Kern;Eva;;;",
+                     "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;"
+                     "2001-02-03;0;=4A=C3=A4hrung;;;;;;;;;;;;",
+                     "END:VCARD"})
+            << QStringList{"Eva Kern|03.02.2001|Wassermann|56|Jährung"};
+        QTest::newRow("the birthday first, whatever the card's order")
+            << one({"ANNIVERSARY:19950610", "item1.X-ABDATE:2000-01-01", "item1.X-ABLabel:Einzug", "BDAY:1970-01-02"})
+            << QStringList{"Eva Kern|02.01.1970|Steinbock|3|Geburtstag", "Eva Kern|10.06.1995|Zwillinge|4|Jahrestag",
+                           "Eva Kern|01.01.2000|Steinbock|56|Einzug"};
+        QTest::newRow("a birthday after the anniversary comes first")
+            << one({"ANNIVERSARY:19950610", "BDAY:1970-01-02"})
+            << QStringList{"Eva Kern|02.01.1970|Steinbock|3|Geburtstag", "Eva Kern|10.06.1995|Zwillinge|4|Jahrestag"};
+        QTest::newRow("an Android birthday after the anniversary comes first")
+            << one({"X-MS-ANNIVERSARY:19950610",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1970-01-02;3;;;;;;;;;;;;;"})
+            << QStringList{"Eva Kern|02.01.1970|Steinbock|3|Geburtstag", "Eva Kern|10.06.1995|Zwillinge|4|Jahrestag"};
+        QTest::newRow("the same anniversary from several exporters is one entry")
+            << one({"ANNIVERSARY:19950610", "X-MS-ANNIVERSARY:1995-06-10", "item1.X-ABDATE:1995-06-10",
+                    "item1.X-ABLabel:_$!<Anniversary>!$_"})
+            << QStringList{"Eva Kern|10.06.1995|Zwillinge|4|Jahrestag"};
+        QTest::newRow("one day under two labels is two entries")
+            << one({"item1.X-ABDATE:1995-06-10", "item1.X-ABLabel:Verlobung", "item2.X-ABDATE:1995-06-10",
+                    "item2.X-ABLabel:Umzug"})
+            << QStringList{"Eva Kern|10.06.1995|Zwillinge|56|Verlobung", "Eva Kern|10.06.1995|Zwillinge|56|Umzug"};
+        QTest::newRow("the year 0000 is the open year")
+            << one({"BDAY:0000-01-02", "X-MS-ANNIVERSARY:00000605"})
+            << QStringList{"Eva Kern|02.01.----|Steinbock|3|Geburtstag", "Eva Kern|05.06.----|Zwillinge|4|Jahrestag"};
+        QTest::newRow("a label's double quote becomes an apostrophe")
+            << one({"item1.X-ABDATE:2000-01-01", "item1.X-ABLabel:\"Tag X\""})
+            << QStringList{"Eva Kern|01.01.2000|Steinbock|56|'Tag X'"};
+        // A long digit string is no year (and never overflows into one).
+        QTest::newRow("Apple's mark with eleven digits") << one({"BDAY;X-APPLE-OMIT-YEAR=99999999999:1604-03-05"})
+                                                         << QStringList{"Eva Kern|05.03.1604|Fische|3|Geburtstag"};
+        QTest::newRow("Apple's mark 2^32 + 1604 is not 1604") << one({"BDAY;X-APPLE-OMIT-YEAR=4294968900:1604-03-05"})
+                                                              << QStringList{"Eva Kern|05.03.1604|Fische|3|Geburtstag"};
+    }
+    void otherExporters()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, entries);
+        const vcard::Result r = vcard::parse(text);
+        QCOMPARE(shown(r.entries), entries);
+        QCOMPARE(r.cards, 1);
+        // A card whose only date is one of these is not "without a date".
+        QCOMPARE(r.skippedCards, entries.isEmpty() ? 1 : 0);
+    }
+
+    // A card of many dates and a file of many cards are read in one pass; read step by
+    // step, the entries come card by card.
+    void readStepByStep()
+    {
+        QByteArray many = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Viele\r\n";
+        for (int i = 0; i < 40000; ++i) {
+            // Every date twice: the second is the same entry.
+            const QByteArray date = QDate(1900, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1();
+            many += "ANNIVERSARY:" + date + "\r\nX-ANNIVERSARY:" + date + "\r\n";
+        }
+        many += "BDAY:1970-01-02\r\nEND:VCARD\r\n";
+        const vcard::Result r = vcard::parse(many);
+        QCOMPARE(r.entries.size(), 40001);
+        QCOMPARE(shown(r.entries.first()), QStringLiteral("Viele|02.01.1970|Steinbock|3|Geburtstag"));
+        QCOMPARE(r.entries.at(1).date, QStringLiteral("01.01.1900"));
+
+        QByteArray cards;
+        for (int i = 0; i < 3000; ++i)
+            cards += card({"BEGIN:VCARD", "FN:K" + QByteArray::number(i), "BDAY:19700102", "END:VCARD"});
+        vcard::Reader reader(cards);
+        QList<int> batches;
+        qsizetype lastPosition = 0;
+        while (reader.read(100)) {
+            batches << int(reader.takeEntries().size());
+            QVERIFY(reader.position() > lastPosition);
+            lastPosition = reader.position();
+        }
+        batches << int(reader.takeEntries().size());
+        QCOMPARE(reader.position(), reader.size());
+        QCOMPARE(std::accumulate(batches.begin(), batches.end(), 0), 3000);
+        QVERIFY(batches.size() >= 3000 * 4 / 100);
+        QCOMPARE(reader.result().cards, 3000);
+    }
+
     void cards()
     {
         QFETCH(QByteArray, text);
@@ -254,6 +380,86 @@ private Q_SLOTS:
         const vcard::Result r = vcard::parse(
             card({"BEGIN:VCARD", "VERSION:3.0", photo, folded, "N:Schmidt;Anna", "BDAY:1970-01-02", "END:VCARD"}));
         QCOMPARE(shown(r.entries), QStringList{"Anna Schmidt|02.01.1970|Steinbock|3|Geburtstag"});
+    }
+
+    // ---- Names a collection can hold -------------------------------------------------
+
+    // Each character Windows-1252 does not hold is written on its own in Latin letters;
+    // every character it holds stays.
+    void latinText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("latin");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("Polish") << QStringLiteral("Łukasz Wróbel") << QStringLiteral("Lukasz Wróbel") << true;
+        QTest::newRow("Chinese") << QStringLiteral("李小龍") << QStringLiteral("lixiaolong") << true;
+        QTest::newRow("one character") << QStringLiteral("李") << QStringLiteral("li") << true;
+        QTest::newRow("Czech, the accent Windows-1252 holds stays")
+            << QStringLiteral("Antonín Dvořák") << QStringLiteral("Antonín Dvorák") << true;
+        QTest::newRow("Greek") << QStringLiteral("Ελένη") << QStringLiteral("Elene") << true;
+        QTest::newRow("Turkish") << QStringLiteral("İlkay Gündoğan") << QStringLiteral("Ilkay Gündogan") << true;
+        QTest::newRow("an emoji has no Latin form") << QStringLiteral("Anna 🎂!") << QStringLiteral("Anna !") << true;
+        QTest::newRow("Western European stays") << QStringLiteral("Jörg Weiß, Ærø, José, Œuvre, Šárka €")
+                                                << QStringLiteral("Jörg Weiß, Ærø, José, Œuvre, Šárka €") << false;
+        QTest::newRow("a decomposed accent is composed")
+            << QStringLiteral("Jose\u0301") << QStringLiteral("José") << false;
+        QTest::newRow("empty") << QString() << QString() << false;
+    }
+    void latinText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, latin);
+        QFETCH(bool, changed);
+        bool wasChanged = !changed;
+        QCOMPARE(LatinText(text, &wasChanged), latin);
+        QCOMPARE(wasChanged, changed);
+        QCOMPARE(fromCp1252(toCp1252(latin)), latin);
+    }
+
+    // Contacts taken in: the list shows the names as they are saved, the summary says how
+    // many were rewritten, and the file holds them without a "?".
+    void namesWindows1252CannotHold()
+    {
+        Case c;
+        const QByteArray contacts = card({"BEGIN:VCARD",
+                                          "VERSION:3.0",
+                                          "FN:Łukasz Wróbel",
+                                          "BDAY:1980-04-05",
+                                          "ANNIVERSARY:2010-06-05",
+                                          "END:VCARD",
+                                          "BEGIN:VCARD",
+                                          "VERSION:3.0",
+                                          "FN:李小龍",
+                                          "BDAY:1940-11-27",
+                                          "END:VCARD",
+                                          "BEGIN:VCARD",
+                                          "VERSION:3.0",
+                                          "FN:Zoë Ölmann",
+                                          "BDAY:1975-07-01",
+                                          "END:VCARD",
+                                          "BEGIN:VCARD",
+                                          "VERSION:3.0",
+                                          "FN:Anna 🎂",
+                                          "item1.X-ABDATE:2001-01-01",
+                                          "item1.X-ABLabel:Geburt 👶",
+                                          "END:VCARD"});
+        c.dialogs->answerText(c.write("Kontakte.vcf", contacts));
+        QCOMPARE(c.files.Open(), Outcome::Done);
+        QCOMPARE(
+            shown(c.model),
+            (QStringList{"Lukasz Wróbel|05.04.1980|Widder|3|Geburtstag",
+                         "Lukasz Wróbel|05.06.2010|Zwillinge|4|Jahrestag", "lixiaolong|27.11.1940|Schütze|3|Geburtstag",
+                         "Zoë Ölmann|01.07.1975|Krebs|3|Geburtstag", "Anna|01.01.2001|Steinbock|56|Geburt"}));
+        QCOMPARE(c.boxes().size(), 1);
+        QCOMPARE(c.boxes().at(0).text, QStringLiteral("Aus den Kontakten wurden 5 Jahrestage übernommen.\n"
+                                                      "Kein Kontakt wurde übersprungen.\n"
+                                                      "4 Namen wurden in lateinische Schrift umgeschrieben."));
+        QCOMPARE(c.files.Save(), Outcome::Done);
+        const QByteArray saved = readBytes(c.dir.filePath("Kontakte.QAV"));
+        QVERIFY(!saved.contains('?'));
+        QVERIFY(saved.contains("\"Lukasz Wr\xF3"
+                               "bel\",\"05.04.1980\""));
+        QVERIFY(saved.contains("\"Zo\xEB \xD6lmann\""));
     }
 
     // ---- The collector's open and add ------------------------------------------------
@@ -340,6 +546,10 @@ private Q_SLOTS:
         QTest::newRow("none, two skipped") << none + none
                                            << "Aus den Kontakten wurde kein Jahrestag übernommen.\n"
                                               "2 Kontakte ohne Datum wurden übersprungen.";
+        QTest::newRow("one name rewritten")
+            << card({"BEGIN:VCARD", "FN:Łucja", "BDAY:19700102", "END:VCARD"}) + one
+            << "Aus den Kontakten wurden 2 Jahrestage übernommen.\nKein Kontakt wurde übersprungen.\n"
+               "1 Name wurde in lateinische Schrift umgeschrieben.";
     }
     void summaryWording()
     {
@@ -416,6 +626,56 @@ private Q_SLOTS:
                 QVERIFY(!c.model.isModified());
             QVERIFY(!c.display.filling);
         }
+    }
+
+    // A long import shows in panel 5 how far the file is read and lets window events run
+    // at every step, with the rows of the cards read so far in the list; a command started
+    // meanwhile is ignored.
+    void longImportShowsProgress()
+    {
+        Case c;
+        const int n = 20000;
+        QByteArray bytes;
+        bytes.reserve(n * 60);
+        for (int i = 0; i < n; ++i)
+            bytes += card(
+                {"BEGIN:VCARD", "VERSION:3.0", "FN:Kontakt " + QByteArray::number(i), "BDAY:19700102", "END:VCARD"});
+        struct Step {
+            int percent;
+            int rows;
+        };
+        QList<Step> steps;
+        QList<Outcome> during;
+        const QString prefix = QStringLiteral(" Kontakte werden gelesen.. ");
+        c.display.onProcessEvents = [&] {
+            if (!c.files.isBusy() || !c.display.status().startsWith(prefix))
+                return;
+            const QString rest = c.display.status().mid(prefix.size());
+            QVERIFY(rest.endsWith(QStringLiteral(" %")));
+            steps.append({rest.chopped(2).toInt(), c.model.rowCount()});
+            if (during.isEmpty())
+                during << c.files.Open() << c.files.Add() << c.files.Save() << c.files.New();
+        };
+        c.dialogs->answerText(c.write("Viele.vcf", bytes));
+        QCOMPARE(c.files.Open(), Outcome::Done);
+        QCOMPARE(c.model.rowCount(), n);
+        QCOMPARE(c.model.entryCount(), qint64(n));
+        QCOMPARE(c.display.status(), QStringLiteral("Bereit."));
+        QCOMPARE(during, QList<Outcome>(4, Outcome::Ignored));
+
+        QSet<int> percents;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            percents.insert(steps.at(i).percent);
+            if (i > 0) {
+                QVERIFY(steps.at(i).percent >= steps.at(i - 1).percent);
+                QVERIFY(steps.at(i).rows >= steps.at(i - 1).rows);
+            }
+        }
+        QVERIFY2(percents.size() >= 50, qPrintable(QString::number(percents.size())));
+        QVERIFY(steps.constLast().percent < 100);
+        // Halfway through the file, about half the rows are in the list.
+        const Step half = *std::find_if(steps.begin(), steps.end(), [](const Step &s) { return s.percent >= 50; });
+        QVERIFY2(half.rows > n / 3 && half.rows < n * 2 / 3, qPrintable(QString::number(half.rows)));
     }
 
     // A FIFO named like contacts is never read (it would block): the not-found path.
