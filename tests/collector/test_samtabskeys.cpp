@@ -269,10 +269,26 @@ private Q_SLOTS:
     void messagePanelShowsItsTextWhole_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *t : {" öffnen einer Sammlung", " öffnen der Standardsammlung..", " Hinzufügen einer Sammlung",
-                              " Einträge werden hinzugefügt..", " speichern der Sammlung läuft..",
-                              " Backupdatei erstellen..", "Sammlung speichern als..", "Sofortöffnung ausgeführt.",
-                              " Hier Mausklick für Abbruch", "Sortierung wurde abgebrochen", "Bereit."})
+        for (const char *t : {" öffnen einer Sammlung",
+                              " öffnen der Standardsammlung..",
+                              " Hinzufügen einer Sammlung",
+                              " Einträge werden hinzugefügt..",
+                              " speichern der Sammlung läuft..",
+                              " Backupdatei erstellen..",
+                              "Sammlung speichern als..",
+                              "Sofortöffnung ausgeführt.",
+                              " Hier Mausklick für Abbruch",
+                              "Sortierung wurde abgebrochen",
+                              "Bereit.",
+                              " Einträge werden eingefügt..",
+                              " Standardsammlung öffnen..",
+                              " Ersetzen der Datei ?",
+                              " FEHLER aufgetreten !",
+                              " Export der Sammlung",
+                              "Schrift wählen..",
+                              "Hintergrund wählen..",
+                              "Neue Sammlung",
+                              " speichern.."})
             QTest::newRow(t) << QString::fromUtf8(t);
     }
     void messagePanelShowsItsTextWhole()
@@ -280,7 +296,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Window c;
         c->setStatusText(text);
-        QApplication::processEvents();
+        QApplication::processEvents(); // the status bar lays its panels out
         QLabel *panel = c->panel(5);
         QCOMPARE(panel->text(), text);
         QVERIFY2(panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width(),
