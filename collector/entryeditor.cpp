@@ -117,6 +117,11 @@ void EntryEditor::setEditEnabled(bool enabled)
 
 void EntryEditor::backToNewEntry()
 {
+    // Image2 shows what the next new entry gets, not the entry just edited.
+    if (m_state.mode != EditorMode::NewEntry && m_entrySymbol != nextSymbol()) {
+        m_entrySymbol = nextSymbol();
+        m_display.showEntrySymbol(m_entrySymbol);
+    }
     EditorState s = m_state;
     s.mode = EditorMode::NewEntry;
     std::fill(std::begin(s.fieldEnabled), std::end(s.fieldEnabled), true);
@@ -144,6 +149,21 @@ bool EntryEditor::dateValid() const
     return DateFromFields(m_fields[int(EditorField::Day)], m_fields[int(EditorField::Month)],
                           m_fields[int(EditorField::Year)])
         .valid;
+}
+
+int EntryEditor::nextSymbol() const
+{
+    return m_chosenSymbol == 0 ? kDefaultSymbol : m_chosenSymbol;
+}
+
+bool EntryEditor::nameRefused()
+{
+    // The rule of leaving the name field: an empty name keeps the focus there, whichever
+    // way the entry is taken.
+    if (!leaveName(text(EditorField::Name)).keepFocus)
+        return false;
+    m_display.setFocus(EditorFocus::Name);
+    return true;
 }
 
 bool EntryEditor::reportBadDate()
@@ -310,7 +330,7 @@ bool EntryEditor::AddEntry()
 {
     if (m_state.mode != EditorMode::NewEntry)
         return false;
-    if (reportBadDate())
+    if (nameRefused() || reportBadDate())
         return false;
     const FieldDate date = DateFromFields(text(EditorField::Day), text(EditorField::Month), text(EditorField::Year));
     markModified();
@@ -345,6 +365,7 @@ bool EntryEditor::EditEntry(const ListSelection &list)
     }
     if (list.current < 0 || list.current >= m_model.rowCount())
         return false;
+    backToNewEntry();
     const CollectorRow &row = m_model.row(list.current);
     const QString fill[5] = {row.name, row.date.left(2), row.date.mid(3, 2), row.date.right(4), row.remark};
     for (int f = 0; f < 5; ++f) {
@@ -354,7 +375,6 @@ bool EntryEditor::EditEntry(const ListSelection &list)
     m_entrySymbol = row.symbol;
     m_display.showEntrySymbol(row.symbol);
 
-    backToNewEntry();
     EditorState s = m_state;
     s.mode = EditorMode::Edit;
     s.editEnabled = false;
@@ -370,7 +390,7 @@ bool EntryEditor::ApplyEdit()
         return false;
     // The fields' rules keep the date within range, but a day can still be missing from its
     // month (31.04): such a date is refused here as it is for a new entry.
-    if (reportBadDate())
+    if (nameRefused() || reportBadDate())
         return false;
     const FieldDate date = DateFromFields(text(EditorField::Day), text(EditorField::Month), text(EditorField::Year));
     CollectorRow row = m_model.row(m_editRow);
@@ -410,7 +430,9 @@ bool EntryEditor::DeleteEntry(const ListSelection &list, DeleteBy by)
         return false;
     const QString text = QStringLiteral("Sind Sie sicher, daß Sie den Jahrestag\n\" ") +
                          m_model.row(list.current).name + QStringLiteral("\"\naus der Vorlage entfernen möchten ?");
-    if (dialogs().message(parent(), kCaption, text, MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+    // No is the default: Delete then Return must not remove an entry unasked.
+    if (dialogs().message(parent(), kCaption, text, MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) !=
+        MsgResult::Yes)
         return false;
     if (m_editRow >= 0)
         backToNewEntry(); // the rows move: an edit in progress would apply to another entry
@@ -476,7 +498,7 @@ bool EntryEditor::DeleteDimmed(const ListSelection &list)
     if (dialogs().message(parent(), kCaption,
                           QStringLiteral("ACHTUNG !! Alle abgeblendeten Jahrestage werde gelöscht !\n"
                                          "Sind Sie sicher, daß Sie die Auswahl entfernen möchten ?"),
-                          MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+                          MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
     if (m_editRow >= 0)
         backToNewEntry();
@@ -524,13 +546,15 @@ bool EntryEditor::ApplyMultiChange()
     const MultiField field = m_state.isEnabled(EditorField::Name)     ? MultiField::Name
                              : m_state.isEnabled(EditorField::Remark) ? MultiField::Remark
                                                                       : MultiField::Symbol;
+    if (field == MultiField::Name && nameRefused())
+        return false;
     const QString what = field == MultiField::Name     ? QStringLiteral("wird Ihre neue Bezeichnung")
                          : field == MultiField::Remark ? QStringLiteral("wird Ihre neue Bemerkung")
                                                        : QStringLiteral("wird Ihr neues Symbol");
     const QString question = QStringLiteral("Achtung ! Wenn Sie fortfahren, ") + what +
                              QStringLiteral("\nfür ALLE selektierten Jahrestage gültig !\n\nWollen Sie das wirklich ?");
     if (dialogs().message(parent(), QStringLiteral("Mehrfachänderung bestätigen"), question, MsgIcon::Exclamation,
-                          MsgButtons::YesNo) != MsgResult::Yes)
+                          MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
     const int symbol = m_chosenSymbol == 0 ? kDefaultSymbol : m_chosenSymbol;
     for (int r = 0; r < m_model.rowCount(); ++r) {

@@ -153,6 +153,10 @@ private:
     void markModified();
     void listEmptied();
     bool dateValid() const;
+    // The symbol the next new entry gets.
+    int nextSymbol() const;
+    // An empty name is refused (the focus goes back to it).
+    bool nameRefused();
     bool reportBadDate();
     int dimmedCount() const;
     QWidget *parent() const;

@@ -56,6 +56,11 @@ protected:
         QLineEdit::enterEvent(event);
         m_page->fieldHovered(m_field);
     }
+    void leaveEvent(QEvent *event) override
+    {
+        QLineEdit::leaveEvent(event);
+        m_page->hoverLeft();
+    }
 
 private:
     EntryPage *m_page;
@@ -212,6 +217,11 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     setTabOrder(HSSymbol, Neu_sichern);
     setTabOrder(Neu_sichern, Edit_sichern);
     setTabOrder(Edit_sichern, cmdKollektiv);
+}
+
+QList<QWidget *> EntryPage::focusOrder() const
+{
+    return {EG_Name, EG_Tag, EG_Monat, EG_Jahr, EG_REM, HSSymbol, Neu_sichern, Edit_sichern, cmdKollektiv};
 }
 
 int EntryPage::firstShownSymbol() const
@@ -417,6 +427,12 @@ void EntryPage::fieldHovered(EditorField f)
     Q_EMIT helpRequested(editorhelp::hover(f));
 }
 
+void EntryPage::hoverLeft()
+{
+    // The mouse left a control: its text no longer stands for what is under the mouse.
+    Q_EMIT helpRequested(QString());
+}
+
 bool EntryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_editor) {
@@ -426,6 +442,10 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
                 Q_EMIT helpRequested(editorhelp::entrySymbolHover());
             else if (qobject_cast<QToolButton *>(watched))
                 Q_EMIT helpRequested(editorhelp::symbolPictureHover());
+            break;
+        case QEvent::Leave:
+            if (watched == Image2 || qobject_cast<QToolButton *>(watched))
+                hoverLeft();
             break;
         case QEvent::FocusIn:
             if (watched == HSSymbol)

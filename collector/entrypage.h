@@ -55,6 +55,8 @@ public:
 
     // Hands the fields, the chooser and the keys to `editor` (which shows itself here).
     void attach(EntryEditor *editor);
+    // The page's controls in the order Tab visits them (hidden and disabled ones included).
+    QList<QWidget *> focusOrder() const;
     // The field of the editor that takes the keyboard when the page is shown: the name,
     // or in a multi-change the one field (or the chooser) it changes.
     QWidget *firstFocus() const;
@@ -73,6 +75,8 @@ public:
     void fieldEntered(QLineEdit *edit, EditorField f);
     void fieldLeft(QLineEdit *edit, EditorField f, Qt::FocusReason reason);
     void fieldHovered(EditorField f);
+    // The mouse left a field or a picture: the help line is cleared.
+    void hoverLeft();
 
 Q_SIGNALS:
     void tabRequested(int tab);

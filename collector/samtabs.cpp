@@ -193,6 +193,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildStatusBar();
     buildContextMenu();
     buildEditing();
+    buildStandardKeys();
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
@@ -336,6 +337,8 @@ void SamTabs::buildControls()
     Infobox->setAutoFillBackground(true);
     Infobox->setFrameStyle(QFrame::Box | QFrame::Plain);
     Infobox->setAlignment(Qt::AlignCenter);
+    // A text wider than the line wraps; the line is as tall as the longest text needs.
+    Infobox->setWordWrap(true);
     Infobox->setAccessibleName(QStringLiteral("Hilfezeile"));
     {
         QPalette p = Infobox->palette();
@@ -353,10 +356,7 @@ void SamTabs::buildControls()
     for (QWidget *w : {static_cast<QWidget *>(central), static_cast<QWidget *>(cmdexit)})
         w->installEventFilter(this);
 
-    setTabOrder(stbSelect, lvwJT);
-    setTabOrder(lvwJT, m_iconView);
-    setTabOrder(m_iconView, cmdbrowser);
-    setTabOrder(cmdbrowser, cmdexit);
+    // The order of Tab: focusChain().
 }
 
 void SamTabs::buildToolbars()
@@ -387,6 +387,8 @@ void SamTabs::buildToolbars()
     m_tools[1]->setChecked(true);
     // The search button has no tool tip: its key names it.
     toolButton(10)->setAccessibleName(QStringLiteral("Suche"));
+    // Disabling a button releases it: the search button is held down again (eventFilter).
+    toolButton(10)->installEventFilter(this);
 
     Toolbar1 = new QToolBar(m_listPage);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -403,13 +405,15 @@ void SamTabs::buildToolbars()
     connect(output, &QAction::triggered, this, &SamTabs::startOutput);
 
     for (QToolBar *t : {tbrButtons, Toolbar1, Toolbar2}) {
+        // Close together, so the three fit in one row at the window's designed width.
+        t->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px 1px; }"));
         t->setIconSize(QSize(16, 16));
         t->setMovable(false);
         t->setFloatable(false);
         t->installEventFilter(this);
         // The keyboard reaches every button too.
         for (QAction *a : t->actions())
-            if (QWidget *w = t->widgetForAction(a))
+            if (auto *w = qobject_cast<QToolButton *>(t->widgetForAction(a)))
                 w->setFocusPolicy(Qt::TabFocus);
     }
 }
@@ -453,18 +457,20 @@ void SamTabs::buildStatusBar()
     m_panels[5] = framed(new QLabel(row), 5);
     m_panels[6] = framed(new QLabel(row), 6);
     m_panels[7] = framed(new QLabel(row), 7);
-    m_panels[5]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_panels[5]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_panels[6]->setAlignment(Qt::AlignCenter);
     m_panels[7]->setAlignment(Qt::AlignCenter);
     m_panels[6]->setAccessibleName(QStringLiteral("Zeit"));
     m_panels[7]->setAccessibleName(QStringLiteral("Datum"));
     QWidget *name = withPicture(m_panels[1], 7);
+    m_nameBox = name;
+    row->installEventFilter(this);
     QWidget *count = withPicture(m_panels[2], 1);
     layout->addWidget(name, 3);
     layout->addWidget(count, 0);
     layout->addWidget(m_panels[3]);
     layout->addWidget(m_panels[4]);
-    layout->addWidget(m_panels[5], 2);
+    layout->addWidget(m_panels[5], 0);
     layout->addWidget(m_panels[6]);
     layout->addWidget(m_panels[7]);
     bar->addWidget(row, 1);
@@ -508,6 +514,86 @@ void SamTabs::buildContextMenu()
     setEntryItemsEnabled(false);
 }
 
+void SamTabs::buildStandardKeys()
+{
+    // The desktop's keys for the main commands, besides their buttons. They live on the
+    // window, so they work from either tab; each one acts as its button does, and only
+    // while that button is enabled. The buttons keep their designed tool tips.
+    const struct {
+        QKeySequence::StandardKey key;
+        int button;
+        const char *name;
+    } keys[] = {{QKeySequence::Open, 12, "keyOpen"},
+                {QKeySequence::Save, 15, "keySave"},
+                {QKeySequence::SaveAs, 14, "keySaveAs"},
+                {QKeySequence::New, 17, "keyNew"},
+                {QKeySequence::Find, 10, "keyFind"}};
+    for (const auto &k : keys) {
+        auto *a = new QAction(m_tools[size_t(k.button)]->toolTip(), this);
+        a->setObjectName(QLatin1String(k.name));
+        QList<QKeySequence> bindings = QKeySequence::keyBindings(k.key);
+        // Not every desktop's scheme has a key for "save as"; the common one stands in.
+        if (bindings.isEmpty() && k.key == QKeySequence::SaveAs)
+            bindings.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        a->setShortcuts(bindings);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int button = k.button;
+        connect(a, &QAction::triggered, this, [this, button] {
+            QAction *tool = m_tools[size_t(button)];
+            if (tool->isEnabled() && tbrButtons->isEnabled())
+                tool->trigger();
+        });
+        addAction(a);
+        m_standardKeys.append({k.key, a});
+    }
+}
+
+QAction *SamTabs::standardKeyAction(QKeySequence::StandardKey key) const
+{
+    for (const auto &k : m_standardKeys)
+        if (k.first == key)
+            return k.second;
+    return nullptr;
+}
+
+QList<QWidget *> SamTabs::focusChain() const
+{
+    // The tabs, the shown tab's controls (list and tool bars, or the editor), the two buttons.
+    QList<QWidget *> all{stbSelect->tabBar()};
+    if (stbSelect->currentIndex() == 0) {
+        all.append(shownList());
+        for (QToolBar *bar : {tbrButtons, Toolbar1, Toolbar2})
+            for (QAction *a : bar->actions())
+                if (QWidget *w = bar->widgetForAction(a))
+                    all.append(w);
+    } else {
+        all.append(m_entryPage->focusOrder());
+    }
+    all.append({cmdbrowser, cmdexit});
+    QList<QWidget *> chain;
+    for (QWidget *w : all)
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    return chain;
+}
+
+bool SamTabs::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the window in the order of focusChain(); the hidden
+    // view and the hidden tab are passed over. Qt asks the window for every control inside.
+    const QList<QWidget *> chain = focusChain();
+    QWidget *at = QApplication::focusWidget();
+    int i = -1;
+    for (QWidget *w = at; w && i < 0 && w != this; w = w->parentWidget())
+        i = int(chain.indexOf(w));
+    if (chain.isEmpty() || i < 0)
+        return QMainWindow::focusNextPrevChild(next);
+    const int n = int(chain.size());
+    QWidget *target = chain.at((i + (next ? 1 : n - 1)) % n);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void SamTabs::createColumns()
 {
     // The widths at creation follow the list's width; the stored ones replace them.
@@ -548,6 +634,8 @@ QString SamTabs::panelText(int number) const
 {
     if (number == 1)
         return static_cast<NamePanel *>(m_panels[1])->name();
+    if (number == 5)
+        return m_statusText;
     const QLabel *l = panel(number);
     return l ? l->text() : QString();
 }
@@ -659,8 +747,42 @@ void SamTabs::setButtonDown(Button button, bool down)
 
 void SamTabs::setStatusText(const QString &text)
 {
-    m_panels[5]->setText(text);
+    m_statusText = text;
     m_panels[5]->setToolTip(text);
+    m_panels[5]->setAccessibleName(text);
+    fitStatusPanels();
+}
+
+void SamTabs::fitStatusPanels()
+{
+    QLabel *panel = m_panels[5];
+    QWidget *row = panel->parentWidget();
+    auto *layout = row ? row->layout() : nullptr;
+    if (!layout)
+        return;
+    const QFontMetrics fm = panel->fontMetrics();
+    const int chrome = 2 * panel->frameWidth() + 2 * panel->margin() + 6;
+    // Even empty it keeps the room of "Bereit.", so it still reads as a panel.
+    const int least = fm.horizontalAdvance(QStringLiteral("Bereit.")) + chrome;
+    const int need = std::max(least, fm.horizontalAdvance(m_statusText) + chrome);
+    // What the row has left beside the other panels and the least of the name panel.
+    int others = 0;
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *w = layout->itemAt(i)->widget();
+        if (!w || w == panel || w->isHidden())
+            continue;
+        ++shown;
+        others += w == m_nameBox ? m_nameBox->minimumSizeHint().width() + fm.horizontalAdvance(QChar(0x2026)) + 4
+                                 : w->sizeHint().width();
+    }
+    const QMargins margins = layout->contentsMargins();
+    const int room = row->width() - margins.left() - margins.right() - layout->spacing() * shown - others;
+    const int width = std::max(least, std::min(need, room));
+    panel->setFixedWidth(width);
+    // Only a text longer than the window can show (a long path) is shortened, in its middle.
+    panel->setText(width >= need ? m_statusText
+                                 : fm.elidedText(m_statusText, Qt::ElideMiddle, std::max(0, width - chrome)));
 }
 
 void SamTabs::ShowBusy()
@@ -679,7 +801,12 @@ void SamTabs::setFilling(bool filling)
         return;
     m_filling = filling;
     QAbstractItemView *shown = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
+    // The keyboard goes back into the list it was in before the list was hidden.
+    if (filling)
+        m_listHadFocus = shown->hasFocus();
     shown->setVisible(!filling);
+    if (!filling && m_listHadFocus && stbSelect->currentIndex() == 0)
+        shown->setFocus(Qt::OtherFocusReason);
     if (filling)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -740,6 +867,40 @@ void SamTabs::updateClockPanels()
 void SamTabs::setHelp(const QString &text)
 {
     Infobox->setText(text);
+    if (Infobox->heightForWidth(Infobox->width()) > Infobox->height())
+        layoutControls();
+}
+
+QStringList SamTabs::helpTexts()
+{
+    QStringList texts;
+    for (const char *t :
+         {kHelpToolbar, kHelpSortbar, kHelpStatusBar, kHelpExit, kHelpList, kHelpListClicked, kHelpListEmpty})
+        texts << QString::fromUtf8(t);
+    texts << QStringLiteral(" Sichert Einstellungen ..") << QStringLiteral(" beende Sammler")
+          << QStringLiteral(" starte Ausgabe.. Moment ..") << Sorter::helpText();
+    for (int f = 0; f < 5; ++f)
+        texts << editorhelp::focus(EditorField(f)) << editorhelp::hover(EditorField(f));
+    texts << editorhelp::symbolPictureHover() << editorhelp::entrySymbolHover() << editorhelp::scrollBarFocus()
+          << editorhelp::kollektivFocus() << editorhelp::quoteRefused();
+    return texts;
+}
+
+int SamTabs::helpLineHeight(int width) const
+{
+    // The tallest of the designed texts and the one shown, wrapped at this width.
+    QLabel probe;
+    probe.setFont(Infobox->font());
+    probe.setFrameStyle(Infobox->frameStyle());
+    probe.setWordWrap(true);
+    int tallest = 0;
+    QStringList texts = helpTexts();
+    texts << Infobox->text();
+    for (const QString &t : std::as_const(texts)) {
+        probe.setText(t);
+        tallest = std::max(tallest, probe.heightForWidth(width));
+    }
+    return tallest;
 }
 
 // ---- Commands ----------------------------------------------------------------------
@@ -950,6 +1111,14 @@ bool SamTabs::eventFilter(QObject *watched, QEvent *e)
         return false;
     if (editingEvent(watched, e))
         return true;
+    if (e->type() == QEvent::EnabledChange && m_search && watched == toolButton(10)) {
+        // The search window is open: its button stays down while the tool bar is disabled
+        // and enabled again (a sort), which on its own would release it.
+        auto *button = static_cast<QToolButton *>(watched);
+        static_cast<QObject *>(button)->event(e);
+        button->setDown(true);
+        return true;
+    }
     switch (e->type()) {
     case QEvent::Enter:
         if (watched == centralWidget())
@@ -965,9 +1134,19 @@ bool SamTabs::eventFilter(QObject *watched, QEvent *e)
         else if (watched == lvwJT->viewport() || watched == m_iconView->viewport())
             showListHelp();
         break;
+    case QEvent::Leave:
+        // Off a control the help line goes back to the free area's text (none); while a sort
+        // runs it keeps telling how to stop it.
+        if ((watched == tbrButtons || watched == Toolbar1 || watched == statusBar() || watched == cmdexit ||
+             watched == lvwJT->viewport() || watched == m_iconView->viewport()) &&
+            !(m_sorter && m_sorter->isRunning()))
+            setHelp(QString());
+        break;
     case QEvent::Resize:
         if (watched == m_listPage)
             layoutListPage();
+        else if (m_nameBox && watched == m_nameBox->parentWidget())
+            fitStatusPanels();
         break;
     case QEvent::FocusIn:
         if (watched == cmdexit)
@@ -1002,14 +1181,19 @@ void SamTabs::layoutControls()
     const double inner = pxToTwips(width(), this);
     const double W = inner + 120;
     const double H = pxToTwips(height(), this);
-    m_tabPanel->setGeometry(px(60), px(60), px(W - 200), px(H - 800));
-    stbSelect->setGeometry(px(40), px(40), px(W - 270), px(H - 880));
-    // The status bar lies below the help line.
-    const int helpTop = std::min(px(H - 690), statusBar()->geometry().top() - px(300) - 2);
-    Infobox->setGeometry(px(60), helpTop, px(W - 2200), px(300));
+    // The help line shows each of its texts whole: where one needs two lines it is taller,
+    // above the status bar, and the tabs end above it.
+    const int helpWidth = px(W - 2200);
+    const int helpHeight = std::max(px(300), helpLineHeight(helpWidth));
+    const int helpTop = std::min(px(H - 690) - (helpHeight - px(300)), statusBar()->geometry().top() - helpHeight - 2);
+    const int panelHeight = std::min(px(H - 800), helpTop - 2 - px(60));
+    m_tabPanel->setGeometry(px(60), px(60), px(W - 200), panelHeight);
+    stbSelect->setGeometry(px(40), px(40), px(W - 270), panelHeight - px(80));
+    Infobox->setGeometry(px(60), helpTop, helpWidth, helpHeight);
     const int buttonHeight = std::max(px(330), cmdexit->sizeHint().height());
-    cmdexit->setGeometry(px(inner - 950), helpTop + px(300) / 2 - buttonHeight / 2, px(900), buttonHeight);
-    cmdbrowser->setGeometry(px(inner - 1950), helpTop + px(300) / 2 - buttonHeight / 2, px(900), buttonHeight);
+    const int buttonTop = helpTop + helpHeight / 2 - buttonHeight / 2;
+    cmdexit->setGeometry(px(inner - 950), buttonTop, px(900), buttonHeight);
+    cmdbrowser->setGeometry(px(inner - 1950), buttonTop, px(900), buttonHeight);
 
     m_layingOut = false;
 }
@@ -1028,10 +1212,16 @@ void SamTabs::layoutListPage()
     tbrButtons->setGeometry(x, 2, tbrButtons->sizeHint().width(), barHeight);
     x += tbrButtons->sizeHint().width() + 2;
     Toolbar1->setGeometry(x, 2, Toolbar1->sizeHint().width(), barHeight);
-    // The output button at the right end of the row; the entry's number at the right end
-    // of the entry line.
-    Toolbar2->setGeometry(pageWidth - Toolbar2->sizeHint().width() - 4, 2, Toolbar2->sizeHint().width(), barHeight);
-    const int lineTop = std::max(px(750) - origin.y(), 2 + barHeight + 4);
+    x += Toolbar1->sizeHint().width() + 4;
+    // The output button at the right end of the row, never over the sort buttons: where the
+    // row is too narrow for all three, it goes to the right end of a second row. The
+    // entry's number at the right end of the entry line.
+    const int outputWidth = Toolbar2->sizeHint().width();
+    const bool oneRow = x + outputWidth + 4 <= pageWidth;
+    const int outputTop = oneRow ? 2 : 2 + barHeight + 2;
+    Toolbar2->setGeometry(pageWidth - outputWidth - 4, outputTop, outputWidth, barHeight);
+    const int barsBottom = outputTop + barHeight;
+    const int lineTop = std::max(px(750) - origin.y(), barsBottom + 4);
     const int lineHeight = std::max(px(300), lblJT->sizeHint().height());
     const int numberWidth = Eintragnummer->fontMetrics().horizontalAdvance(QStringLiteral(" 000000")) + 8;
     const int lineLeft = px(65) - origin.x() + 4;

@@ -8,6 +8,7 @@
 #include "collectorsettings.h"
 #include "sorter.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -63,6 +64,8 @@ public:
     static constexpr auto kHelpListClicked = " Rechte Maustaste für Kontextmenü ";
     static constexpr auto kHelpListEmpty = "Sie müssen Jahrestage eingeben, oder Sammlung öffnen";
     static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
+    // Every text the help line is designed to show (the window's and the editor's).
+    static QStringList helpTexts();
 
     // The pieces, for the program's wiring and for tests.
     CollectionModel &model() const { return *m_model; }
@@ -86,6 +89,10 @@ public:
     QPushButton *exitButton() const { return cmdexit; }
     QPushButton *centreButton() const { return cmdbrowser; }
     QMenu *contextMenu() const { return PopUpJT; }
+    // The desktop's standard keys of the main commands (open, save, save as, new, find).
+    QAction *standardKeyAction(QKeySequence::StandardKey key) const;
+    // The controls Tab visits now, in their order (the shown tab's, the visible and enabled).
+    QList<QWidget *> focusChain() const;
     QAction *menuAction(const QString &objectName) const;
     EntryPage *entryPage() const { return m_entryPage; }
     bool contextMenuEnabled() const { return m_contextMenuEnabled; }
@@ -154,12 +161,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
     void buildToolbars();
     void buildStatusBar();
     void buildContextMenu();
+    void buildStandardKeys();
     void createColumns();
     void layoutControls();
     // Tab 0's controls, whenever its page changes size.
@@ -168,7 +177,11 @@ private:
     void entryClicked(const QModelIndex &index);
     void showListHelp();
     void setHelp(const QString &text);
+    // The height the help line needs at `width` for every designed text and the one shown.
+    int helpLineHeight(int width) const;
     void updateClockPanels();
+    // Panel 5 takes the room its whole text needs; the name panel gives way.
+    void fitStatusPanels();
     void showShownName(const QString &name);
     void showEntryCount(qint64 count);
     // A command may start only while no other runs (a reading lets the window's events
@@ -207,6 +220,7 @@ private:
     bool m_sortBarShown = false;
     bool m_filling = false;
     bool m_layingOut = false;
+    bool m_listHadFocus = false;
     QColor m_listBackground;
     QColor m_listText;
 
@@ -234,9 +248,12 @@ private:
     QMenu *abbl_mnu = nullptr;
     StatusIndicators *m_indicators = nullptr;
     std::array<QLabel *, 8> m_panels{};
+    QWidget *m_nameBox = nullptr; // panel 1 with its picture
+    QString m_statusText;         // panel 5 whole (it shows it shortened only when it must)
     QTimer *m_clockTimer = nullptr;
     std::array<QAction *, 19> m_tools{}; // tbrButtons by position (none for separators)
     QActionGroup *m_viewGroup = nullptr;
+    QList<QPair<QKeySequence::StandardKey, QAction *>> m_standardKeys;
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;

@@ -4,6 +4,8 @@
 #include "core/collectionfile.h"
 #include "core/dates.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -22,6 +24,15 @@ struct Item {
 // Progress is reported after the first pass, whenever the percentage changes, and at least
 // this often, so that a long sort of many short passes does not spend its time on events.
 constexpr qint64 kProgressEveryMs = 15;
+
+// Whether an order (the old row of each new position) moves any row.
+bool movesRows(const QList<int> &order)
+{
+    for (int i = 0; i < order.size(); ++i)
+        if (order.at(i) != i)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -104,6 +115,9 @@ Sorter::Result Sorter::sort(int button)
     for (const Item &item : items)
         order.append(item.row);
     applyOrder(order);
+    // The order is what the file keeps: a new one is a change to save.
+    if (movesRows(order))
+        m_model.setModified(true);
 
     result.elapsedMs = clock.elapsed();
     result.outcome = aborted ? Outcome::Aborted : Outcome::Done;
@@ -130,16 +144,32 @@ Qt::SortOrder Sorter::headerClicked(int column)
         default: return row.name;
         }
     };
+    // Each text's collation key once, so a large list sorts quickly.
+    QCollator collator(headerLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        keys.push_back(collator.sortKey(text(r)));
     QList<int> order(n);
     for (int r = 0; r < n; ++r)
         order[r] = r;
     const bool ascending = m_headerOrder == Qt::AscendingOrder;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = QString::compare(text(a), text(b), Qt::CaseInsensitive);
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return ascending ? c < 0 : c > 0;
     });
     applyOrder(order);
+    if (movesRows(order))
+        m_model.setModified(true);
     return m_headerOrder;
+}
+
+QLocale Sorter::headerLocale(const QLocale &system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::German, QLocale::Germany);
+    return system;
 }
 
 void Sorter::applyOrder(const QList<int> &order)

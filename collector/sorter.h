@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <Qt>
 
@@ -46,18 +47,23 @@ public:
     explicit Sorter(CollectionModel &model, SortDisplay *display = nullptr);
 
     // Sorts by tool bar button 1..4 (nothing for an empty list, an unknown button, or while
-    // a sort runs). The rows move whole, with their symbol and their dimmed state; the
-    // modified state stays as it was. An abort keeps the order of the passes made so far.
+    // a sort runs). The rows move whole, with their symbol and their dimmed state; a sort
+    // that changed the order marks the collection modified. An abort keeps the order of the
+    // passes made so far.
     Result sort(int button);
     // Asks the running sort to stop after its current pass.
     void abort() { m_abort = true; }
     bool isRunning() const { return m_running; }
 
-    // A click on header `column`: sorts the rows by that column's text, the direction
-    // toggled from the previous click (the first click sorts descending). Returns the
-    // direction used.
+    // A click on header `column`: sorts the rows by that column's text (compared as the
+    // user's language does, see headerLocale), the direction toggled from the previous
+    // click (the first click sorts descending); a changed order marks the collection
+    // modified. Returns the direction used.
     Qt::SortOrder headerClicked(int column);
     Qt::SortOrder headerOrder() const { return m_headerOrder; }
+    // The language whose rules order the header sort: the user's locale, German when that is
+    // "C"/POSIX (the suite's rule for names). Case plays no part; "Ä" sorts with "A".
+    static QLocale headerLocale(const QLocale &system = QLocale::system());
 
     // The sort key of a date text "dd.mm.yyyy" ("----" for an open year) for a button:
     // larger is later. Day and month only for buttons 1 and 2; the full date, an open year

@@ -10,6 +10,7 @@
 #include "entryeditor.h"
 #include "entrypage.h"
 #include "samtabs.h"
+#include "searchwindow.h"
 #include "sorter.h"
 #include "testsupport.h"
 
@@ -422,6 +423,39 @@ private Q_SLOTS:
         QVERIFY(!c->toolAction(15)->isEnabled());
     }
 
+    // A mouse click on "Änderung annehmen" with the name emptied: refused as leaving the
+    // field is, the focus back in the name. Then the edit without a picked symbol is
+    // applied: Image2 shows the symbol picked before, which the next new entry gets.
+    void emptyNameByTheMouseAndTheSymbolAfterwards()
+    {
+        Window c;
+        c.open({line("Anna", "01.02.1960", "Wassermann", 3), line("Bernd", "24.12.1970", "Steinbock", 12)});
+        c->editor().NewEntry();
+        c.page()->HSSymbol->setValue(20);
+        QTest::mouseClick(c.page()->Image1[0], Qt::LeftButton);
+        QCOMPARE(c.page()->shownEntrySymbol(), 20);
+        c->tabs()->setCurrentIndex(0);
+        c.clickRow(0);
+        QTest::mouseDClick(c.list()->viewport(), Qt::LeftButton, {}, c.rowAt(0));
+        QCOMPARE(c->editor().mode(), EditorMode::Edit);
+        QCOMPARE(c.page()->shownEntrySymbol(), 3);
+        c.page()->EG_Name->setFocus(Qt::TabFocusReason);
+        c.key(c.page()->EG_Name, Qt::Key_Backspace);
+        QCOMPARE(c.page()->EG_Name->text(), QString());
+        QVERIFY(c.page()->Edit_sichern->isEnabled());
+        QTest::mouseClick(c.page()->Edit_sichern, Qt::LeftButton);
+        QTRY_COMPARE(c.focus(), c.page()->EG_Name);
+        QCOMPARE(c.names(), (QStringList{"Anna", "Bernd"}));
+        QCOMPARE(c->editor().mode(), EditorMode::Edit);
+        QVERIFY(!c->model().isModified());
+
+        QTest::keyClicks(c.page()->EG_Name, QStringLiteral("Annette"));
+        QTest::mouseClick(c.page()->Edit_sichern, Qt::LeftButton);
+        QCOMPARE(c.names(), (QStringList{"Annette", "Bernd"}));
+        QCOMPARE(c->model().row(0).symbol, 3);
+        QCOMPARE(c.page()->shownEntrySymbol(), 20);
+    }
+
     void leavingTheTabCancelsAnEdit()
     {
         Window c;
@@ -517,6 +551,34 @@ private Q_SLOTS:
         c.key(c.list(), Qt::Key_Delete);
         QCOMPARE(c.names(), (QStringList{"Anna", "Bernd"}));
         QVERIFY(!c->model().isModified());
+    }
+
+    // Delete, then Return as a quick hand would type it: the question's default button is
+    // No, so nothing is removed. The same for deleting the selection.
+    void deleteThenReturnKeepsTheEntries_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("Delete key") << false;
+        QTest::newRow("Auswahl löschen") << true;
+    }
+    void deleteThenReturnKeepsTheEntries()
+    {
+        QFETCH(bool, selection);
+        Window c;
+        c.open({line("Anna", "01.02.1960"), line("Bernd", "02.02.1960")});
+        c.clickRow(1);
+        c.shiftRightClick(1);
+        if (selection)
+            c->menuAction("ausw_kill")->trigger();
+        else
+            c.key(c.list(), Qt::Key_Delete);
+        c.key(c.focus(), Qt::Key_Return);
+        QCOMPARE(c.boxes().size(), 1);
+        QCOMPARE(c.boxes()[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(c.boxes()[0].defaultButton, MsgResult::No);
+        QCOMPARE(c.names(), (QStringList{"Anna", "Bernd"}));
+        QVERIFY(!c->model().isModified());
+        QVERIFY(!c->toolAction(15)->isEnabled());
     }
 
     // The list's own text colour is set for every colour group, so a dimmed row must not
@@ -680,7 +742,9 @@ private Q_SLOTS:
         QVERIFY(c.list()->isVisible());
         QVERIFY(c->tabs()->tabBar()->isEnabled());
         QVERIFY(c->exitButton()->isEnabled());
-        QVERIFY(!c->model().isModified());
+        // The new order is a change: the save button says so.
+        QVERIFY(c->model().isModified());
+        QVERIFY(c->toolAction(15)->isEnabled());
         c.sortButton(3)->trigger();
         QCOMPARE(c.names().first(), QStringLiteral("Offen"));
         QCOMPARE(c.names().last(), QStringLiteral("Ende"));
@@ -690,6 +754,33 @@ private Q_SLOTS:
         QCOMPARE(c.names(), (QStringList{"Ende", "Offen", "Mitte", "Anfang"}));
         QCOMPARE(c->model().row(3).symbol, 7);
         QVERIFY(c->model().row(3).dimmed);
+    }
+
+    // The search button stays down while the search window is open, through a sort (which
+    // disables and enables the tool bar) and a sort by the header; closing the window
+    // releases it.
+    void searchButtonStaysDownThroughASort()
+    {
+        Window c;
+        c.open({line("Mitte", "15.03.1950"), line("Ende", "31.12.1900"), line("Anfang", "01.01.1990")});
+        QTest::mouseClick(c->toolButton(10), Qt::LeftButton);
+        auto *search = c->findChild<SearchWindow *>();
+        QVERIFY(search && search->isVisible());
+        QVERIFY(c->toolButton(10)->isDown());
+        bool downWhileSorting = false;
+        QTimer::singleShot(0, c.w.get(), [&] { downWhileSorting = c->toolButton(10)->isDown(); });
+        c.sortButton(1)->trigger();
+        QVERIFY(downWhileSorting);
+        QCOMPARE(c.names(), (QStringList{"Anfang", "Mitte", "Ende"}));
+        QVERIFY(c->mainToolbar()->isEnabled());
+        QVERIFY(c->toolButton(10)->isDown());
+        c.sortButton(2)->trigger();
+        QVERIFY(c->toolButton(10)->isDown());
+        QVERIFY(search->isVisible());
+        search->close();
+        QTRY_VERIFY(!c->toolButton(10)->isDown());
+        c.sortButton(1)->trigger();
+        QVERIFY(!c->toolButton(10)->isDown());
     }
 
     void oneRowShowsTheTime()
@@ -744,10 +835,37 @@ private Q_SLOTS:
         QCOMPARE(c.names(), (QStringList{"C", "B", "A", "Z"}));
     }
 
+    // A sort that leaves the order as it was is no change; one that changes it is a change to
+    // save: the save button is enabled, and closing asks first.
+    void aSortThatChangedTheOrderIsSavedOrAskedFor()
+    {
+        Window c;
+        const QString p =
+            c.open({line("Anna", "01.01.1990"), line("Bernd", "02.02.1980"), line("Carla", "03.03.1970")});
+        c.sortButton(1)->trigger(); // already in this order
+        QVERIFY(!c->model().isModified());
+        QVERIFY(!c->toolAction(15)->isEnabled());
+        c.sortButton(2)->trigger();
+        QCOMPARE(c.names(), (QStringList{"Carla", "Bernd", "Anna"}));
+        QVERIFY(c->model().isModified());
+        QVERIFY(c->toolAction(15)->isEnabled());
+        c.dialogs->answer(MsgResult::Yes); // cancel the closing
+        c->exitButton()->click();
+        QCOMPARE(c.boxes().size(), 1);
+        QCOMPARE(c.boxes()[0].title, QStringLiteral("Sammlungen - Warnung !"));
+        QVERIFY(c->isVisible());
+        c->toolButton(15)->click();
+        QCOMPARE(c.boxes().size(), 1);
+        QVERIFY(!c->model().isModified());
+        const QByteArray saved = readBytes(p);
+        QVERIFY(saved.indexOf("Carla") >= 0 && saved.indexOf("Carla") < saved.indexOf("Anna"));
+    }
+
     void headerClicksToggle()
     {
         Window c;
-        c.open({line("Bea", "02.01.1990"), line("anna", "01.02.1980"), line("Carl", "03.03.1970")});
+        c.open({line("Bea", "02.01.1990"), line("anna", "01.02.1980"), line("Carl", "03.03.1970"),
+                line("Ärzte-Jubiläum", "04.04.1960")});
         QHeaderView *header = c.list()->header();
         auto clickHeader = [&](int column) {
             const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -755,13 +873,15 @@ private Q_SLOTS:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         };
         clickHeader(0);
-        QCOMPARE(c.names(), (QStringList{"Carl", "Bea", "anna"}));
-        clickHeader(0);
-        QCOMPARE(c.names(), (QStringList{"anna", "Bea", "Carl"}));
+        QCOMPARE(c.names(), (QStringList{"Carl", "Bea", "Ärzte-Jubiläum", "anna"}));
+        // The order changed: a change to save.
+        QVERIFY(c->model().isModified());
+        QVERIFY(c->toolAction(15)->isEnabled());
+        clickHeader(0); // the umlaut with its letter, case aside
+        QCOMPARE(c.names(), (QStringList{"anna", "Ärzte-Jubiläum", "Bea", "Carl"}));
         clickHeader(1); // by the date's text, day first
-        QCOMPARE(c.names(), (QStringList{"Carl", "Bea", "anna"}));
+        QCOMPARE(c.names(), (QStringList{"Ärzte-Jubiläum", "Carl", "Bea", "anna"}));
         QVERIFY(!c.list()->isSortingEnabled());
-        QVERIFY(!c->model().isModified());
     }
 };
 

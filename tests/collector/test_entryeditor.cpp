@@ -336,6 +336,93 @@ private Q_SLOTS:
         QCOMPARE(f.model.row(3).symbol, 20);
     }
 
+    // An empty name cannot be taken by a button either: as when leaving the field, the
+    // focus goes back to the name and nothing changes (no question is asked).
+    void emptyNameRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Änderung annehmen") << "edit";
+        QTest::newRow("multi-change of the name") << "multi";
+        QTest::newRow("Hinzufügen") << "add";
+    }
+    void emptyNameRefused()
+    {
+        QFETCH(QString, command);
+        Fixture f(m_clock);
+        f.fillTen();
+        f.model.setDimmed(4, true);
+        const QList<CollectorRow> before = f.model.rows();
+        bool taken = true;
+        if (command == QLatin1String("edit")) {
+            QVERIFY(f.editor.EditEntry({4, {4}}));
+            f.editor.fieldChanged(EditorField::Name, QString());
+            QVERIFY(f.editor.state().editEnabled);
+            taken = f.editor.ApplyEdit();
+            QCOMPARE(f.editor.mode(), EditorMode::Edit);
+        } else if (command == QLatin1String("multi")) {
+            QVERIFY(f.editor.StartMultiChange(MultiField::Name));
+            f.editor.fieldChanged(EditorField::Name, QString());
+            m_dialogs.answer(MsgResult::Yes);
+            taken = f.editor.ApplyMultiChange();
+            QCOMPARE(f.editor.mode(), EditorMode::MultiChange);
+        } else {
+            f.type(QString(), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("1990"));
+            taken = f.editor.AddEntry();
+        }
+        QVERIFY(!taken);
+        QCOMPARE(f.display.focus, EditorFocus::Name);
+        QCOMPARE(f.model.rows(), before);
+        QVERIFY(!f.model.isModified());
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    // Image2 shows the symbol the next new entry gets: after an edit without a pick (applied
+    // or left) it goes back from the edited entry's symbol to the one picked before.
+    void entrySymbolAfterAnEdit_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("applied") << true;
+        QTest::newRow("left by the tab") << false;
+    }
+    void entrySymbolAfterAnEdit()
+    {
+        QFETCH(bool, apply);
+        Fixture f(m_clock);
+        f.fillTen(); // row 2 has symbol 3
+        f.editor.scrollSymbols(10);
+        f.editor.pickSymbol(3);
+        QCOMPARE(f.display.entrySymbol, 12);
+        QVERIFY(f.editor.EditEntry({2, {2}}));
+        QCOMPARE(f.display.entrySymbol, 3);
+        QCOMPARE(f.editor.entrySymbol(), 3);
+        f.editor.fieldChanged(EditorField::Remark, QStringLiteral("neu"));
+        if (apply)
+            QVERIFY(f.editor.ApplyEdit());
+        else
+            f.editor.CancelEdit();
+        QCOMPARE(f.model.row(2).symbol, 3);
+        QCOMPARE(f.display.entrySymbol, 12);
+        QCOMPARE(f.editor.entrySymbol(), 12);
+        f.type(QStringLiteral("Neu"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("1990"));
+        QVERIFY(f.editor.AddEntry());
+        QCOMPARE(f.model.rows().constLast().symbol, f.display.entrySymbol);
+
+        // Nothing picked before: the edited entry's symbol is the next one's (the design's
+        // rule), or 56 when the edit was left.
+        Fixture g(m_clock);
+        g.fillTen();
+        QVERIFY(g.editor.EditEntry({2, {2}}));
+        g.editor.fieldChanged(EditorField::Remark, QStringLiteral("neu"));
+        if (apply)
+            QVERIFY(g.editor.ApplyEdit());
+        else
+            g.editor.CancelEdit();
+        g.type(QStringLiteral("Neu"), QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("1990"));
+        QVERIFY(g.editor.AddEntry());
+        QCOMPARE(g.display.entrySymbol, apply ? 3 : 56);
+        QCOMPARE(g.model.rows().constLast().symbol, g.display.entrySymbol);
+    }
+
     void applyEditRefusesABadDate()
     {
         Fixture f(m_clock);
@@ -452,6 +539,47 @@ private Q_SLOTS:
         QVERIFY(!f.editor.DeleteEntry({4, {}}, by));
         QVERIFY(!f.editor.DeleteEntry({-1, {4}}, by));
         QCOMPARE(m_dialogs.messages().size(), 2);
+    }
+
+    // Each question before entries are lost or overwritten defaults to No: answered by its
+    // default button (Return), nothing changes.
+    void questionsThatLoseDataDefaultToNo_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("delete by key") << "key";
+        QTest::newRow("delete by menu") << "menu";
+        QTest::newRow("delete the selection") << "dimmed";
+        QTest::newRow("multi-change of the name") << "name";
+        QTest::newRow("multi-change of the remark") << "remark";
+        QTest::newRow("multi-change of the symbol") << "symbol";
+    }
+    void questionsThatLoseDataDefaultToNo()
+    {
+        QFETCH(QString, command);
+        Fixture f(m_clock);
+        f.fillTen();
+        f.model.setDimmed(3, true);
+        const QList<CollectorRow> before = f.model.rows();
+        bool done = true;
+        if (command == QLatin1String("key") || command == QLatin1String("menu")) {
+            done = f.editor.DeleteEntry({3, {3}}, command == QLatin1String("key") ? DeleteBy::Key : DeleteBy::Menu);
+        } else if (command == QLatin1String("dimmed")) {
+            done = f.editor.DeleteDimmed({3, {3}});
+        } else {
+            const MultiField field = command == QLatin1String("name")     ? MultiField::Name
+                                     : command == QLatin1String("remark") ? MultiField::Remark
+                                                                          : MultiField::Symbol;
+            QVERIFY(f.editor.StartMultiChange(field));
+            f.editor.fieldChanged(EditorField::Name, QStringLiteral("Neu"));
+            f.editor.fieldChanged(EditorField::Remark, QStringLiteral("Neu"));
+            done = f.editor.ApplyMultiChange();
+        }
+        QVERIFY(!done);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QCOMPARE(m_dialogs.messages()[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(m_dialogs.messages()[0].defaultButton, MsgResult::No);
+        QCOMPARE(f.model.rows(), before);
+        QVERIFY(!f.model.isModified());
     }
 
     void dimming()

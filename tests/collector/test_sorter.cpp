@@ -199,8 +199,8 @@ private Q_SLOTS:
         QCOMPARE(sorter.sort(5).outcome, Sorter::Outcome::Ignored);
     }
 
-    // Every row moves whole: name, date, zodiac, remark, symbol and dimmed state; the
-    // modified state stays as it was.
+    // Every row moves whole: name, date, zodiac, remark, symbol and dimmed state; the new
+    // order is a change of the collection, whether it had changes before or not.
     void entriesMoveWhole_data()
     {
         QTest::addColumn<int>("button");
@@ -223,7 +223,7 @@ private Q_SLOTS:
         model.setModified(modified);
         Sorter sorter(model);
         QCOMPARE(sorter.sort(button).outcome, Sorter::Outcome::Done);
-        QCOMPARE(model.isModified(), modified);
+        QVERIFY(model.isModified());
         QCOMPARE(model.rowCount(), rows.size());
         QList<bool> seen(rows.size());
         for (const CollectorRow &r : model.rows()) {
@@ -262,7 +262,108 @@ private Q_SLOTS:
         QCOMPARE(dates(model), (QStringList{"01.12.1990", "02.01.1900", "15.03.1950"}));
         for (const CollectorRow &r : model.rows())
             QVERIFY(rows.contains(r));
-        QVERIFY(!model.isModified());
+        QVERIFY(model.isModified());
+    }
+
+    // Only a sort that changed the order is a change to save: the tool bar's sort (whole or
+    // aborted) and the header's, on rows in order and out of it.
+    void aChangedOrderIsAChange_data()
+    {
+        QTest::addColumn<int>("button"); // 1..4, 0: the name header
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("modified");
+        const QStringList inOrder{"A", "B", "C"}; // dates 01.01., 02.02., 03.03. of 1990
+        const QStringList reversed{"C", "B", "A"};
+        QTest::newRow("button 1 on sorted rows") << 1 << false << inOrder << false;
+        QTest::newRow("button 1 on unsorted rows") << 1 << false << reversed << true;
+        QTest::newRow("button 2 on sorted rows") << 2 << false << reversed << false;
+        QTest::newRow("button 1 aborted after a pass") << 1 << true << reversed << true;
+        QTest::newRow("header on rows in the order it gives") << 0 << false << reversed << false;
+        QTest::newRow("header on other rows") << 0 << false << inOrder << true;
+    }
+    void aChangedOrderIsAChange()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, abort);
+        QFETCH(QStringList, names);
+        QFETCH(bool, modified);
+        CollectionModel model;
+        QList<CollectorRow> rows;
+        for (const QString &n : names) {
+            const int i = n.at(0).unicode() - 'A' + 1;
+            rows.append({n, QStringLiteral("%1.%1.1990").arg(i, 2, 10, QChar(u'0')), {}, {}, i, false});
+        }
+        model.appendRows(rows);
+        model.setModified(false);
+        RecordingSort display;
+        Sorter sorter(model, &display);
+        display.onProgress = [&] {
+            if (abort)
+                sorter.abort();
+        };
+        if (button == 0)
+            QCOMPARE(sorter.headerClicked(CollectionModel::NameColumn), Qt::DescendingOrder);
+        else
+            QVERIFY(sorter.sort(button).outcome != Sorter::Outcome::Ignored);
+        QCOMPARE(model.isModified(), modified);
+    }
+
+    // The header compares texts as a German reader does, without regard to case: the
+    // umlauts sort with their letters, not after "Z" (the tests run in the C locale, which
+    // takes the German rules).
+    void headerCollates_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("names") << int(CollectionModel::NameColumn)
+                               << QStringList{"adam", "Ärzte-Jubiläum", "Bauer", "Öhler", "ozean", "Zwilling"};
+        QTest::newRow("remarks") << int(CollectionModel::RemarkColumn)
+                                 << QStringList{"alt", "Ämter", "Übung", "Urlaub", "zuletzt"};
+    }
+    void headerCollates()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        CollectionModel model;
+        QList<CollectorRow> rows;
+        // In an order that is neither the result nor its reverse.
+        for (int i = ascending.size() - 1; i >= 0; i -= 2)
+            rows.append({ascending[i], {}, {}, ascending[i], 1, false});
+        for (int i = ascending.size() % 2; i < ascending.size(); i += 2)
+            rows.append({ascending[i], {}, {}, ascending[i], 1, false});
+        QCOMPARE(rows.size(), ascending.size());
+        model.appendRows(rows);
+        Sorter sorter(model);
+        auto texts = [&] {
+            QStringList t;
+            for (const CollectorRow &r : model.rows())
+                t << (column == CollectionModel::NameColumn ? r.name : r.remark);
+            return t;
+        };
+        QCOMPARE(sorter.headerClicked(column), Qt::DescendingOrder);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(texts(), descending);
+        QCOMPARE(sorter.headerClicked(column), Qt::AscendingOrder);
+        QCOMPARE(texts(), ascending);
+    }
+
+    void headerLocale_data()
+    {
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("C") << QLocale::c() << "de_DE";
+        QTest::newRow("German, Austria") << QLocale(QLocale::German, QLocale::Austria) << "de_AT";
+        QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden) << "sv_SE";
+    }
+    void headerLocale()
+    {
+        QFETCH(QLocale, system);
+        QFETCH(QString, used);
+        QCOMPARE(Sorter::headerLocale(system).name(), used);
+        QCOMPARE(QLocale::system().language(), QLocale::C); // how the tests run
+        QCOMPARE(Sorter::headerLocale().name(), QStringLiteral("de_DE"));
     }
 
     void sortKey_data()
