@@ -53,8 +53,7 @@ private Q_SLOTS:
         QVERIFY(d);
         QCOMPARE(d->message(nullptr, "Frage", "Sicher?", MsgIcon::Question, MsgButtons::YesNo, std::nullopt),
                  MsgResult::No);
-        QCOMPARE(d->openFile(nullptr, {.title = "Öffnen", .fileMustExist = true, .pathMustExist = true}),
-                 std::optional<QString>("/tmp/a b.qav"));
+        QCOMPARE(d->openFile(nullptr, {"Öffnen", {}, {}, {}, 0, true, true}), std::optional<QString>("/tmp/a b.qav"));
         QCOMPARE(d->input(nullptr, "T", "p", {}), std::nullopt);
         const QList<QJsonObject> log = test::readJsonLines(script + ".log");
         QCOMPARE(log.size(), 3);
