@@ -21,7 +21,7 @@ FileDialogOptions CentreCommands::standardCollectionOptions() const
     o.title = QStringLiteral("Standardsammlung wählen");
     o.fileName = m_lastCollection;
     o.filters = {{QStringLiteral("QAV-Vorlagen"), QStringLiteral("*.QAV")},
-                 {QStringLiteral("Alle Dateien"), QStringLiteral("*.*")}};
+                 {QStringLiteral("Alle Dateien"), QStringLiteral("*")}};
     o.filterIndex = 0;
     o.fileMustExist = true;
     o.pathMustExist = true;

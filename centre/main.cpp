@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/companions.h"
+#include "core/filereplace.h"
 #include "frmbrowser.h"
 #include "widgets/windowsupport.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    qav::ignoreFileSizeSignal();
     // No argument may change how Qt behaves: Qt sees the program name alone.
     qav::ProgramArguments arguments(argc, argv);
     QApplication app(arguments.qtArgc(), arguments.qtArgv());

@@ -70,7 +70,7 @@ FileDialogOptions SoundSlots::browseOptions(int n) const
     o.title = QStringLiteral("Klangdatei für: ") + caption(n);
     o.fileName = m_lastChosen;
     o.filters = {{QStringLiteral("Wave-Dateien (*.wav)"), QStringLiteral("*.wav")},
-                 {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+                 {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*")}};
     o.filterIndex = 0;
     o.fileMustExist = true;
     o.pathMustExist = true;

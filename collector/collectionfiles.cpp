@@ -8,13 +8,13 @@
 #include "core/dates.h"
 #include "core/entrydate.h"
 #include "core/errors.h"
+#include "core/filereplace.h"
 #include "core/regularfile.h"
 #include "core/settings.h"
 #include "widgets/dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace qav {
@@ -76,6 +76,9 @@ QString errorDetail(int code, const QString &path, bool writing)
 
 // Copies the old file to its backup name. The old backup is replaced only once the copy
 // is complete, and the collection itself is never moved: a failure leaves both as they were.
+// Whatever stands at the backup name is replaced, never written through: anyone who may
+// write to the folder can plant a link there. The copy keeps the collection's mode and,
+// where allowed, its group, so a private collection never gets a backup others can read.
 int copyFile(const QString &from, const QString &to)
 {
     QFile source;
@@ -85,17 +88,7 @@ int copyFile(const QString &from, const QString &to)
     if (source.error() != QFileDevice::NoError)
         return fileErrorCode(from, source.error()) ?: err::DeviceIo;
     source.close();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return fileErrorCode(to, target.error()) ?: err::DeviceIo;
-    if (target.write(bytes) != bytes.size() || !target.flush() || target.error() != QFileDevice::NoError) {
-        const int code = fileErrorCode(to, target.error());
-        target.cancelWriting();
-        return code ? code : err::DeviceIo;
-    }
-    if (!target.commit())
-        return fileErrorCode(to, target.error()) ?: err::DeviceIo;
-    return 0;
+    return replaceFile(to, bytes, AtLink::Replace, from);
 }
 
 } // namespace
@@ -182,12 +175,32 @@ FileDialogOptions CollectionFiles::readDialogOptions(const QString &title, bool 
                         : FileFilter{QStringLiteral("QAV-Sicherheitskopien (*.QVB)"), QStringLiteral("*.QVB")},
                  {QStringLiteral("Qavimor vor V2.0 (*.dat)"), QStringLiteral("*.dat")},
                  {QStringLiteral("Kontakte (*.vcf)"), QStringLiteral("*.vcf")},
-                 {QStringLiteral("Alle Dateien"), QStringLiteral("*.*")},
+                 // "*.*" would hide every name without a dot.
+                 {QStringLiteral("Alle Dateien"), QStringLiteral("*")},
                  {QStringLiteral("Text-Dateien (*.txt)"), QStringLiteral("*.txt")}};
     o.filterIndex = 0;
     o.fileMustExist = true;
     o.pathMustExist = true;
     return o;
+}
+
+FileDialogOptions CollectionFiles::saveDialogOptions(const QString &fileName)
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Sammlung speichern unter..");
+    o.filters = {{QStringLiteral("QAV-Sammlungen (*.qav)"), QStringLiteral("*.QAV")}};
+    o.filterIndex = 0;
+    o.fileName = fileName;
+    // A name typed without an ending would be found by no filter of the open dialog.
+    o.defaultSuffix = QStringLiteral("qav");
+    return o;
+}
+
+QString CollectionFiles::withCollectionEnding(const QString &path)
+{
+    if (FileNameOf(path).contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1String(kCollectionExtension);
 }
 
 std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, bool forAdd)
@@ -316,17 +329,23 @@ CollectionFiles::Outcome CollectionFiles::OpenStandard()
     m_display.processEvents();
     m_model.setCurrentPath(fullPath(m_standardPath));
     m_model.setReadStoppedEarly(false);
+    // Cleared before the reading, as by open: an old-format import marks the collection
+    // modified, for it exists only in memory until it is saved.
+    m_model.setModified(false);
     const Outcome read = LoadCollection(m_standardPath);
 
+    // A standard collection that is an old-format file or a backup is never written over
+    // either: it is saved under a name of its own, as after open.
+    const QString saved = savedNameFor(m_standardPath);
+    m_model.setCurrentPath(fullPath(saved));
     m_display.ShowReady();
     m_display.setStatusText(kReady);
-    m_model.setShownName(FileNameOf(m_standardPath));
+    m_model.setShownName(FileNameOf(saved));
     m_display.setButtonEnabled(Button::Standard, true);
     m_display.setButtonDown(Button::Standard, false);
     m_display.setButtonDown(Button::Open, false);
     for (Button b : {Button::Export, Button::Search, Button::Add, Button::SaveAs})
         m_display.setButtonEnabled(b, true);
-    m_model.setModified(false);
     m_display.setEntryItemsEnabled(true);
     m_display.setSortBarShown(true);
     return read;
@@ -391,16 +410,14 @@ CollectionFiles::Outcome CollectionFiles::saveUnderNewName()
     m_display.setButtonDown(Button::SaveAs, true);
     m_display.setButtonEnabled(Button::SaveAs, false);
     m_display.setStatusText(QStringLiteral("Sammlung speichern als.."));
-    FileDialogOptions o;
-    o.title = QStringLiteral("Sammlung speichern unter..");
-    o.filters = {{QStringLiteral("QAV-Sammlungen (*.qav)"), QStringLiteral("*.QAV")}};
-    o.filterIndex = 0;
-    o.fileName = m_model.currentPath();
-    const std::optional<QString> chosen = dialogs().saveFile(m_display.dialogParent(), o);
+    std::optional<QString> chosen =
+        dialogs().saveFile(m_display.dialogParent(), saveDialogOptions(m_model.currentPath()));
     if (!chosen || chosen->isEmpty()) {
         endCancelled(Button::SaveAs);
         return Outcome::Cancelled;
     }
+    // A dialog that does not add the collection's ending itself (the desktop's own) gets it here.
+    chosen = withCollectionEnding(*chosen);
     const QString path = fullPath(*chosen);
     if (fileTest(path)) {
         m_display.setStatusText(QStringLiteral(" Ersetzen der Datei ?"));
@@ -562,7 +579,10 @@ CollectionFiles::Outcome CollectionFiles::readRecords(const QString &path, bool 
     if (reader.error()) {
         stoppedEarly = true;
         keepResponsive(true);
-        showReadError(reader.error().code, path);
+        // A bad record: the box says where it stands, so the user can mend the file.
+        const QString start = reader.errorLineStart(kShownLineStart);
+        showReadError(reader.error().code, path,
+                      start.isEmpty() ? QString() : QStringLiteral("Zeile %1: %2").arg(reader.lineNumber()).arg(start));
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -726,10 +746,12 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
     return Outcome::Done;
 }
 
-void CollectionFiles::showReadError(int code, const QString &path)
+void CollectionFiles::showReadError(int code, const QString &path, const QString &where)
 {
     m_display.setFilling(false);
-    const QString detail = errorDetail(code, path, false);
+    QString detail = errorDetail(code, path, false);
+    if (!where.isEmpty())
+        detail += QLatin1Char('\n') + where;
     if (code == err::FileNotFound)
         dialogs().message(m_display.dialogParent(), QStringLiteral(" QAV 2.0-Sammler: Datei nicht vorhanden!"), detail,
                           MsgIcon::Critical);

@@ -67,7 +67,14 @@ public:
     static int writeErrorCode(const QString &path, int code);
     // The file dialog of open and add.
     static FileDialogOptions readDialogOptions(const QString &title, bool forAdd);
+    // The file dialog of save under a new name, proposing `fileName`.
+    static FileDialogOptions saveDialogOptions(const QString &fileName);
+    // A name chosen to save a collection under, with ".qav" added when its file name has
+    // no ending.
+    static QString withCollectionEnding(const QString &path);
 
+    // How much of a bad record's line its error box shows.
+    static constexpr int kShownLineStart = 40;
     // The longest time the reading and writing let pass without processing window events.
     static constexpr int kEventIntervalMs = 25;
 
@@ -80,7 +87,8 @@ private:
     Outcome readRecords(const QString &path, bool &stoppedEarly);
     Outcome importOldFormat(const QString &path, bool &stoppedEarly);
     Outcome importContacts(const QString &path, bool &stoppedEarly);
-    void showReadError(int code, const QString &path);
+    // `where` (the line of a bad record) follows the detail line.
+    void showReadError(int code, const QString &path, const QString &where = QString());
     void showWriteError(int code, const QString &path);
     int makeBackup(const QString &path);
     Outcome saveUnderNewName();

@@ -170,7 +170,7 @@ WizardPage FirstPage()
 std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind, const QString &fileName)
 {
     FileDialogOptions o;
-    o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+    o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*")},
                  {QStringLiteral("Text-Dateien (*.txt)"), QStringLiteral("*.txt")}};
     switch (kind) {
     case ExportKind::BirthdayList: o.title = QStringLiteral("Geburstagsliste speichern als.."); break;
@@ -181,7 +181,7 @@ std::optional<QString> ChooseExportFile(QWidget *parent, ExportKind kind, const 
         break;
     case ExportKind::Calendar:
         o.title = QStringLiteral("Kalender speichern als..");
-        o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+        o.filters = {{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*")},
                      {QStringLiteral("iCalendar (*.ics)"), QStringLiteral("*.ics")}};
         break;
     }

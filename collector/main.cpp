@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/companions.h"
+#include "core/filereplace.h"
 #include "samtabs.h"
 #include "widgets/windowsupport.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    qav::ignoreFileSizeSignal();
     // The collection to open: the whole rest of the command line, blanks included. It is
     // taken before Qt sees it, so a collection named like one of Qt's options is opened.
     qav::ProgramArguments arguments(argc, argv);

@@ -1,6 +1,7 @@
 #include "controller.h"
 #include "core/clock.h"
 #include "core/companions.h"
+#include "core/filereplace.h"
 #include "core/settings.h"
 #include "frmstart.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    qav::ignoreFileSizeSignal();
     // The command line is one collection path taken whole. It is taken before Qt sees it,
     // because Qt would swallow parts of it that look like its own options.
     qav::ProgramArguments arguments(argc, argv);

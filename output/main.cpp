@@ -1,4 +1,5 @@
 #include "core/companions.h"
+#include "core/filereplace.h"
 #include "outputwindow.h"
 #include "widgets/windowsupport.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    qav::ignoreFileSizeSignal();
     // The collection to show: the whole rest of the command line, blanks included. It is
     // taken before Qt sees it, so a collection named like one of Qt's options is opened.
     qav::ProgramArguments arguments(argc, argv);

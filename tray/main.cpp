@@ -1,4 +1,5 @@
 #include "core/companions.h"
+#include "core/filereplace.h"
 #include "trayresident.h"
 #include "widgets/dialogs.h"
 #include "widgets/windowsupport.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    qav::ignoreFileSizeSignal();
     // No argument may change how Qt behaves: Qt sees the program name alone.
     qav::ProgramArguments arguments(argc, argv);
     QApplication app(arguments.qtArgc(), arguments.qtArgv());

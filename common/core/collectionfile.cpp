@@ -1,10 +1,10 @@
 #include "core/collectionfile.h"
 
 #include "core/cp1252.h"
+#include "core/filereplace.h"
 #include "core/regularfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -208,6 +208,8 @@ void CollectionReader::reset()
     m_nextCr = m_nextLf = -1;
     m_line = 0;
     m_error = {};
+    m_errorLine.clear();
+    m_errorLineCut = false;
 }
 
 bool CollectionReader::open(const QString &path)
@@ -301,24 +303,41 @@ bool CollectionReader::nextLine(const char *&line, qsizetype &size)
     }
 }
 
-bool CollectionReader::settle(int code)
+bool CollectionReader::settle(int code, const char *line, qsizetype size)
 {
     m_error = code ? Error{code, m_path} : Error{};
+    // Enough of the line to show where it stands; a byte is one character in Windows-1252.
+    constexpr qsizetype kKept = 256;
+    if (code) {
+        m_errorLine = QByteArray(line, std::min(size, kKept));
+        m_errorLineCut = size > kKept;
+    } else if (!m_errorLine.isEmpty()) {
+        m_errorLine.clear();
+        m_errorLineCut = false;
+    }
     return code == 0;
+}
+
+QString CollectionReader::errorLineStart(int chars) const
+{
+    const QString text = fromCp1252(m_errorLine.constData(), m_errorLine.size());
+    if (text.size() > chars)
+        return text.left(chars) + QChar(0x2026);
+    return m_errorLineCut ? text + QChar(0x2026) : text;
 }
 
 bool CollectionReader::next(CollectionEntry &entry)
 {
     const char *line = nullptr;
     qsizetype size = 0;
-    return nextLine(line, size) && settle(parseRecord(line, size, entry));
+    return nextLine(line, size) && settle(parseRecord(line, size, entry), line, size);
 }
 
 bool CollectionReader::nextDate(QByteArrayView &date)
 {
     const char *line = nullptr;
     qsizetype size = 0;
-    return nextLine(line, size) && settle(parseRecordDate(line, size, date));
+    return nextLine(line, size) && settle(parseRecordDate(line, size, date), line, size);
 }
 
 ReadResult readCollection(const QString &path)
@@ -357,20 +376,8 @@ int writeCollection(const QString &path, const QList<CollectionEntry> &entries)
 
 int writeCollectionBytes(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileErrorCode(path, file.error());
-    // A small collection only reaches the buffer with write(); its bytes go to the disk
-    // with flush(). A failed final flush inside commit() would go unnoticed and the cut
-    // file would replace the old one, so flush() is checked before commit().
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const int code = fileErrorCode(path, file.error());
-        file.cancelWriting();
-        return code ? code : err::DeviceIo;
-    }
-    if (!file.commit())
-        return fileErrorCode(path, file.error()) ?: err::DeviceIo;
-    return 0;
+    // A collection reached through a link is rewritten where the link leads.
+    return replaceFile(path, bytes, AtLink::Follow);
 }
 
 } // namespace qav

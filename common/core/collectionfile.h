@@ -83,6 +83,9 @@ public:
     bool atEnd() const { return m_pos >= m_data.size() && !m_file.isOpen(); }
     Error error() const { return m_error; }
     int lineNumber() const { return m_line; }
+    // After a bad record: the start of its line, at most `chars` characters, with "…"
+    // where it was cut; empty after any other error.
+    QString errorLineStart(int chars) const;
 
 private:
     void reset();
@@ -90,7 +93,7 @@ private:
     // the read failed (then error() is set).
     bool fill();
     bool nextLine(const char *&line, qsizetype &size);
-    bool settle(int code);
+    bool settle(int code, const char *line, qsizetype size);
     // Position of the next `c` at or after m_pos, or the size at the end.
     qsizetype nextOf(char c, qsizetype &cached) const;
 
@@ -101,6 +104,8 @@ private:
     qsizetype m_nextLf = -1;
     int m_line = 0;
     Error m_error;
+    QByteArray m_errorLine; // the start of a bad record's line
+    bool m_errorLineCut = false;
     QString m_path;
 };
 
@@ -113,7 +118,9 @@ struct ReadResult {
 ReadResult readCollection(const QString &path);
 
 // Writes the whole collection through a temporary file and a rename, so a failure
-// never leaves a half-written collection. Returns the error code (0 on success).
+// never leaves a half-written collection; the new file keeps the old one's mode and,
+// where allowed, its group. Returns the error code (0 on success): the system's cause,
+// e.g. 61 for a full disk, 70 for a file or folder that may not be written.
 int writeCollection(const QString &path, const QList<CollectionEntry> &entries);
 // The same for records already formed (formatRecord, each followed by CR LF), for a writer
 // that forms them piece by piece.

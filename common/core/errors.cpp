@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace qav {
 
 QString errorDescription(int code)
@@ -49,6 +51,24 @@ int fileErrorCode(const QString &path, QFileDevice::FileError error)
     if (error == QFileDevice::PermissionsError || !info.isReadable())
         return err::PermissionDenied;
     return err::DeviceIo;
+}
+
+int systemErrorCode(int errnum)
+{
+    switch (errnum) {
+    case 0: return 0;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return err::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::PermissionDenied;
+    case EISDIR:
+    case ENOTDIR:
+    case ELOOP: return err::PathFileAccess;
+    case ENOENT: return err::PathNotFound;
+    default: return err::DeviceIo;
+    }
 }
 
 } // namespace qav

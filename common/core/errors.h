@@ -32,6 +32,12 @@ QString defaultDetail(int code);
 // a missing folder 76, no permission 70, a full disk 61, any other I/O failure 57.
 int fileErrorCode(const QString &path, QFileDevice::FileError error);
 
+// Maps the system's error number of a failed file operation to the suite's code: a full
+// disk (also a quota or a file-size limit) 61, no permission or a read-only file system
+// 70, a folder where a file belongs or a file where a folder belongs 75, a missing folder
+// 76, anything else 57.
+int systemErrorCode(int errnum);
+
 // An error with its code, as the operations of the suite report it.
 struct Error {
     int code = 0;

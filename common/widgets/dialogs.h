@@ -30,6 +30,10 @@ struct FileDialogOptions {
     int filterIndex = 0;
     bool fileMustExist = false;
     bool pathMustExist = false;
+    // A save dialog adds it to a name typed without an ending ("qav") while the filter at
+    // filterIndex is chosen. Last and initialised here, so positional initialisers keep
+    // their meaning and need not name it.
+    QString defaultSuffix{};
 };
 
 // Every message box, question, input box and common dialog of the suite goes through

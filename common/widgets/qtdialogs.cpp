@@ -103,6 +103,21 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
         if (o.filterIndex >= 0 && o.filterIndex < filters.size())
             dialog.selectNameFilter(filters.at(o.filterIndex));
     }
+    if (save) {
+        // The caller asks before replacing a file, in its own words: Qt's question would be
+        // a second one.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!o.defaultSuffix.isEmpty()) {
+            const QString proposed =
+                o.filterIndex >= 0 && o.filterIndex < filters.size() ? filters.at(o.filterIndex) : QString();
+            dialog.setDefaultSuffix(o.defaultSuffix);
+            // Only the proposed filter's files end that way; "all files" adds nothing.
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, proposed, suffix = o.defaultSuffix](const QString &filter) {
+                                 dialog.setDefaultSuffix(proposed.isEmpty() || filter == proposed ? suffix : QString());
+                             });
+        }
+    }
     if (!o.fileName.isEmpty())
         dialog.selectFile(o.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -529,6 +529,7 @@ void TestCentreLogic::slotBrowseWritesItsKeyAtOnce()
     QCOMPARE(o.filters[0].description, QStringLiteral("Wave-Dateien (*.wav)"));
     QCOMPARE(o.filters[0].patterns, QStringLiteral("*.wav"));
     QCOMPARE(o.filters[1].description, QStringLiteral("Alle Dateien (*.*)"));
+    QCOMPARE(o.filters[1].patterns, QStringLiteral("*")); // "*.*" hides names without a dot
     QCOMPARE(o.filterIndex, 0);
     QVERIFY(o.fileMustExist && o.pathMustExist);
 }
@@ -605,7 +606,7 @@ void TestCentreLogic::standardCollectionDialog()
     QCOMPARE(o.filters[0].description, QStringLiteral("QAV-Vorlagen"));
     QCOMPARE(o.filters[0].patterns, QStringLiteral("*.QAV"));
     QCOMPARE(o.filters[1].description, QStringLiteral("Alle Dateien"));
-    QCOMPARE(o.filters[1].patterns, QStringLiteral("*.*"));
+    QCOMPARE(o.filters[1].patterns, QStringLiteral("*"));
     QVERIFY(o.fileMustExist && o.pathMustExist);
 
     ScopedDialogs dialogs;

@@ -340,10 +340,12 @@ private Q_SLOTS:
         QTest::newRow("missing") << "missing" << notFound << "not found" << 0;
         QTest::newRow("folder") << "folder" << notFound << "not found" << 0;
         QTest::newRow("fifo") << "fifo" << notFound << "not found" << 0;
+        // A bad record's box names its line (test_collectionsaving has the cases of that line).
         QTest::newRow("short record") << "short" << QStringList{"QAV 2.0-Sammler: Fehler "}
-                                      << " 62  -  Einlesen hinter Dateiende" << 1;
+                                      << " 62  -  Einlesen hinter Dateiende\nZeile 2: \"Bernd\",\"01.01.1970\"" << 1;
         QTest::newRow("symbol no number")
-            << "symbol" << QStringList{"QAV 2.0-Sammler: Fehler "} << " 13  -  Typen unverträglich" << 1;
+            << "symbol" << QStringList{"QAV 2.0-Sammler: Fehler "}
+            << " 13  -  Typen unverträglich\nZeile 2: \"Bernd\",\"01.01.1970\",\"\",x,\"\"" << 1;
     }
     void readErrors()
     {
