@@ -104,11 +104,11 @@ void CollectionModel::setDimmed(int r, bool dimmed)
     Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1), {DimmedRole});
 }
 
-void CollectionModel::setDimmedWhere(const std::function<bool(const CollectorRow &)> &dimmed)
+void CollectionModel::setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed)
 {
     int first = -1, last = -1;
     for (int r = 0; r < m_rows.size(); ++r) {
-        const bool on = dimmed(m_rows.at(r));
+        const bool on = dimmed(r, m_rows.at(r));
         if (m_rows.at(r).dimmed == on)
             continue;
         m_rows[r].dimmed = on;

@@ -57,8 +57,8 @@ public:
     void reorder(const QList<int> &order);
     void clear();
     void setDimmed(int r, bool dimmed);
-    // Every row dimmed where `dimmed` holds, else not, as one change notice.
-    void setDimmedWhere(const std::function<bool(const CollectorRow &)> &dimmed);
+    // Every row dimmed where `dimmed` (row number, row) holds, else not, as one change notice.
+    void setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed);
     // The rows as the file stores them: an open year "----" becomes "3333" in the copy
     // only, so saving never changes what the list shows.
     QList<CollectionEntry> toEntries() const;

@@ -441,17 +441,17 @@ bool EntryEditor::ToggleDim(const ListSelection &list)
 
 void EntryEditor::DimAll()
 {
-    m_model.setDimmedWhere([](const CollectorRow &) { return true; });
+    m_model.setDimmedWhere([](int, const CollectorRow &) { return true; });
 }
 
 void EntryEditor::DimNone()
 {
-    m_model.setDimmedWhere([](const CollectorRow &) { return false; });
+    m_model.setDimmedWhere([](int, const CollectorRow &) { return false; });
 }
 
 void EntryEditor::InvertDim()
 {
-    m_model.setDimmedWhere([](const CollectorRow &row) { return !row.dimmed; });
+    m_model.setDimmedWhere([](int, const CollectorRow &row) { return !row.dimmed; });
 }
 
 bool EntryEditor::DeleteDimmed(const ListSelection &list)
