@@ -492,13 +492,28 @@ void CollectionFiles::keepResponsive(bool now)
 {
     if (!now && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventIntervalMs)
         return;
-    if (!m_pending.isEmpty()) {
-        m_model.appendRows(m_pending);
-        m_model.setEntryCount(m_model.entryCount() + m_pending.size());
-        m_pending.clear();
-    }
+    // The counter follows the reading; the rows wait and reach the list in one step (the
+    // list is hidden meanwhile), or now, when a box is to show those read so far.
+    if (now)
+        flushPending();
+    else
+        countPending();
     m_display.processEvents();
     m_sinceEvents.start();
+}
+
+void CollectionFiles::countPending()
+{
+    m_model.setEntryCount(m_model.entryCount() + m_pending.size() - m_pendingCounted);
+    m_pendingCounted = m_pending.size();
+}
+
+void CollectionFiles::flushPending()
+{
+    countPending();
+    m_model.appendRows(m_pending);
+    m_pending.clear();
+    m_pendingCounted = 0;
 }
 
 CollectionFiles::Outcome CollectionFiles::LoadCollection(const QString &path)
@@ -506,17 +521,14 @@ CollectionFiles::Outcome CollectionFiles::LoadCollection(const QString &path)
     BusyScope busy(m_busy);
     m_display.setFilling(true);
     m_pending.clear();
+    m_pendingCounted = 0;
     m_sinceEvents.start();
     bool stoppedEarly = false;
     const QString kind = fileKind(path);
     const Outcome result = kind == QLatin1String("DAT")   ? importOldFormat(path, stoppedEarly)
                            : kind == QLatin1String("VCF") ? importContacts(path, stoppedEarly)
                                                           : readRecords(path, stoppedEarly);
-    if (!m_pending.isEmpty()) {
-        m_model.appendRows(m_pending);
-        m_model.setEntryCount(m_model.entryCount() + m_pending.size());
-        m_pending.clear();
-    }
+    flushPending();
     if (stoppedEarly)
         m_model.setReadStoppedEarly(true);
     m_display.setStatusText(kReady);

@@ -92,16 +92,19 @@ private:
     void showWriteError(int code, const QString &path);
     int makeBackup(const QString &path);
     Outcome saveUnderNewName();
-    // Appends the rows read so far and lets window events run when enough time has passed
-    // (or always, with `now`).
+    // Counts the rows read so far and lets window events run when enough time has passed;
+    // with `now`, always, and the rows read so far go into the list first.
     void keepResponsive(bool now = false);
+    void countPending();
+    void flushPending();
 
     CollectionModel &m_model;
     CollectorDisplay &m_display;
     const Clock &m_clock;
     bool m_busy = false;
     QString m_standardPath;
-    QList<CollectorRow> m_pending; // rows read but not yet in the model
+    QList<CollectorRow> m_pending;  // rows read but not yet in the model
+    qsizetype m_pendingCounted = 0; // of m_pending, those the entry counter holds
     QElapsedTimer m_sinceEvents;
 };
 

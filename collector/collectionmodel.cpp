@@ -8,6 +8,12 @@ void CollectionModel::appendRows(const QList<CollectorRow> &rows)
 {
     if (rows.isEmpty())
         return;
+    if (m_rows.isEmpty() && rows.size() > 1) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
     m_rows.append(rows);
@@ -36,6 +42,51 @@ void CollectionModel::removeEntries(int first, int count)
     endRemoveRows();
 }
 
+qsizetype CollectionModel::removeRowsWhere(const std::function<bool(const CollectorRow &)> &remove)
+{
+    // The runs of rows to go, first row and count, from the last to the first.
+    QList<std::pair<int, int>> runs;
+    for (int r = int(m_rows.size()) - 1; r >= 0; --r) {
+        if (!remove(m_rows.at(r)))
+            continue;
+        int first = r;
+        while (first > 0 && remove(m_rows.at(first - 1)))
+            --first;
+        runs.append({first, r - first + 1});
+        r = first;
+    }
+    qsizetype removed = 0;
+    for (const auto &run : runs)
+        removed += run.second;
+    if (runs.size() <= kFewRuns) {
+        for (const auto &[first, count] : runs)
+            removeEntries(first, count);
+        return removed;
+    }
+    beginResetModel();
+    m_rows.removeIf(remove);
+    endResetModel();
+    return removed;
+}
+
+void CollectionModel::reorder(const QList<int> &order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    bool moved = false;
+    for (int i = 0; i < order.size() && !moved; ++i)
+        moved = order.at(i) != i;
+    if (!moved)
+        return;
+    QList<CollectorRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int from : order)
+        sorted.append(m_rows.at(from));
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_rows = std::move(sorted);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void CollectionModel::clear()
 {
     if (m_rows.isEmpty())
@@ -51,6 +102,22 @@ void CollectionModel::setDimmed(int r, bool dimmed)
         return;
     m_rows[r].dimmed = dimmed;
     Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1), {DimmedRole});
+}
+
+void CollectionModel::setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed)
+{
+    int first = -1, last = -1;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const bool on = dimmed(r, m_rows.at(r));
+        if (m_rows.at(r).dimmed == on)
+            continue;
+        m_rows[r].dimmed = on;
+        if (first < 0)
+            first = r;
+        last = r;
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1), {DimmedRole});
 }
 
 QList<CollectionEntry> CollectionModel::toEntries() const

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace qav {
 
 // One row of the collector's list: an entry as the user sees it.
@@ -32,18 +34,31 @@ public:
         DimmedRole                     // bool
     };
     static constexpr auto kUnnamed = "unbenannt.QAV";
+    // Up to this many runs of removed rows reach the views as removals, more as a reset.
+    static constexpr int kFewRuns = 8;
 
     explicit CollectionModel(QObject *parent = nullptr);
 
     // Rows.
     const CollectorRow &row(int r) const { return m_rows.at(r); }
     const QList<CollectorRow> &rows() const { return m_rows; }
-    void appendRows(const QList<CollectorRow> &rows); // one insertion for the whole batch
+    // Bulk changes reach the views as one notice each, never one per row: every row's
+    // notice costs an assistive technology's bridge a message, which makes a list of tens
+    // of thousands of rows unusable with one running.
+    void appendRows(const QList<CollectorRow> &rows); // one insertion (a reset when empty)
     void appendRow(const CollectorRow &row);
     void setRow(int r, const CollectorRow &row);
     void removeEntries(int first, int count);
+    // Removes every row for which `remove` holds; returns how many. A few runs of rows go
+    // as that many removals, many as one reset.
+    qsizetype removeRowsWhere(const std::function<bool(const CollectorRow &)> &remove);
+    // Puts the rows in the order `order` (the old row of each new position) as one layout
+    // change; the list's selection and current row stay at their positions.
+    void reorder(const QList<int> &order);
     void clear();
     void setDimmed(int r, bool dimmed);
+    // Every row dimmed where `dimmed` (row number, row) holds, else not, as one change notice.
+    void setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed);
     // The rows as the file stores them: an open year "----" becomes "3333" in the copy
     // only, so saving never changes what the list shows.
     QList<CollectionEntry> toEntries() const;

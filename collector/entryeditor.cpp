@@ -471,20 +471,17 @@ bool EntryEditor::ToggleDim(const ListSelection &list)
 
 void EntryEditor::DimAll()
 {
-    for (int r = 0; r < m_model.rowCount(); ++r)
-        m_model.setDimmed(r, true);
+    m_model.setDimmedWhere([](int, const CollectorRow &) { return true; });
 }
 
 void EntryEditor::DimNone()
 {
-    for (int r = 0; r < m_model.rowCount(); ++r)
-        m_model.setDimmed(r, false);
+    m_model.setDimmedWhere([](int, const CollectorRow &) { return false; });
 }
 
 void EntryEditor::InvertDim()
 {
-    for (int r = 0; r < m_model.rowCount(); ++r)
-        m_model.setDimmed(r, !m_model.row(r).dimmed);
+    m_model.setDimmedWhere([](int, const CollectorRow &row) { return !row.dimmed; });
 }
 
 bool EntryEditor::DeleteDimmed(const ListSelection &list)
@@ -502,21 +499,8 @@ bool EntryEditor::DeleteDimmed(const ListSelection &list)
         return false;
     if (m_editRow >= 0)
         backToNewEntry();
-    // From the last row to the first, each run of dimmed rows at once.
-    int r = m_model.rowCount() - 1;
-    while (r >= 0) {
-        if (!m_model.row(r).dimmed) {
-            --r;
-            continue;
-        }
-        int first = r;
-        while (first > 0 && m_model.row(first - 1).dimmed)
-            --first;
-        const int count = r - first + 1;
-        m_model.removeEntries(first, count);
-        m_model.setEntryCount(qMax<qint64>(0, m_model.entryCount() - count));
-        r = first - 1;
-    }
+    const qsizetype removed = m_model.removeRowsWhere([](const CollectorRow &row) { return row.dimmed; });
+    m_model.setEntryCount(qMax<qint64>(0, m_model.entryCount() - removed));
     markModified();
     if (m_model.rowCount() == 0)
         listEmptied();

@@ -3,6 +3,8 @@
 #include "collectionmodel.h"
 #include "widgets/dialogs.h"
 
+#include <algorithm>
+
 namespace qav {
 
 bool RowMatches(const CollectorRow &row, const QString &text, SearchArea area)
@@ -45,12 +47,15 @@ SearchOutcome RunSearch(CollectionModel &model, const QString &text, SearchArea 
                           QStringLiteral("Es konnte keine Übereinstimmung festgestellt werden"), MsgIcon::None);
         return SearchOutcome::NoMatch;
     }
-    for (int row : rows) {
-        if (found)
+    if (found) {
+        for (int row : rows)
             found(row);
-        if (dim)
-            model.setDimmed(row, true);
     }
+    // All hits dimmed in one change notice; the rows come in ascending order.
+    if (dim)
+        model.setDimmedWhere([&rows](int r, const CollectorRow &row) {
+            return row.dimmed || std::binary_search(rows.begin(), rows.end(), r);
+        });
     return SearchOutcome::Found;
 }
 

@@ -174,11 +174,7 @@ QLocale Sorter::headerLocale(const QLocale &system)
 
 void Sorter::applyOrder(const QList<int> &order)
 {
-    const QList<CollectorRow> before = m_model.rows();
-    for (int i = 0; i < order.size(); ++i) {
-        if (order.at(i) != i)
-            m_model.setRow(i, before.at(order.at(i)));
-    }
+    m_model.reorder(order);
 }
 
 QString Sorter::toolTip(int button)

@@ -70,6 +70,13 @@ QVariant OutputModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return text(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        // Only a cut cell has one: it shows more of the text.
+        const QStringList &tips = m_rows[index.row()].tips;
+        if (index.column() < tips.size() && !tips[index.column()].isEmpty())
+            return tips[index.column()];
+        return {};
+    }
     case Qt::DecorationRole: {
         const int symbol = m_rows[index.row()].symbol;
         if (index.column() == 0 && symbol > 0)

@@ -71,6 +71,39 @@ QString countText(int n, const char *singular, const char *plural)
     return QString::number(std::abs(n)) + QLatin1String(n == 1 ? singular : plural);
 }
 
+QString cutText(const QString &text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    qsizetype keep = length - 1;
+    // Never half of a surrogate pair.
+    if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
+QString tipText(const QString &text)
+{
+    const QString cut = cutText(text, kTipTextLength);
+    QString out;
+    out.reserve(cut.size() + cut.size() / kTipLineLength + 1);
+    qsizetype from = 0;
+    while (cut.size() - from > kTipLineLength) {
+        qsizetype end = from + kTipLineLength;
+        // Break after the last blank of the line, unless that would leave it very short.
+        const qsizetype blank = cut.lastIndexOf(u' ', end);
+        if (blank > from + kTipLineLength / 2)
+            end = blank + 1;
+        else if (cut[end - 1].isHighSurrogate())
+            --end;
+        out += QStringView(cut).sliced(from, end - from);
+        out += u'\n';
+        from = end;
+    }
+    out += QStringView(cut).sliced(from);
+    return out;
+}
+
 OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate &date, const Occurrence &occurrence,
                                   const ScanSettings &settings) const
 {
@@ -84,7 +117,7 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
     row.date = date;
     for (Column c : columnsFor(settings)) {
         switch (c) {
-        case Column::Name: row.cells << entry.name; break;
+        case Column::Name: row.cells << cutText(entry.name); break;
         case Column::Date: row.cells << (known ? formatDate(event, settings.dateFormat) : date.shownText()); break;
         case Column::Span:
             row.cells << (span < 10 && span >= 0 ? QStringLiteral("0") + QString::number(span) : QString::number(span));
@@ -97,7 +130,7 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
             break;
         }
         case Column::Zodiac: row.cells << ZodiacName(date.zodiacSign()); break;
-        case Column::Remark: row.cells << entry.remark; break;
+        case Column::Remark: row.cells << cutText(entry.remark); break;
         case Column::ElapsedDays:
             row.cells << (known ? countText(int(event.daysTo(today)), "  Tag", "  Tage") : QString());
             break;
@@ -108,6 +141,17 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
             row.cells << (known ? countText(monthsBetween(event, today), "  Monat", "  Monate") : QString());
             break;
         }
+    }
+    const QList<Column> columns = columnsFor(settings);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString *whole = columns[i] == Column::Name     ? &entry.name
+                               : columns[i] == Column::Remark ? &entry.remark
+                                                              : nullptr;
+        if (!whole || whole->size() <= kCellTextLength)
+            continue;
+        if (row.tips.isEmpty())
+            row.tips.resize(columns.size());
+        row.tips[i] = tipText(*whole);
     }
     return row;
 }
@@ -159,7 +203,7 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
         if (!date) {
             --r.read;
             r.stoppedAtInvalidDate = true;
-            r.invalidName = entry.name;
+            r.invalidName = cutText(entry.name);
             r.invalidDate = storedDateText(entry.date);
             break;
         }

@@ -34,10 +34,23 @@ QList<Column> columnsFor(const ScanSettings &settings);
 QString columnHeader(Column column);
 QStringList columnHeaders(const ScanSettings &settings);
 
+// How much of a name or remark the list shows, and its tool tip. A person reads no
+// more, and laying out a text of megabytes would freeze the window; the collection keeps
+// the whole text.
+inline constexpr int kCellTextLength = 256;
+inline constexpr int kTipTextLength = 1024;
+inline constexpr int kTipLineLength = 80;
+// `text` when it has at most `length` characters, else its start with "…", `length` in all.
+QString cutText(const QString &text, int length = kCellTextLength);
+// The tool tip of a cut cell: up to kTipTextLength characters, in lines of about
+// kTipLineLength (broken at a blank where there is one).
+QString tipText(const QString &text);
+
 // One row of the list: one text per existing column, the symbol picture (0 = none) and
-// the entry's date.
+// the entry's date. `tips` is empty, or holds per column the tool tip of a cut cell.
 struct OutputRow {
     QStringList cells;
+    QStringList tips;
     int symbol = 0;
     EntryDate date;
 };

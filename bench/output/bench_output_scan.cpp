@@ -3,7 +3,10 @@
 // generated entries, all columns, a window of 28 days; once with random dates (about one
 // entry in twelve is due) and once with every entry due.
 //
-// Run offscreen: QT_QPA_PLATFORM=offscreen bench_output_scan [runs]
+// Then a collection of 1 000 entries, one of them due with a name and a remark of 4 MB
+// each: the scan, the list filled and the window drawn, and the peak memory after it.
+//
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_output_scan [runs] [largest count]
 
 #include "core/collectionfile.h"
 #include "core/settings.h"
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace qav;
 
@@ -123,5 +128,31 @@ int main(int argc, char *argv[])
                         f.medianMs, f.worstMs, static_cast<long long>(f.maxGapMs));
         }
     }
+
+    // One field of megabytes, till the window has drawn the list.
+    QList<CollectionEntry> huge = generate(1000, false, today);
+    huge[0].name = QStringLiteral("Riesig ") + QStringLiteral("Wort ").repeated(4 * 1024 * 1024 / 5);
+    huge[0].remark = QStringLiteral("x").repeated(4 * 1024 * 1024);
+    huge[0].date = storedDateText(today.addDays(1).addYears(-40).toString(QStringLiteral("dd.MM.yyyy")));
+    const QString hugePath = dir.filePath(QStringLiteral("huge.qav"));
+    writeCollection(hugePath, huge);
+    huge.clear();
+    QList<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QString p = hugePath;
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        w.ScanCollection(p);
+        QApplication::processEvents();
+        w.grab();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\none 4 MB name and remark in 1000 entries: %d rows, scan+fill+draw median %.1f ms, worst %.1f ms, "
+                "peak memory %ld MB\n",
+                w.model()->rowCount(), times[times.size() / 2], times.last(), usage.ru_maxrss / 1024);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -28,7 +29,10 @@ constexpr ProgramInfo kPrograms[] = {
 };
 
 constexpr int kConnectTimeoutMs = 300;
-constexpr int kAnswerTimeoutMs = 1500;
+// An owner answers from its event loop, which a copy still building its window (on a
+// busy machine, seconds) has not reached yet. While it keeps the connection open it is
+// alive and answers once its window is there; a dead one closes the connection at once.
+constexpr int kAnswerTimeoutMs = 15000;
 constexpr qint64 kMaxRequest = 16;
 
 } // namespace
@@ -159,8 +163,10 @@ bool request(const QString &caption, const QByteArray &what)
     socket.write(what + '\n');
     if (!socket.waitForBytesWritten(kConnectTimeoutMs))
         return false;
+    QDeadlineTimer deadline(kAnswerTimeoutMs);
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(kAnswerTimeoutMs))
+        // Fails at once when the owner closes the connection.
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
             return false;
     }
     return socket.readLine().trimmed() == "ok";

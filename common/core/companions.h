@@ -69,7 +69,8 @@ private:
 };
 
 // Brings the running program whose main window has `caption` to the front; with
-// `restore` a minimised window is restored too. False (quickly) when none runs.
+// `restore` a minimised window is restored too. False (quickly) when none runs; a copy
+// that is still building its window answers once it is shown, and is waited for.
 bool ActivateWindow(const QString &caption, bool restore = false);
 // True when a live program owns the window `caption`.
 bool isProgramRunning(const QString &caption);

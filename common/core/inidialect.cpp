@@ -138,9 +138,12 @@ QString unescapeKey(QByteArrayView key)
 void escapeKey(const QString &key, QString &out)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    for (QChar qc : key) {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar qc = key[i];
         const char16_t c = qc.unicode();
-        if (c == '/') {
+        // A '\\' right before the '=' would escape it and lose the line, so a closing '/'
+        // takes the hex form.
+        if (c == '/' && i + 1 < key.size()) {
             out += u'\\';
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                    c == '.') {
@@ -254,7 +257,8 @@ void escapeValue(const QString &value, QString &out)
         out += u'@';
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
-    for (QChar qc : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar qc = value[i];
         const char16_t c = qc.unicode();
         if (c == ';' || c == ',' || c == '=')
             needsQuotes = true;
@@ -282,7 +286,9 @@ void escapeValue(const QString &value, QString &out)
             out += qc;
             break;
         default:
-            if (c <= 0x1F) {
+            // Half of a surrogate pair has no UTF-8 form; written as is it would come back as '?'.
+            if (c <= 0x1F || (qc.isHighSurrogate() && !(i + 1 < value.size() && value[i + 1].isLowSurrogate())) ||
+                (qc.isLowSurrogate() && !(i > 0 && value[i - 1].isHighSurrogate()))) {
                 out += QLatin1String("\\x") + QString::number(c, 16);
                 escapeNextIfDigit = true;
             } else {

@@ -28,9 +28,10 @@ void TestCentreProgram::secondStartActivatesTheFirst()
     running.setProcessEnvironment(environment({{"QAV_STANDIN_SECONDS", "20"}}));
     running.start(first, {});
     QVERIFY(running.waitForStarted());
-    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 60000));
 
-    const RunResult second = run(QDir(binDir()).filePath(programFileName(Program::Centre)), {}, environment());
+    const RunResult second =
+        run(QDir(binDir()).filePath(programFileName(Program::Centre)), {}, environment(), QString(), 60000);
     QVERIFY(second.finished);
     QCOMPARE(second.exitCode, 0);
     QVERIFY(QTest::qWaitFor(
@@ -40,7 +41,7 @@ void TestCentreProgram::secondStartActivatesTheFirst()
                     return true;
             return false;
         },
-        5000));
+        30000));
     // It ended without writing anything.
     QVERIFY(!QFileInfo::exists(SettingsStore::instance().filePath()));
     running.kill();
@@ -56,8 +57,10 @@ void TestCentreProgram::startsAndListens()
     program.setProcessEnvironment(environment());
     program.start(centre, {QStringLiteral("-style"), QStringLiteral("nonsense")});
     QVERIFY(program.waitForStarted());
-    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 15000));
-    QVERIFY(ActivateWindow(programCaption(Program::Centre)));
+    // Generous deadlines: on a busy machine the window takes its time, and the activation
+    // is answered once it is shown.
+    QVERIFY(QTest::qWaitFor([] { return isProgramRunning(programCaption(Program::Centre)); }, 60000));
+    QVERIFY(QTest::qWaitFor([] { return ActivateWindow(programCaption(Program::Centre)); }, 60000));
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();

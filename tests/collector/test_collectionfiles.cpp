@@ -5,6 +5,7 @@
 #include "collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
+#include "modelnotices.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -740,6 +742,41 @@ private Q_SLOTS:
             QCOMPARE(c.display.enabled(Button::Open), 1);
             QCOMPARE(c.display.status(), QStringLiteral("Bereit."));
         }
+    }
+
+    // Reading many rows, and adding them behind others, reaches the views as one notice
+    // each; the counter counts them meanwhile and window events run.
+    void bulkReadIsOneNotice()
+    {
+        Case c;
+        QList<QByteArray> many;
+        for (int i = 0; i < 20000; ++i)
+            many << line(QStringLiteral("Eintrag %1").arg(i),
+                         QStringLiteral("%1.%2.19%3")
+                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 100, 2, 10, QLatin1Char('0')),
+                         QString(), 1, QStringLiteral("Bemerkung %1").arg(i));
+        const QString p = c.write("Gross.qav", many);
+        QList<qint64> counted;
+        c.display.onProcessEvents = [&] { counted << c.model.entryCount(); };
+        test::ModelNotices notices(&c.model);
+        QCOMPARE(c.open(p), Outcome::Done);
+        QCOMPARE(c.model.rowCount(), 20000);
+        QCOMPARE(c.model.entryCount(), qint64(20000));
+        QCOMPARE(c.model.row(19999).name, QStringLiteral("Eintrag 19999"));
+        QVERIFY(!counted.isEmpty());
+        QVERIFY(std::is_sorted(counted.begin(), counted.end()));
+        QCOMPARE(notices.total(), 1);
+
+        notices.clear();
+        c.dialogs->answerText(p);
+        QCOMPARE(c.files.Add(), Outcome::Done);
+        QCOMPARE(c.model.rowCount(), 40000);
+        QCOMPARE(c.model.entryCount(), qint64(40000));
+        QCOMPARE(c.model.row(20000).name, QStringLiteral("Eintrag 0"));
+        QCOMPARE(notices.inserted.size(), 1);
+        QCOMPARE(notices.total(), 1);
     }
 
     // Adding a collection to itself doubles it; the count counts on and the target of the

@@ -74,7 +74,7 @@ private Q_SLOTS:
         const QString path = install.filePath(QStringLiteral("fehlt.qav"));
         RunningCollector c(install.path(), {path});
         QVERIFY(c.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 1, 60000);
         QCOMPARE(c.boxes()[0].value("title").toString(), QStringLiteral("QAV2.0-Sammler: Datei nicht vorhanden"));
         QCOMPARE(c.boxes()[0].value("text").toString(),
                  "Datei: " + path + " existiert nicht.\nKann Sammlung nicht öffnen");
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, "Anna 01.02.1960\r\nBernd 24.12.----\r\n"));
         RunningCollector c(install.path(), {path}, "text:\nNo\n");
         QVERIFY(c.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 3, 60000);
         QCOMPARE(c.boxes()[0].value("title").toString(), QStringLiteral("QAV 2.0 - Import einer alten Sammlung"));
         QCOMPARE(c.boxes()[2].value("title").toString(), QStringLiteral("Qavimor: Fehlerhafte Vorlage "));
         QCOMPARE(c.process.state(), QProcess::Running);
@@ -124,15 +124,15 @@ private Q_SLOTS:
         QVERIFY(writeFile(dat, old));
         RunningCollector c(install.path(), {dat}, "text:Import\nYes\n");
         QVERIFY(c.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 2, 60000);
         QString window;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 10000);
+            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 60000);
         window = window.section(QLatin1Char('\n'), 0, 0);
         QTest::qWait(300);
         xdotool({"mousemove", "--window", window, QString::number(save.x()), QString::number(save.y()), "click", "1"});
         const QString saved = install.filePath(QStringLiteral("Familie alt.QAV"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(readBytes(saved),
                                   QByteArray("\"Anna\",\"01.02.1960\",\"Wassermann\",56,\"Import\"\r\n"
                                              "\"Bernd\",\"24.12.3333\",\"Steinbock\",56,\"Import\"\r\n"

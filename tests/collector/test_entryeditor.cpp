@@ -2,10 +2,13 @@
 #include "collectordisplay.h"
 #include "entryeditor.h"
 #include "fixedclock.h"
+#include "modelnotices.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QMap>
 #include <QTest>
+
+#include <functional>
 
 using namespace qav;
 
@@ -651,6 +654,47 @@ private Q_SLOTS:
         QVERIFY(!f.editor.DeleteDimmed({-1, {}}));
         QCOMPARE(f.collector.contextMenu, 0);
         QCOMPARE(m_dialogs.messages().size(), 4);
+    }
+
+    // Dimming all, none or the others and deleting the dimmed rows each reach the views as
+    // one notice, however many rows change; a few runs of deleted rows go as removals.
+    void bulkDimAndDeleteAreOneNotice()
+    {
+        Fixture f(m_clock);
+        QList<CollectorRow> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.append(makeRow(QStringLiteral("E%1").arg(i), QStringLiteral("01.01.1950"), 1, QString()));
+        f.model.appendRows(rows);
+        f.model.setEntryCount(3000);
+        test::ModelNotices notices(&f.model);
+        for (const auto &dim : std::initializer_list<std::function<void()>>{
+                 [&] { f.editor.DimAll(); }, [&] { f.editor.DimNone(); }, [&] { f.editor.InvertDim(); }}) {
+            notices.clear();
+            dim();
+            QCOMPARE(notices.total(), 1);
+        }
+        // Every other row dimmed: 1500 runs, one reset.
+        f.editor.DimNone();
+        for (int r = 0; r < 3000; r += 2)
+            f.model.setDimmed(r, true);
+        notices.clear();
+        m_dialogs.answer(MsgResult::Yes);
+        QVERIFY(f.editor.DeleteDimmed({0, {0}}));
+        QCOMPARE(f.model.rowCount(), 1500);
+        QCOMPARE(f.model.entryCount(), 1500);
+        QCOMPARE(f.model.row(0).name, QStringLiteral("E1"));
+        QCOMPARE(f.model.row(1499).name, QStringLiteral("E2999"));
+        QCOMPARE(notices.total(), 1);
+        // Two runs: two removals.
+        f.model.setDimmed(0, true);
+        f.model.setDimmed(1000, true);
+        f.model.setDimmed(1001, true);
+        notices.clear();
+        m_dialogs.answer(MsgResult::Yes);
+        QVERIFY(f.editor.DeleteDimmed({0, {0}}));
+        QCOMPARE(f.model.rowCount(), 1497);
+        QCOMPARE(notices.removed.size(), 2);
+        QCOMPARE(notices.total(), 2);
     }
 
     // Three dimmed rows of ten take the new name, remark or symbol; the others stay.

@@ -161,9 +161,11 @@ private Q_SLOTS:
         QCOMPARE(Search(f.model, text, area, 0), found.isEmpty() ? -1 : found.first());
 
         QList<int> handed;
+        QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
         QCOMPARE(RunSearch(f.model, text, area, true, nullptr, [&](int r) { handed << r; }), outcome);
         QCOMPARE(handed, found);
         QCOMPARE(f.dimmedRows(), found);
+        QCOMPARE(changed.size(), found.isEmpty() ? 0 : 1); // all hits dimmed in one notice
         const QList<DialogRecord> boxes = f.dialogs->messages();
         QCOMPARE(boxes.size(), outcome == SearchOutcome::NoMatch ? 1 : 0);
         if (!boxes.isEmpty()) {

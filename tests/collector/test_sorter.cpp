@@ -1,9 +1,12 @@
 #include "collectionmodel.h"
+#include "modelnotices.h"
 #include "sorter.h"
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qav;
@@ -81,6 +84,49 @@ QStringList randomDates(int n, quint32 seed)
 class SorterTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // However many rows move, the views get one layout change (button 1..4, or a header
+    // 0..3 as -1..-4), and the list's selection stays where it was.
+    void sortIsOneLayoutChange_data()
+    {
+        QTest::addColumn<int>("how");
+        for (int button = 1; button <= 4; ++button)
+            QTest::addRow("button %d", button) << button;
+        for (int column = 0; column < 4; ++column)
+            QTest::addRow("header %d", column) << -1 - column;
+    }
+    void sortIsOneLayoutChange()
+    {
+        QFETCH(int, how);
+        CollectionModel model;
+        QRandomGenerator rng(17);
+        QStringList d;
+        for (int i = 0; i < 3000; ++i)
+            d << QDate(1900, 1, 1).addDays(rng.bounded(40000)).toString(QStringLiteral("dd.MM.yyyy"));
+        fill(model, d);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            CollectorRow row = model.row(r);
+            row.remark = QString::number(rng.bounded(1000));
+            row.zodiac = QString::number(rng.bounded(12));
+            model.setRow(r, row);
+        }
+        const QList<CollectorRow> before = model.rows();
+        test::ModelNotices notices(&model);
+        Sorter sorter(model);
+        if (how > 0)
+            QCOMPARE(sorter.sort(how).outcome, Sorter::Outcome::Done);
+        else
+            sorter.headerClicked(-1 - how);
+        QVERIFY(model.rows() != before);
+        QCOMPARE(notices.layout.size(), 1);
+        QCOMPARE(notices.total(), 1);
+        // The same rows, moved whole.
+        QList<CollectorRow> sorted = model.rows(), original = before;
+        auto byName = [](const CollectorRow &a, const CollectorRow &b) { return a.name < b.name; };
+        std::sort(sorted.begin(), sorted.end(), byName);
+        std::sort(original.begin(), original.end(), byName);
+        QVERIFY(sorted == original);
+    }
+
     void orders_data()
     {
         QTest::addColumn<int>("button");

@@ -37,10 +37,12 @@ struct Owner {
         process.kill();
         process.waitForFinished();
     }
-    // With `descriptors`, the owner may open no more files than that.
-    bool start(int descriptors = 0)
+    // With `descriptors`, the owner may open no more files than that; with `busyMs`, it
+    // owns the caption that long before it answers anything.
+    bool start(int descriptors = 0, int busyMs = 0)
     {
-        process.setProcessEnvironment(test::environment({{"QAV_STANDIN_SECONDS", "30"}}));
+        process.setProcessEnvironment(
+            test::environment({{"QAV_STANDIN_SECONDS", "30"}, {"QAV_STANDIN_BUSY_MS", QString::number(busyMs)}}));
         if (descriptors > 0)
             process.setChildProcessModifier([descriptors] {
                 const rlimit limit{rlim_t(descriptors), rlim_t(descriptors)};
@@ -247,6 +249,16 @@ private Q_SLOTS:
             QFile::permissions(ActivationServer::socketPath("QAV test caption")) &
                 (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
             QFileDevice::Permissions());
+    }
+
+    // A copy still building its window owns its caption but answers only from its event
+    // loop: the asking side waits for it instead of giving up.
+    void ownerStillStartingIsRaised()
+    {
+        Owner owner(Program::Collector);
+        QVERIFY(owner.start(0, 4000));
+        QVERIFY(ActivateWindow(programCaption(Program::Collector)));
+        QTRY_COMPARE(owner.activations(), 1);
     }
 
     // Connections that send nothing, half a line, too much or something unknown are closed

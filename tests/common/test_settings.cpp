@@ -1,3 +1,4 @@
+#include "core/inidialect.h"
 #include "core/settings.h"
 #include "testsupport.h"
 
@@ -229,6 +230,10 @@ private Q_SLOTS:
             << "2";
         QTest::newRow("escapes") << QByteArray("[Browser]\nSound0=\"a\\\\b\\tc\\x41\\101\"\n") << "Sound0"
                                  << "a\\b\tcAA";
+        QTest::newRow("key ending in a slash") << QByteArray("[Browser]\nSound/=1\n") << "Sound/"
+                                               << "1";
+        QTest::newRow("half of a surrogate pair")
+            << QByteArray("[Browser]\nSound0=a\\xD83Dz\n") << "Sound0" << (QString("a") + QChar(0xD83D) + QString("z"));
     }
     void handEditedFile()
     {
@@ -241,6 +246,66 @@ private Q_SLOTS:
         // A write keeps it (and writes it so that it reads back the same).
         QVERIFY(WriteSetting(section::Ausgabe, key::Lastcall, "01.02.2026"));
         QCOMPARE(ReadSetting(section, key, "<none>"), value);
+    }
+
+    // Whatever the reader takes from a file is written back so that it reads the same, and
+    // QSettings reads the written file alike.
+    void everythingReadIsWrittenBackAlike_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("key ending in a slash") << QByteArray("[S]\nk/=v\n");
+        QTest::newRow("key of one slash") << QByteArray("[S]\n/=v\n");
+        QTest::newRow("odd run of slashes") << QByteArray("[S]\nk///=v\nn=w\n");
+        QTest::newRow("backslash before the equals sign") << QByteArray("[S]\nk\\ =v\n");
+        QTest::newRow("slash in the middle") << QByteArray("[S]\na/b=v\na\\b\\c=w\n");
+        QTest::newRow("escaped backslash") << QByteArray("[S]\nk%5C=v\n");
+        QTest::newRow("escaped signs in the key") << QByteArray("[S]\na%3Db%22c%25=v\n%5Bk=w\n%3Bk=x\n");
+        QTest::newRow("blanks and tab in the key") << QByteArray("[S]\n a\tb  c =v\n");
+        QTest::newRow("Latin-1 byte in the key") << QByteArray("[S]\nk\xe4=v\n");
+        QTest::newRow("surrogate in the key") << QByteArray("[S]\n%UD83D=v\n");
+        QTest::newRow("section ending in a slash") << QByteArray("[a/]\nk=v\n");
+        QTest::newRow("general sections") << QByteArray("k=1\n[%General]\nk=2\n");
+        QTest::newRow("lone high surrogate") << QByteArray("[S]\nv=\\xD83Dz\n");
+        QTest::newRow("lone low surrogate") << QByteArray("[S]\nv=\\xDE00\n");
+        QTest::newRow("reversed pair") << QByteArray("[S]\nv=\\xDE00\\xD83D\n");
+        QTest::newRow("lone surrogate before a hex digit") << QByteArray("[S]\nv=\"\\xD83D\"1\n");
+        QTest::newRow("escaped pair") << QByteArray("[S]\nv=\\xD83D\\xDE00\n");
+        QTest::newRow("NUL before a digit") << QByteArray("[S]\nv=\"\\0\"7\n");
+        QTest::newRow("control characters") << QByteArray("[S]\nv=\\x01\\x7f\\x1b[0m\n");
+        QTest::newRow("noncharacter") << QByteArray("[S]\nv=\xef\xbf\xbf\n");
+        QTest::newRow("continued line") << QByteArray("[S]\nv=a\\\nb\n");
+        QTest::newRow("line break in quotes") << QByteArray("[S]\nv=\"a\nb\"\n");
+        QTest::newRow("backslash at the end") << QByteArray("[S]\nv=a \\");
+        QTest::newRow("at signs") << QByteArray("[S]\na=@@x\nb=@Invalid()\nc=@ByteArray(abc)\n");
+        QTest::newRow("quotes, blanks and comment") << QByteArray("[S]\nv = \" a \" ; c\nw=x\"y\"z\n");
+    }
+    void everythingReadIsWrittenBackAlike()
+    {
+        QFETCH(QByteArray, text);
+        auto fields = [](const QList<ini::Entry> &entries) {
+            QList<QStringList> out;
+            for (const ini::Entry &e : entries)
+                out.append({e.section, e.key, e.value});
+            return out;
+        };
+        const QList<ini::Entry> read = ini::parse(text);
+        QVERIFY(!read.isEmpty());
+        const QByteArray written = ini::serialize(read);
+        QCOMPARE(fields(ini::parse(written)), fields(read));
+
+        const QString copy = freshIniPath();
+        QVERIFY(test::writeFile(copy, written));
+        QSettings qs(copy, QSettings::IniFormat);
+        QCOMPARE(qs.status(), QSettings::NoError);
+        for (const ini::Entry &e : read) {
+            const QString path = e.section.isEmpty() ? e.key : e.section + u'/' + e.key;
+            // QSettings folds slashes at the ends and doubled ones in a key path, and
+            // names its own General group; those keys have no QSettings spelling.
+            if (path.startsWith(u'/') || path.endsWith(u'/') || path.contains(QLatin1String("//")) ||
+                e.section.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+                continue;
+            QCOMPARE(qs.value(path).toString(), e.value);
+        }
     }
 
     // Every read sees the latest write, also one of the same length by another program,

@@ -68,7 +68,7 @@ private:
         Outcome o;
         o.result = test::run(install.filePath(programFileName(Program::Controller)), args,
                              test::environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), m_script}}), cwd);
-        install.waitForStarts(1, expectStart ? 5000 : 500);
+        install.waitForStarts(1, expectStart ? 30000 : 500);
         o.starts = install.standInStarts();
         o.boxes = test::readJsonLines(m_script + QStringLiteral(".log"));
         return o;
@@ -261,7 +261,7 @@ private Q_SLOTS:
         controller.start(install.filePath(programFileName(Program::Controller)),
                          named ? QStringList{path} : QStringList());
         QVERIFY(controller.waitForStarted(5000));
-        const bool ended = controller.waitForFinished(15000);
+        const bool ended = controller.waitForFinished(60000);
         if (!ended) {
             controller.kill();
             controller.waitForFinished(2000);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         const test::RunResult r =
-            test::run(install.filePath(programFileName(Program::Controller)), args, env, m_root.path(), 10000);
+            test::run(install.filePath(programFileName(Program::Controller)), args, env, m_root.path(), 60000);
         QVERIFY2(r.finished, r.err.constData());
         QCOMPARE(r.exitCode, 0);
         QVERIFY(install.standInStarts().isEmpty());

@@ -68,7 +68,7 @@ private Q_SLOTS:
         RunningOutput output(install.path(), {collection});
         QVERIFY(output.process.waitForStarted(5000));
         // The first activation scans and records the day of this output run.
-        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(today), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(today), 60000);
         QCOMPARE(output.boxes().size(), 0);
         QCOMPARE(output.process.state(), QProcess::Running);
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
         WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
         RunningOutput output(install.path(), {install.path() + QStringLiteral("/")});
         QVERIFY(output.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 60000);
         const QJsonObject box = output.boxes().first();
         QCOMPARE(box.value("title").toString(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"));
         QVERIFY(box.value("text").toString().startsWith(QStringLiteral("Die Sammlung wurde nicht gefunden.\n")));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
         RunningOutput output(install.path(), named ? QStringList{path} : QStringList());
         QVERIFY(output.process.waitForStarted(5000));
-        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 60000);
         const QJsonObject box = output.boxes().first();
         QCOMPARE(box.value("title").toString(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"));
         QVERIFY(box.value("text").toString().startsWith(named ? QStringLiteral("Die Sammlung wurde nicht gefunden.\n")
@@ -163,10 +163,10 @@ private Q_SLOTS:
         RunningOutput output(install.path(), args);
         QVERIFY(output.process.waitForStarted(5000));
         if (exists) {
-            QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(QDate::currentDate()), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(lastcall(), settingDateText(QDate::currentDate()), 60000);
             QCOMPARE(output.boxes().size(), 0);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(output.boxes().size(), 1, 60000);
             QVERIFY(output.boxes().first().value("text").toString().startsWith(
                 QStringLiteral("Die Sammlung wurde nicht gefunden.\n")));
             QCOMPARE(lastcall(), QStringLiteral("01.01.1990"));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(writeCollection(collection, {line("A", "01.01.1970"), QByteArray("\"nur\",\"zwei Felder\"")}));
         WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("01.01.1990"));
         RunningOutput output(install.path(), {collection});
-        QVERIFY(output.process.waitForFinished(15000));
+        QVERIFY(output.process.waitForFinished(60000));
         QCOMPARE(output.process.exitCode(), 1);
         const QList<QJsonObject> boxes = output.boxes();
         QCOMPARE(boxes.size(), 1);

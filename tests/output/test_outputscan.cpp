@@ -7,9 +7,11 @@
 #include "scan.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace qav;
 using namespace qav::test;
@@ -249,6 +251,53 @@ private Q_SLOTS:
         QCOMPARE(c.window->panelText(2), QStringLiteral(" 3 /  4"));
         QCOMPARE(c.summary(), QStringLiteral("3 mal im positiven Zeitraum von 7 Tagen"));
         QVERIFY(c.window->firstActivationDone());
+    }
+
+    // A name or remark of megabytes: each cell shows a readable start of it, its tool tip
+    // a little more, both bounded, and so do the row click and the box about a broken
+    // date; the collection file stays as it was.
+    void megabyteFieldsAreShownCut()
+    {
+        const QString name = QStringLiteral("Riesig ") + QStringLiteral("Wort ").repeated(600000);
+        const QString remark = QStringLiteral("x").repeated(4 * 1024 * 1024);
+        OutputCase c(d("10.03.1997"), 7,
+                     {line(name, "11.03.1960", "", 1, remark), line("Klein", "12.03.1960", "", 1, "kurz"),
+                      line(name, "31.02.1960")});
+        QFile file(c.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        OutputWindow &w = c.start();
+        QCOMPARE(c.rows(), 2);
+        const int remarkColumn = int(kAllHeaders.indexOf(QStringLiteral("Bemerkung")));
+        for (const int column : {0, remarkColumn}) {
+            const QString shown = c.cell(0, column);
+            QCOMPARE(shown.size(), kCellTextLength);
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QCOMPARE(shown.chopped(1), (column == 0 ? name : remark).left(kCellTextLength - 1));
+            const QString tip = c.model()->index(0, column).data(Qt::ToolTipRole).toString();
+            QVERIFY(tip.size() > shown.size());
+            QVERIFY2(tip.size() <= kTipTextLength + kTipTextLength / kTipLineLength + 1,
+                     qPrintable(QString::number(tip.size())));
+            QVERIFY(tip.endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(c.cell(1, 0), QStringLiteral("Klein"));
+        QVERIFY(c.model()->index(1, 0).data(Qt::ToolTipRole).isNull());
+
+        QCOMPARE(c.dialogs->messages().size(), 1);
+        const QString box = c.dialogs->messages().at(0).text;
+        QVERIFY(
+            box.startsWith(QStringLiteral("Das Datum von: ") + name.left(kCellTextLength - 1) + QChar(0x2026) + u'\n'));
+
+        QTreeView *view = w.reportView();
+        view->scrollToTop();
+        const QRect first = view->visualRect(c.model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 40, first.center().y()));
+        QVERIFY(c.summary().startsWith(c.cell(0, 0) + QStringLiteral("  ~  *11.03.1960")));
+        QVERIFY(c.summary().size() < 2 * kCellTextLength);
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
     }
 
     // The occurrence is the one the controller finds: across the year end both ways, and

@@ -3,7 +3,9 @@
 //   {"event":"start","program":<file name>,"args":[...],"cwd":<dir>,"pid":<n>}
 // When its file name is one of the suite's programs it owns that program's caption, so
 // ActivateWindow reaches it ({"event":"activate","restore":bool}). It stays alive for
-// $QAV_STANDIN_SECONDS seconds (default 0: it ends at once).
+// $QAV_STANDIN_SECONDS seconds (default 0: it ends at once). With $QAV_STANDIN_BUSY_MS it
+// owns its caption but reaches its event loop only that much later, as a program still
+// building its window does.
 #include "core/companions.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -58,6 +61,8 @@ int main(int argc, char *argv[])
             });
         }
     }
+    if (const int busy = qEnvironmentVariableIntValue("QAV_STANDIN_BUSY_MS"); busy > 0)
+        QThread::msleep(busy);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }

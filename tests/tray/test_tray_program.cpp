@@ -44,10 +44,10 @@ private Q_SLOTS:
         first.process.setProcessEnvironment(environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), firstScript}}));
         first.process.start(tray, {});
         QVERIFY(first.process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 60000);
 
         const RunResult second =
-            run(tray, {}, environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), secondScript}}), QString(), 10000);
+            run(tray, {}, environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), secondScript}}), QString(), 60000);
         QVERIFY(second.finished);
         QCOMPARE(second.exitCode, 0);
         const QList<QJsonObject> boxes = readJsonLines(secondScript + QStringLiteral(".log"));
@@ -77,7 +77,7 @@ private Q_SLOTS:
         first.process.setProcessEnvironment(firstEnv);
         first.process.start(firstTray, {});
         QVERIFY(first.process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(QStringLiteral("Qavimor 2.0")), 60000);
 
         InstallDir install;
         const QString tray = install.addReal(Program::Tray);

@@ -1,0 +1,188 @@
+// Reading and sorting 20 000 entries in the collector's real window, once plainly and once
+// with an assistive technology's bridge active: QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, an
+// accessibility bus of its own (at-spi-bus-launcher in a private dbus-run-session) and a
+// client that listens to every object event and asks its source for name and role, as a
+// screen reader does (python3-pyatspi; without a listener the bridge sends nothing). Each
+// run is a child process of this one; the bridge runs on the X platform only.
+//
+// Run on an X server: xvfb-run -a bench_collector_a11y [entries]
+
+#include "collectionfiles.h"
+#include "collectionmodel.h"
+#include "core/clock.h"
+#include "core/collectionfile.h"
+#include "samtabs.h"
+#include "widgets/scripteddialogs.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <cstdio>
+
+using namespace qav;
+
+namespace {
+
+constexpr auto kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+constexpr auto kListener = "import pyatspi\n"
+                           "def heard(event):\n"
+                           "    try:\n"
+                           "        event.source.name, event.source.getRole()\n"
+                           "    except Exception:\n"
+                           "        pass\n"
+                           "pyatspi.Registry.registerEventListener(heard, 'object:', 'window:', 'focus:')\n"
+                           "pyatspi.Registry.start()\n";
+
+QList<CollectionEntry> generate(int count)
+{
+    QRandomGenerator rng(4711);
+    QList<CollectionEntry> entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QDate date = QDate(1920, 1, 1).addDays(rng.bounded(36500));
+        entries.append({QStringLiteral("Eintrag Nummer %1").arg(rng.bounded(1000000)),
+                        date.toString(QStringLiteral("dd.MM.yyyy")), QString(), qint16(rng.bounded(1, 57)),
+                        QStringLiteral("Bemerkung %1").arg(i % 97)});
+    }
+    return entries;
+}
+
+// One run in this process: prints "read sort header" in milliseconds and whether the
+// bridge was on.
+int measure(int count)
+{
+    static int argc = 1;
+    static char name[] = "bench_collector_a11y";
+    static char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    const QString path = dir.filePath(QStringLiteral("Gross.qav"));
+    if (writeCollection(path, generate(count)) != 0)
+        return 1;
+    SystemClock clock;
+    SamTabs window(clock);
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    window.files().OpenFromCommandLine(path);
+    QApplication::processEvents();
+    const double readMs = t.nsecsElapsed() / 1e6;
+    if (window.model().rowCount() != count)
+        return 2;
+
+    t.start();
+    window.sortToolbar()->actions().first()->trigger();
+    QApplication::processEvents();
+    const double sortMs = t.nsecsElapsed() / 1e6;
+
+    t.start();
+    Q_EMIT window.reportView()->header()->sectionClicked(0);
+    QApplication::processEvents();
+    const double headerMs = t.nsecsElapsed() / 1e6;
+
+    std::printf("%.1f %.1f %.1f %d\n", readMs, sortMs, headerMs, int(QAccessible::isActive()));
+    window.model().setModified(false);
+    return 0;
+}
+
+// The same with an accessibility bus of this session (run inside dbus-run-session).
+int measureWithBridge(int count)
+{
+    QProcess bus;
+    bus.setProgram(QString::fromLatin1(kBusLauncher));
+    bus.setArguments({QStringLiteral("--launch-immediately")});
+    bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bus.start();
+    if (!bus.waitForStarted())
+        return 3;
+    QThread::msleep(1000); // the launcher registers the bus
+    QProcess listener;
+    listener.setProgram(QStringLiteral("/usr/bin/python3"));
+    listener.setArguments({QStringLiteral("-c"), QString::fromLatin1(kListener)});
+    listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    listener.start();
+    if (!listener.waitForStarted())
+        return 4;
+    QThread::msleep(2000); // the listener registers its events
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const int code = measure(count);
+    listener.kill();
+    listener.waitForFinished(3000);
+    bus.terminate();
+    bus.waitForFinished(3000);
+    return code;
+}
+
+struct Figures {
+    double read = -1, sort = -1, header = -1;
+    int bridge = -1;
+};
+
+Figures runChild(const QStringList &command)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(command.first(), command.mid(1));
+    Figures f;
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "run failed: %s (exit %d)\n", qPrintable(command.join(u' ')), child.exitCode());
+        return f;
+    }
+    const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+    if (parts.size() == 4) {
+        f.read = parts[0].toDouble();
+        f.sort = parts[1].toDouble();
+        f.header = parts[2].toDouble();
+        f.bridge = parts[3].toInt();
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int count = argc > 2 ? std::max(1000, atoi(argv[2])) : 20000;
+    if (mode == QLatin1String("--measure"))
+        return measure(count);
+    if (mode == QLatin1String("--bridge"))
+        return measureWithBridge(count);
+
+    const int entries = argc > 1 ? std::max(1000, atoi(argv[1])) : 20000;
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X server: xvfb-run -a %s\n", argv[0]);
+        return 1;
+    }
+    const Figures plain = runChild({self, QStringLiteral("--measure"), QString::number(entries)});
+    const Figures bridged = runChild({QStringLiteral("dbus-run-session"), QStringLiteral("--"), self,
+                                      QStringLiteral("--bridge"), QString::number(entries)});
+    std::printf("collector, %d entries, real window on X\n", entries);
+    std::printf("%-22s %10s %10s %12s  %s\n", "", "read ms", "sort ms", "header ms", "bridge active");
+    for (const auto &[name, f] : {std::pair{"plain", plain}, std::pair{"accessibility bridge", bridged}})
+        std::printf("%-22s %10.1f %10.1f %12.1f  %s\n", name, f.read, f.sort, f.header, f.bridge == 1 ? "yes" : "no");
+    if (plain.read > 0 && bridged.read > 0)
+        std::printf("bridge / plain: read %.2f, sort %.2f, header %.2f (goal <= 2)\n", bridged.read / plain.read,
+                    bridged.sort / plain.sort, bridged.header / plain.header);
+    return 0;
+}
