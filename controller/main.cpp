@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "core/companions.h"
 #include "core/settings.h"
+#include "dbusnotifier.h"
 #include "frmstart.h"
 
 #include "widgets/windowsupport.h"
@@ -43,5 +44,7 @@ int main(int argc, char *argv[])
     }
     qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
     controller.setGuiHook(needGui);
+    qav::DBusNotifier notifier; // used only after the application is built
+    controller.setNotifier(&notifier);
     return controller.run(qav::Controller::argumentText(arguments.arguments()));
 }
