@@ -303,6 +303,9 @@ private Q_SLOTS:
         QVERIFY(install.waitForStarts(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(isProgramRunning(programCaption(Program::Output)), 10000);
         QCOMPARE(process.state(), QProcess::Running);
+        // While it waits, its status window is gone, and so is the answer to its caption: a
+        // new check may start meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!isProgramRunning(programCaption(Program::Controller)), 10000);
 
         standIn.invoke(41, QStringLiteral("default"));
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 20000);
