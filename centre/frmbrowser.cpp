@@ -421,11 +421,11 @@ void frmBrowser::buildKontrolle(QWidget *page)
         HitReport value;
         const char *focus;
     };
-    // Alt letters no other caption of this tab or of the buttons below uses.
+    // Alt letters no other caption of the window uses, on any tab.
     const HitOption hitOptions[] = {
-        {"optTrefferFenster", "Ausgabe&fenster öffnen", "Treffer: Ausgabefenster öffnen", HitReport::Window,
+        {"optTrefferFenster", "Ausgabefenste&r öffnen", "Treffer: Ausgabefenster öffnen", HitReport::Window,
          " Der Kontrolleur öffnet bei einem Treffer das Fenster der Ausgabe."},
-        {"optTrefferMeldung", "Be&nachrichtigung", "Treffer: Benachrichtigung senden", HitReport::Notification,
+        {"optTrefferMeldung", "Benac&hrichtigung", "Treffer: Benachrichtigung senden", HitReport::Notification,
          " Eine Benachrichtigung der Arbeitsfläche meldet den Treffer; \"Anzeigen\" öffnet die Ausgabe."},
         {"optTrefferBeides", "be&ides", "Treffer: Ausgabefenster und Benachrichtigung", HitReport::Both,
          " Öffnet die Ausgabe und sendet zugleich eine Benachrichtigung."},

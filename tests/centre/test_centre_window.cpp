@@ -923,17 +923,16 @@ void TestCentreWindow::hitReportChoice()
     Q_UNUSED(w);
 }
 
-// The keyboard: Alt letters no other visible caption uses, the arrow keys between the
+// The keyboard: Alt letters no other caption of the window uses, the arrow keys between the
 // options, the info line for each, and the names a screen reader says.
 void TestCentreWindow::hitReportKeys()
 {
     Centre c;
     frmBrowser &w = c.start();
     c.showTab(frmBrowser::Kontrolle);
+    // Every caption of the window, on every tab.
     QHash<QChar, QStringList> letters;
     for (QWidget *widget : w.findChildren<QWidget *>()) {
-        if (!widget->isVisible())
-            continue;
         QString text;
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             text = button->text();
@@ -945,13 +944,13 @@ void TestCentreWindow::hitReportKeys()
         if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1) != QLatin1Char('&'))
             letters[text.at(amp + 1).toLower()] << widget->objectName();
     }
-    for (const QChar letter : {QLatin1Char('f'), QLatin1Char('n'), QLatin1Char('i')})
+    for (const QChar letter : {QLatin1Char('r'), QLatin1Char('h'), QLatin1Char('i')})
         QVERIFY2(letters.value(letter).size() == 1, qPrintable(letters.value(letter).join(QLatin1Char(','))));
 
     auto *window = c.get<QRadioButton>(QStringLiteral("optTrefferFenster"));
     auto *notify = c.get<QRadioButton>(QStringLiteral("optTrefferMeldung"));
     auto *both = c.get<QRadioButton>(QStringLiteral("optTrefferBeides"));
-    QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
     QTRY_VERIFY(notify->isChecked()); // a mnemonic clicks a moment later
     QCOMPARE(QApplication::focusWidget(), notify);
     QCOMPARE(w.infoText(),
@@ -960,7 +959,7 @@ void TestCentreWindow::hitReportKeys()
     QTest::keyClick(notify, Qt::Key_Right);
     QVERIFY(both->isChecked());
     QCOMPARE(w.infoText(), QStringLiteral(" Öffnet die Ausgabe und sendet zugleich eine Benachrichtigung."));
-    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
     QTRY_VERIFY(window->isChecked());
     QCOMPARE(w.infoText(), QStringLiteral(" Der Kontrolleur öffnet bei einem Treffer das Fenster der Ausgabe."));
     QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
