@@ -118,6 +118,7 @@ void LoadSettings(CentreSettings &v)
     if (const std::optional<int> option = outputWindowOption(v.outputWindowState))
         v.outputWindowState = QString::number(*option);
     v.maxCollections = readText(z::MaxSam);
+    v.hitReport = readText(z::Treffermeldung);
 
     // The date format: an index of the list selects its entry. Where none is selected the
     // combo box shows the format the output uses, so that a format typed by the user (stored
@@ -156,6 +157,7 @@ SettingsBatch settingsBatch(const CentreSettings &v)
         batch.setNumber(z::Datumformat, v.dateFormatIndex()).set(z::Datumformatierung, v.dateFormat);
     for (int slot = 0; slot < CentreSettings::kSoundSlots; ++slot)
         batch.set(soundSetting(slot), v.soundFiles[size_t(slot)]);
+    batch.set(z::Treffermeldung, v.hitReport);
     return batch;
 }
 

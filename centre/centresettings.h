@@ -39,6 +39,9 @@ struct CentreSettings {
     int zodiac = Checked;                         // chkSZ
     int symbolsHidden = Checked;                  // chkNoBild
     int controllerStatus = Checked;               // chkShowLLT
+    // How the controller reports a hit ("0" window, "1" notification, "2" both), as
+    // stored; any other text shows the window option and is kept as it is.
+    QString hitReport = QStringLiteral("0"); // frmeTreffer
     // The text of Combo1; the stored index is the position of that text in the list of
     // date formats (-1 when it is none of them).
     QString dateFormat;

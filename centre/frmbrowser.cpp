@@ -406,6 +406,42 @@ void frmBrowser::buildKontrolle(QWidget *page)
     grid->addWidget(chkLeerlauf, 3, 1, 1, 3);
     grid->addWidget(chkLLTSA, 4, 2, 1, 2);
     grid->addWidget(chkShowLLT, 5, 1, 1, 3);
+    // How the controller reports a hit. Created here so the Tab key reaches the options
+    // between the status box and the autostart box, as they stand.
+    frmeTreffer = new QGroupBox(QStringLiteral("Bei einem Treffer"), page);
+    frmeTreffer->setObjectName(QStringLiteral("frmeTreffer"));
+    frmeTreffer->setAccessibleName(QStringLiteral("Bei einem Treffer"));
+    auto *hitRow = new QHBoxLayout(frmeTreffer);
+    hitRow->setContentsMargins(6, 2, 6, 2);
+    m_hitOptions = new QButtonGroup(this);
+    struct HitOption {
+        const char *name;
+        const char *caption;
+        const char *accessible;
+        HitReport value;
+        const char *focus;
+    };
+    // Alt letters no other caption of the window uses, on any tab.
+    const HitOption hitOptions[] = {
+        {"optTrefferFenster", "Ausgabefenste&r öffnen", "Treffer: Ausgabefenster öffnen", HitReport::Window,
+         " Der Kontrolleur öffnet bei einem Treffer das Fenster der Ausgabe."},
+        {"optTrefferMeldung", "Benac&hrichtigung", "Treffer: Benachrichtigung senden", HitReport::Notification,
+         " Eine Benachrichtigung der Arbeitsfläche meldet den Treffer; \"Anzeigen\" öffnet die Ausgabe."},
+        {"optTrefferBeides", "be&ides", "Treffer: Ausgabefenster und Benachrichtigung", HitReport::Both,
+         " Öffnet die Ausgabe und sendet zugleich eine Benachrichtigung."},
+    };
+    for (const HitOption &o : hitOptions) {
+        auto *option = new QRadioButton(QString::fromUtf8(o.caption), frmeTreffer);
+        option->setObjectName(QLatin1String(o.name));
+        option->setAccessibleName(QString::fromUtf8(o.accessible));
+        m_hitOptions->addButton(option, int(o.value));
+        hitRow->addWidget(option);
+        focusText(option, QString::fromUtf8(o.focus));
+        hoverText(option, QString::fromUtf8(o.focus));
+    }
+    hitRow->addStretch(1);
+    connect(m_hitOptions, &QButtonGroup::idClicked, this, [this](int id) { m_hitReport = QString::number(id); });
+    grid->addWidget(frmeTreffer, 6, 1, 1, 3);
     // Not a stored setting: the desktop's autostart entry is its state.
     // Its Alt letter is one no other caption of this tab or of the buttons below uses.
     chkAutostart = addCheck(page, "chkAutostart", QStringLiteral("&Beim Anmelden starten"));
@@ -413,9 +449,9 @@ void frmBrowser::buildKontrolle(QWidget *page)
     chkAutostart->setChecked(m_commands.autostartEnabled());
     connect(chkAutostart, &QCheckBox::clicked, this,
             [this](bool on) { chkAutostart->setChecked(m_commands.setAutostart(on)); });
-    grid->setRowMinimumHeight(6, 6);
-    grid->addWidget(picture(page, ":/qav/app.png", 20), 7, 0);
-    grid->addWidget(chkAutostart, 7, 1, 1, 3);
+    grid->setRowMinimumHeight(7, 6);
+    grid->addWidget(picture(page, ":/qav/app.png", 20), 8, 0);
+    grid->addWidget(chkAutostart, 8, 1, 1, 3);
     v->addLayout(grid);
     v->addStretch(1);
 
@@ -430,6 +466,8 @@ void frmBrowser::buildKontrolle(QWidget *page)
     hoverText(chkLeerlauf, QStringLiteral("Häkchen = Kontrolleur prüft ob Ausgabe erfolgreich wäre"));
     hoverText(chkLLTSA, QStringLiteral("Empfohlen bei aktiver Mehrfachkontrolle."));
     hoverText(chkShowLLT, QStringLiteral("Häkchen = zeigt Grundeinstellungen (vor Ausgabe) an"));
+    hoverText(frmeTreffer, QStringLiteral("Wie meldet der Kontrolleur fällige Einträge: Ausgabe, Benachrichtigung "
+                                          "oder beides ?"));
     hoverText(chkAutostart, QStringLiteral("Häkchen = QAV 20 startet bei jeder Anmeldung am Desktop (Autostart)"));
 }
 
@@ -757,6 +795,7 @@ CentreSettings frmBrowser::values() const
     v.zodiac = checkOf(chkSZ);
     v.symbolsHidden = checkOf(chkNoBild);
     v.controllerStatus = checkOf(chkShowLLT);
+    v.hitReport = m_hitReport;
     v.dateFormat = Combo1->currentText();
     for (int n = 0; n < SoundSlots::kCount; ++n)
         v.soundFiles[size_t(n)] = m_slots->slot(n).file;
@@ -795,6 +834,7 @@ void frmBrowser::showValues(const CentreSettings &v)
     showDateExample();
     setCheck(chkNoBild, v.symbolsHidden);
     setCheck(chkShowLLT, v.controllerStatus);
+    showHitReport(v.hitReport);
     for (int n = 0; n < SoundSlots::kCount; ++n)
         m_slots->load(n, v.soundFiles[size_t(n)]);
     updateDependentBoxes();
@@ -832,6 +872,14 @@ void frmBrowser::chooseStandardCollection()
 void frmBrowser::setOutputWindowState(int option)
 {
     m_outputWindowState = QString::number(option);
+}
+
+void frmBrowser::showHitReport(const QString &stored)
+{
+    // The option shows the report as the controller takes the text; the text itself is
+    // written back unchanged until another option is chosen.
+    m_hitReport = stored;
+    m_hitOptions->button(int(hitReportOf(stored)))->setChecked(true);
 }
 
 void frmBrowser::leaveNumberField(QLineEdit *field)

@@ -99,6 +99,7 @@ private:
     void showSlot(int slot);
     void chooseStandardCollection();
     void setOutputWindowState(int option);
+    void showHitReport(const QString &stored);
     void leaveNumberField(QLineEdit *field);
 
     const Clock &m_clock;
@@ -106,6 +107,7 @@ private:
     SoundSlots *m_slots = nullptr;
     SoundSlots::Player m_play;
     QString m_outputWindowState;
+    QString m_hitReport; // the stored text until an option is chosen
     // The switches' stored texts as loaded (CentreSettings::loadedSwitches).
     QHash<QString, std::pair<int, QString>> m_loadedSwitches;
     bool m_placedShown = false; // placed again as it is shown
@@ -144,6 +146,8 @@ private:
     QCheckBox *chkLeerlauf = nullptr;
     QCheckBox *chkLLTSA = nullptr;
     QCheckBox *chkShowLLT = nullptr;
+    QGroupBox *frmeTreffer = nullptr;
+    QButtonGroup *m_hitOptions = nullptr;
     QCheckBox *chkAutostart = nullptr;
     QCheckBox *chkAkuHinw = nullptr;
     std::array<QGroupBox *, SoundSlots::kCount> sndFrame{};

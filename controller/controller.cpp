@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qav {
 
 namespace {
@@ -50,7 +52,8 @@ int parsePreviewDays(const QString &text, int &days)
 Controller::Controller(const Clock &clock, StatusDisplay &display)
     : m_clock(clock), m_display(display),
       m_start([](Program program, const QString &argument) { return startCompanion(program, argument); }),
-      m_play([](const QString &file) { PlayWaveSync(file); })
+      m_play([](const QString &file) { PlayWaveSync(file); }),
+      m_raise([](Program program) { return ActivateWindow(programCaption(program), true); })
 {
 }
 
@@ -84,6 +87,34 @@ QString Controller::errorDetail(int code, const QString &path)
         return QStringLiteral(" Gerät nicht aktiv oder existiert nicht !\nÜberprüfen Sie ggf. Netzwerkverbindung.");
     default: return defaultDetail(code);
     }
+}
+
+Notification Controller::hitNotification(int count, const QStringList &names, int days)
+{
+    QString period;
+    if (days > 1)
+        period = QStringLiteral("in den nächsten %1 Tagen").arg(days);
+    else if (days == 1)
+        period = QStringLiteral("bis morgen");
+    else if (days == 0)
+        period = QStringLiteral("heute");
+    else if (days == -1)
+        period = QStringLiteral("seit gestern");
+    else
+        period = QStringLiteral("in den letzten %1 Tagen").arg(-days);
+    Notification n;
+    n.summary = QStringLiteral("%1 %2 %3")
+                    .arg(count)
+                    .arg(count == 1 ? QStringLiteral("Jahrestag") : QStringLiteral("Jahrestage"), period);
+    n.body = names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown)
+        n.body += QStringLiteral(" und %1 weitere").arg(names.size() - kNamesShown);
+    n.icon = QString::fromLatin1(kIconName);
+    n.desktopEntry = QString::fromLatin1(kDesktopEntry);
+    // "default" is a click on the notification itself.
+    n.actions = {QStringLiteral("default"), QStringLiteral("Anzeigen"), QStringLiteral("anzeigen"),
+                 QStringLiteral("Anzeigen")};
+    return n;
 }
 
 int Controller::run(const QString &argument)
@@ -251,6 +282,20 @@ void Controller::CheckCollection(const QString &path)
     m_display.setText(Item::Lese, QString());
     m_display.setBold(Item::Info, true);
     m_display.moveEye(kEyeAtHit);
+    // Without a service that answers, or one that cannot report a click, the output
+    // window opens as it always did.
+    const HitReport report = hitReportOf(readText(setting::controller::Treffermeldung));
+    const Notifier::Delivery delivered =
+        report == HitReport::Window ? Notifier::Delivery::NoService : notifyHit(path, ref, days);
+    const bool clickable = delivered == Notifier::Delivery::ShownWithActions;
+    if (report == HitReport::Notification && clickable) {
+        // The notification takes the place of the question: its action starts the output.
+        m_display.setText(Item::Info, QStringLiteral("Benachrichtigung gesendet."));
+        m_display.repaint();
+        playSound(setting::controller::Sound1);
+        awaitAction(false);
+        return;
+    }
     if (readSwitch(setting::controller::LeerlauftestSA)) {
         m_display.setText(Item::Info, QStringLiteral("Treffer. Ausgabe wäre erfolgreich! "));
         m_display.repaint();
@@ -262,14 +307,66 @@ void Controller::CheckCollection(const QString &path)
         needGui();
         const MsgResult answer = dialogs().message(m_display.dialogParent(), programCaption(Program::Controller), text,
                                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
-        if (answer != MsgResult::Yes)
+        if (answer != MsgResult::Yes) {
+            if (clickable)
+                awaitAction(false);
             return;
+        }
     }
     m_display.setText(Item::Info, QStringLiteral("Ausgabe wird gestartet.. "));
     m_display.repaint();
     if (!startOutput(m_collectionPath))
         return;
     playSound(setting::controller::Sound1);
+    if (clickable)
+        awaitAction(true);
+}
+
+Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, int days)
+{
+    if (!m_notifier)
+        return Notifier::Delivery::NoService;
+    // The check itself reads the dates alone; the names are read only for a notification,
+    // in a second pass over the file the check has just found sound.
+    CollectionReader reader;
+    if (!reader.open(path))
+        return Notifier::Delivery::NoService;
+    struct Due {
+        int span;
+        QString name;
+    };
+    QList<Due> due;
+    CollectionEntry entry;
+    while (reader.next(entry)) {
+        const std::optional<Occurrence> o = entryOccurrence(entry.date, ref, days);
+        if (o && o->due)
+            due.append({o->span, entry.name.trimmed()});
+    }
+    if (due.isEmpty())
+        return Notifier::Delivery::NoService;
+    // The nearest first, in the order of the collection within a day.
+    std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.span < b.span; });
+    QStringList names;
+    for (const Due &d : std::as_const(due))
+        if (!d.name.isEmpty())
+            names.append(d.name);
+    needGui();
+    return m_notifier->notify(hitNotification(int(due.size()), names, days));
+}
+
+void Controller::awaitAction(bool raiseRunning)
+{
+    // The run itself is over: the status window goes, and with it the answer to its
+    // caption, so a new check can start meanwhile.
+    m_display.setShown(false);
+    m_display.closeWindow();
+    if (m_notifier->waitForAction(kActionWait).isEmpty())
+        return;
+    // An output this run started only comes to the front when it still runs.
+    if (raiseRunning && m_raise(Program::Output))
+        return;
+    m_outcome = Outcome::None;
+    startOutput(m_collectionPath);
 }
 
 bool Controller::startOutput(const QString &argument)

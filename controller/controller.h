@@ -2,12 +2,14 @@
 
 #include "core/companions.h"
 #include "core/dates.h"
+#include "notifier.h"
 #include "statusdisplay.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -18,8 +20,9 @@ struct Setting;
 
 // One run of the controller: takes the command line, walks the status window through
 // its steps and either starts the output at once (idle test off) or checks one
-// collection for a due entry and starts the output only on a hit. It reads settings and
-// files but never writes any.
+// collection for a due entry and reports a hit: it starts the output, sends a desktop
+// notification whose action starts it, or both (setting Treffermeldung). It reads
+// settings and files but never writes any.
 class Controller {
 public:
     // Starts a companion with one argument (empty = none); false when it could not start.
@@ -29,6 +32,9 @@ public:
     // Builds what a box, a sound or a start needs (the program's application), when that is
     // first needed: a hidden run that finds nothing builds none.
     using GuiHook = std::function<void()>;
+
+    // Brings a running companion to the front; false when none answers.
+    using Raiser = std::function<bool(Program program)>;
 
     enum class Outcome {
         None,          // nothing was started (no hit, answer No, nothing to check)
@@ -41,6 +47,9 @@ public:
     void setStarter(Starter starter) { m_start = std::move(starter); }
     void setPlayer(Player player) { m_play = std::move(player); }
     void setGuiHook(GuiHook hook) { m_needGui = std::move(hook); }
+    void setRaiser(Raiser raiser) { m_raise = std::move(raiser); }
+    // The desktop's notification service; without one every hit opens the output window.
+    void setNotifier(Notifier *notifier) { m_notifier = notifier; }
 
     // The whole run for the argument text; returns the program's exit code.
     int run(const QString &argument);
@@ -65,6 +74,18 @@ public:
     // The detail line(s) an error box shows for `code` (the file concerned in `path`).
     static QString errorDetail(int code, const QString &path);
 
+    // The notification of a hit: the number of due entries within `days` (the preview
+    // days as set) in its summary, the first names in its body.
+    static Notification hitNotification(int count, const QStringList &names, int days);
+    static constexpr int kNamesShown = 5;
+    // How long a notification's action is awaited at most; a notification the user never
+    // closes is taken back then.
+    static constexpr std::chrono::hours kActionWait{12};
+    // The icon and the desktop entry (without ".desktop") the package installs; the
+    // desktop groups the notification with the output, which its action opens.
+    static constexpr auto kIconName = "qavimor";
+    static constexpr auto kDesktopEntry = "qavimor-qav_output";
+
     static constexpr auto kErrorTitle = "QAV2.0-Kontrolleur: Fehler aufgetreten";
 
 private:
@@ -74,6 +95,8 @@ private:
     void runSteps(Run run);
     void startWithoutCheck(const QString &argument);
     bool startOutput(const QString &argument);
+    Notifier::Delivery notifyHit(const QString &path, const QDate &ref, int days);
+    void awaitAction(bool raiseRunning);
     void playSound(const Setting &sound);
     void fail(int code, const QString &path = QString());
     void needGui();
@@ -83,6 +106,8 @@ private:
     Starter m_start;
     Player m_play;
     GuiHook m_needGui;
+    Raiser m_raise;
+    Notifier *m_notifier = nullptr;
     QString m_commandFolder;
     QString m_collectionPath;
     QString m_previewText; // what the status window shows as preview days

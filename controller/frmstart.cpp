@@ -218,6 +218,10 @@ QWidget *frmSTART::dialogParent()
 void frmSTART::closeWindow()
 {
     close();
+    // A closed status window no longer stands for a running check: a controller that
+    // lingers for a notification's action leaves its caption to the next one.
+    for (ActivationServer *server : findChildren<ActivationServer *>())
+        delete server;
 }
 
 void frmSTART::paintEvent(QPaintEvent *event)

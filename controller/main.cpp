@@ -3,6 +3,7 @@
 #include "core/companions.h"
 #include "core/filereplace.h"
 #include "core/settings.h"
+#include "dbusnotifier.h"
 #include "frmstart.h"
 
 #include "widgets/windowsupport.h"
@@ -45,5 +46,7 @@ int main(int argc, char *argv[])
     }
     qav::Controller controller(qav::SystemClock::instance(), window ? *window : hidden);
     controller.setGuiHook(needGui);
+    qav::DBusNotifier notifier; // used only after the application is built
+    controller.setNotifier(&notifier);
     return controller.run(qav::Controller::argumentText(arguments.arguments()));
 }

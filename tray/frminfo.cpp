@@ -175,6 +175,14 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     m_menuButton->setGeometry(twipsRect(4305, 975, 850, 330, this));
     m_menuButton->setAutoDefault(false);
     m_menuButton->hide();
+    // Below the name, in the free band: only where the desktop has no notification area.
+    m_noTray = new QLabel(QString::fromUtf8(kNoTrayText), this);
+    m_noTray->setObjectName(QStringLiteral("lblNoTray"));
+    m_noTray->setAccessibleName(m_noTray->text());
+    m_noTray->setWordWrap(true);
+    m_noTray->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_noTray->setGeometry(twipsRect(315, 1500, 4830, 450, this));
+    m_noTray->hide();
 
     for (const PictureRow &p : kPictures) {
         auto *picture = new ClickablePicture(this);

@@ -56,6 +56,9 @@ public:
     ClickablePicture *imgnotiz(int index) const { return m_pictures.at(index); }
     QLabel *lblNotiz(int index) const { return m_notes.at(index); }
     QLabel *lblshortNote(int index) const { return m_shortNotes.at(index); }
+    // The line that says the desktop shows no notification area; hidden unless so.
+    QLabel *lblNoTray() const { return m_noTray; }
+    static constexpr auto kNoTrayText = "Diese Arbeitsfläche zeigt keinen Infobereich; das Menü erreichen Sie hier.";
 
     // The separators as drawn: y in twips, dashed.
     struct Separator {
@@ -86,6 +89,7 @@ private:
     std::array<ClickablePicture *, 6> m_pictures{}; // 1..5
     std::array<QLabel *, 6> m_notes{};              // 1..5
     std::array<QLabel *, 4> m_shortNotes{};         // 0..3
+    QLabel *m_noTray = nullptr;
     int m_heightTwips = kLoadedHeightTwips;
 };
 

@@ -5,6 +5,7 @@
 #include "widgets/windowsupport.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +22,11 @@ int main(int argc, char *argv[])
     const QString caption = qav::programCaption(qav::Program::Tray);
     qav::ActivationServer server;
     if (!server.listen(caption)) {
+        // Without a notification area the running copy's window is the only way to its
+        // menu: a second start (from the menu entry or a search) brings it back.
+        if (qav::TrayResident::secondStartActivates(QSystemTrayIcon::isSystemTrayAvailable(),
+                                                    [&caption] { return qav::ActivateWindow(caption, true); }))
+            return 0;
         qav::dialogs().message(nullptr, caption, QString::fromUtf8(qav::TrayResident::kAlreadyRunning),
                                qav::MsgIcon::Information, qav::MsgButtons::Ok);
         return 0;
@@ -28,7 +34,7 @@ int main(int argc, char *argv[])
 
     qav::TrayResident resident(qav::SystemClock::instance(), qav::InstallFolder());
     QObject::connect(&server, &qav::ActivationServer::activationRequested, resident.window(),
-                     [&resident](bool restore) { qav::bringToFront(resident.window(), restore); });
+                     [&resident](bool restore) { resident.activate(restore); });
     QObject::connect(&resident, &qav::TrayResident::exitRequested, &app, &QApplication::quit);
     resident.start();
     return app.exec();

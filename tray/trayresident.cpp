@@ -152,9 +152,26 @@ void TrayResident::start(bool trayAvailable)
     }
 }
 
+bool TrayResident::secondStartActivates(bool trayAvailable, const std::function<bool()> &activate)
+{
+    return !trayAvailable && activate();
+}
+
+void TrayResident::activate(bool restore)
+{
+    if (!m_trayAvailable && !m_asking) {
+        // The window closed with OK lies minimised: it comes back as "Informationen" shows it.
+        m_window->setHeightTwips(frmInfo::kInfoHeightTwips);
+        m_window->cmdOK()->setVisible(true);
+        restore = true;
+    }
+    bringToFront(m_window.get(), restore);
+}
+
 void TrayResident::setTrayAvailable(bool available)
 {
     m_trayAvailable = available;
+    m_window->lblNoTray()->setVisible(!available);
     if (available) {
         m_trayProbe.stop();
         m_tray->show();

@@ -41,6 +41,14 @@ public:
     // window (or shows it with its menu button when there is no tray).
     void start(bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable());
 
+    // A second start of the resident: without a notification area it brings the running
+    // copy's info window back through `activate` (true: done); with one, or when the
+    // running copy does not answer, the caller says that it runs (false).
+    static bool secondStartActivates(bool trayAvailable, const std::function<bool()> &activate);
+    // Another start asked for the running copy: without a notification area the info
+    // window comes back whole; with one the window comes to the front as it is.
+    void activate(bool restore);
+
     frmInfo *window() const { return m_window.get(); }
     QMenu *menu() const { return m_menu.get(); }
     // A menu item by its name ("puEXIT", "puControl", ...).

@@ -335,4 +335,13 @@ QDate parseSettingDate(const QString &text)
     return parseDayMonthYear(t);
 }
 
+HitReport hitReportOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok && (value == int(HitReport::Notification) || value == int(HitReport::Both)))
+        return HitReport(value);
+    return HitReport::Window;
+}
+
 } // namespace qav

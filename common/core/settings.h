@@ -39,6 +39,8 @@ inline constexpr auto NoBild = "NoBild";
 inline constexpr auto ShowLLT = "ShowLLT";
 inline constexpr auto Datumformat = "Datumformat";
 inline constexpr auto Datumformatierung = "Datumformatierung";
+// How the controller reports a hit: "0" the output window, "1" a desktop notification, "2" both.
+inline constexpr auto Treffermeldung = "Treffermeldung";
 // Window places (Browser, Ausgabe, Sammler)
 inline constexpr auto Left = "Left";
 inline constexpr auto Top = "top";
@@ -104,6 +106,7 @@ inline constexpr Setting Sternzeichen{section::Browser, key::Sternzeichen, "1"};
 inline constexpr Setting NoBild{section::Browser, key::NoBild, "1"};
 inline constexpr Setting ShowLLT{section::Browser, key::ShowLLT, "1"};
 inline constexpr Setting Datumformat{section::Browser, key::Datumformat, "3"};
+inline constexpr Setting Treffermeldung{section::Browser, key::Treffermeldung, "0"};
 // Written by the control centre, read by the output (whose default this is).
 inline constexpr Setting Datumformatierung{section::Browser, key::Datumformatierung, "dd.mm.yyyy"};
 inline constexpr Setting Left{section::Browser, key::Left, "0"};
@@ -122,6 +125,8 @@ inline constexpr Setting VersaeumtePruefen{section::Browser, key::VersaeumtePrue
 inline constexpr Setting Leerlauftest{section::Browser, key::Leerlauftest, "0"};
 inline constexpr Setting LeerlauftestSA{section::Browser, key::LeerlauftestSA, "1"};
 inline constexpr Setting ShowLLT{section::Browser, key::ShowLLT, "1"};
+// The output window, as the controller always did.
+inline constexpr Setting Treffermeldung{section::Browser, key::Treffermeldung, "0"};
 // Default: today (readDate).
 inline constexpr Setting Lastcall{section::Ausgabe, key::Lastcall, ""};
 } // namespace controller
@@ -295,6 +300,11 @@ QDate readDate(const Setting &setting, const QDate &fallback);
 // One value written alone; false when it could not be written.
 bool writeText(const Setting &setting, const QString &value);
 bool writeDate(const Setting &setting, const QDate &date);
+
+// How the controller reports a hit (Treffermeldung), and the stored text as it takes it:
+// anything but the whole numbers 1 and 2 is the window.
+enum class HitReport { Window = 0, Notification = 1, Both = 2 };
+HitReport hitReportOf(const QString &text);
 
 // Dates in the store are "dd.MM.yyyy"; readers also accept "yyyy-MM-dd".
 QString settingDateText(const QDate &date);

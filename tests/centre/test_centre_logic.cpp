@@ -274,7 +274,8 @@ void TestCentreLogic::saveWritesEveryKeyInItsOrder()
                                "Datumformatierung",
                                "Sound0",
                                "Sound1",
-                               "Sound2"};
+                               "Sound2",
+                               "Treffermeldung"};
     QCOMPARE(keys, order);
 
     QVERIFY(SaveSettings(v));
@@ -300,7 +301,8 @@ void TestCentreLogic::saveWritesEveryKeyInItsOrder()
                                                                    {"Datumformatierung", "d. mmm. yyyy"},
                                                                    {"Sound0", ""},
                                                                    {"Sound1", ""},
-                                                                   {"Sound2", ""}};
+                                                                   {"Sound2", ""},
+                                                                   {"Treffermeldung", "0"}};
     for (const auto &[key, value] : expected)
         QCOMPARE(browser(key), QString::fromUtf8(value));
     // Read back under the spellings the readers use.

@@ -124,6 +124,9 @@ private Q_SLOTS:
     void changingLabelsExposeTheirText();
     void failedSaveOnClose();
     void focusChain();
+    void hitReportChoice_data();
+    void hitReportChoice();
+    void hitReportKeys();
 };
 
 void TestCentreWindow::emptyStoreShownAndWrittenOnClose()
@@ -175,7 +178,8 @@ void TestCentreWindow::emptyStoreShownAndWrittenOnClose()
                                                                    {"Datumformatierung", "d. mmm. yyyy"},
                                                                    {"Sound0", ""},
                                                                    {"Sound1", ""},
-                                                                   {"Sound2", ""}};
+                                                                   {"Sound2", ""},
+                                                                   {"Treffermeldung", "0"}};
     for (const auto &[key, value] : expected)
         QVERIFY2(browser(key) == QString::fromUtf8(value), key);
     QCOMPARE(w.infoText(), QStringLiteral(" beende Kontrollcenter"));
@@ -819,7 +823,8 @@ void TestCentreWindow::focusChain()
     const QList<QStringList> chains = {
         {"txtstdVor", "cmdDLGOpen", "txtBasis", "chkVersTest", "SSOption3"},
         {"Combo1", "chkRem", "chkSZ", "chkWotag", "chkvergangZeit", "chkNoBild"},
-        {"chkdatecontrol", "chkMultiLL", "txtAnzahlS", "chkLeerlauf", "chkLLTSA", "chkShowLLT", "chkAutostart"},
+        {"chkdatecontrol", "chkMultiLL", "txtAnzahlS", "chkLeerlauf", "chkLLTSA", "chkShowLLT", "optTrefferFenster",
+         "chkAutostart"},
         {"chkAkuHinw", "optKeinSound(0)", "sndDatei(0)", "cmdWavOpen(0)", "optDatei(1)", "sndDatei(1)", "cmdWavOpen(1)",
          "cdmKlangTest(1)", "optKeinSound(2)", "sndDatei(2)", "cmdWavOpen(2)"},
         {"tbrSichern_1", "tbrLesen_1"},
@@ -847,6 +852,128 @@ void TestCentreWindow::focusChain()
     QCOMPARE(w.infoText(), QStringLiteral(" startet die Ausgabe als Fenster"));
     QVERIFY(c.close());
     QCOMPARE(browser("StartQAV"), QStringLiteral("0"));
+}
+
+// How the controller reports a hit: the option the stored text stands for, written back
+// unchanged until another option is chosen.
+void TestCentreWindow::hitReportChoice_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: never written
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("click"); // empty: none
+    QTest::addColumn<QString>("written");
+    QTest::newRow("never written") << ""
+                                   << "optTrefferFenster"
+                                   << ""
+                                   << "0";
+    QTest::newRow("notification") << "1"
+                                  << "optTrefferMeldung"
+                                  << ""
+                                  << "1";
+    QTest::newRow("both") << "2"
+                          << "optTrefferBeides"
+                          << ""
+                          << "2";
+    QTest::newRow("edited by hand, kept") << " 2"
+                                          << "optTrefferBeides"
+                                          << ""
+                                          << " 2";
+    QTest::newRow("no number: window, kept") << "x"
+                                             << "optTrefferFenster"
+                                             << ""
+                                             << "x";
+    QTest::newRow("chosen: notification") << ""
+                                          << "optTrefferFenster"
+                                          << "optTrefferMeldung"
+                                          << "1";
+    QTest::newRow("chosen: both") << "1"
+                                  << "optTrefferMeldung"
+                                  << "optTrefferBeides"
+                                  << "2";
+    QTest::newRow("chosen: window") << "x"
+                                    << "optTrefferFenster"
+                                    << "optTrefferFenster"
+                                    << "0";
+}
+
+void TestCentreWindow::hitReportChoice()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, click);
+    QFETCH(QString, written);
+    if (!stored.isEmpty())
+        setBrowser("Treffermeldung", stored);
+    Centre c;
+    frmBrowser &w = c.start();
+    c.showTab(frmBrowser::Kontrolle);
+    QCOMPARE(c.get<QGroupBox>(QStringLiteral("frmeTreffer"))->title(), QStringLiteral("Bei einem Treffer"));
+    for (const char *name : {"optTrefferFenster", "optTrefferMeldung", "optTrefferBeides"})
+        QCOMPARE(c.get<QRadioButton>(QLatin1String(name))->isChecked(), shown == QLatin1String(name));
+    if (!click.isEmpty())
+        QTest::mouseClick(c.get<QRadioButton>(click), Qt::LeftButton);
+    QVERIFY(c.close());
+    QCOMPARE(browser("Treffermeldung"), written);
+    // The controller takes the written text as the option showed it.
+    const QString last = click.isEmpty() ? shown : click;
+    const HitReport expected = last == QLatin1String("optTrefferMeldung")  ? HitReport::Notification
+                               : last == QLatin1String("optTrefferBeides") ? HitReport::Both
+                                                                           : HitReport::Window;
+    QCOMPARE(hitReportOf(readText(setting::controller::Treffermeldung)), expected);
+    Q_UNUSED(w);
+}
+
+// The keyboard: Alt letters no other caption of the window uses, the arrow keys between the
+// options, the info line for each, and the names a screen reader says.
+void TestCentreWindow::hitReportKeys()
+{
+    Centre c;
+    frmBrowser &w = c.start();
+    c.showTab(frmBrowser::Kontrolle);
+    // Every caption of the window, on every tab.
+    QHash<QChar, QStringList> letters;
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *box = qobject_cast<QGroupBox *>(widget))
+            text = box->title();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1) != QLatin1Char('&'))
+            letters[text.at(amp + 1).toLower()] << widget->objectName();
+    }
+    for (const QChar letter : {QLatin1Char('r'), QLatin1Char('h'), QLatin1Char('i')})
+        QVERIFY2(letters.value(letter).size() == 1, qPrintable(letters.value(letter).join(QLatin1Char(','))));
+
+    auto *window = c.get<QRadioButton>(QStringLiteral("optTrefferFenster"));
+    auto *notify = c.get<QRadioButton>(QStringLiteral("optTrefferMeldung"));
+    auto *both = c.get<QRadioButton>(QStringLiteral("optTrefferBeides"));
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(notify->isChecked()); // a mnemonic clicks a moment later
+    QCOMPARE(QApplication::focusWidget(), notify);
+    QCOMPARE(w.infoText(),
+             QStringLiteral(
+                 " Eine Benachrichtigung der Arbeitsfläche meldet den Treffer; \"Anzeigen\" öffnet die Ausgabe."));
+    QTest::keyClick(notify, Qt::Key_Right);
+    QVERIFY(both->isChecked());
+    QCOMPARE(w.infoText(), QStringLiteral(" Öffnet die Ausgabe und sendet zugleich eine Benachrichtigung."));
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    QTRY_VERIFY(window->isChecked());
+    QCOMPARE(w.infoText(), QStringLiteral(" Der Kontrolleur öffnet bei einem Treffer das Fenster der Ausgabe."));
+    QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(both->isChecked());
+
+    auto nameOf = [](QWidget *widget) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(nameOf(window), QStringLiteral("Treffer: Ausgabefenster öffnen"));
+    QCOMPARE(nameOf(notify), QStringLiteral("Treffer: Benachrichtigung senden"));
+    QCOMPARE(nameOf(both), QStringLiteral("Treffer: Ausgabefenster und Benachrichtigung"));
+    QVERIFY(c.close());
+    QCOMPARE(browser("Treffermeldung"), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestCentreWindow)

@@ -19,10 +19,39 @@
 using namespace qav;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(qav::HitReport)
+
 class SettingsTableTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { test::clearSettings(); }
+
+    // How the controller takes the way to report a hit; the window while never written.
+    void hitReport_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<HitReport>("report");
+        QTest::newRow("0") << "0" << HitReport::Window;
+        QTest::newRow("1") << "1" << HitReport::Notification;
+        QTest::newRow("2") << "2" << HitReport::Both;
+        QTest::newRow("2 with blanks") << " 2 " << HitReport::Both;
+        QTest::newRow("3") << "3" << HitReport::Window;
+        QTest::newRow("-1") << "-1" << HitReport::Window;
+        QTest::newRow("1.5") << "1.5" << HitReport::Window;
+        QTest::newRow("empty") << "" << HitReport::Window;
+        QTest::newRow("no number") << "ja" << HitReport::Window;
+    }
+    void hitReport()
+    {
+        QFETCH(QString, text);
+        QFETCH(HitReport, report);
+        QCOMPARE(hitReportOf(text), report);
+        QCOMPARE(hitReportOf(readText(setting::controller::Treffermeldung)), HitReport::Window);
+        QCOMPARE(QString::fromLatin1(setting::centre::Treffermeldung.fallback),
+                 QString::fromLatin1(setting::controller::Treffermeldung.fallback));
+        QVERIFY(writeText(setting::centre::Treffermeldung, text));
+        QCOMPARE(hitReportOf(readText(setting::controller::Treffermeldung)), report);
+    }
 
     // How each reader takes a switch's text.
     void switchTests_data()

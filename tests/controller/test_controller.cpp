@@ -16,6 +16,8 @@
 using namespace qav;
 using Item = StatusDisplay::Item;
 
+Q_DECLARE_METATYPE(qav::Notifier::Delivery)
+
 namespace {
 
 struct Start {
@@ -64,6 +66,25 @@ QDate day(const char *text)
 
 const QString kFixTail = QStringLiteral("\n\nBeheben Sie den Fehler und starten Sie den Kontrolleur erneut.\n"
                                         "Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !");
+
+// Stands in for the desktop's notification service: records what is sent and answers as
+// the test says.
+struct RecordingNotifier final : Notifier {
+    Delivery delivery = Delivery::ShownWithActions;
+    QString action; // the user's answer; empty: closed
+    QList<Notification> sent;
+    QList<std::chrono::milliseconds> waits;
+    Delivery notify(const Notification &n) override
+    {
+        sent.append(n);
+        return delivery;
+    }
+    QString waitForAction(std::chrono::milliseconds limit) override
+    {
+        waits.append(limit);
+        return action;
+    }
+};
 
 // Records where the eye goes and which labels turn bold.
 struct EyeTrail final : StatusDisplay {
@@ -489,6 +510,137 @@ private Q_SLOTS:
             QCOMPARE(h.controller.outcome(), Controller::Outcome::None);
         }
         QVERIFY(!window.isVisible());
+    }
+
+    // Open, notify or both; a service without actions or none at all falls back to the
+    // window; the question stays where the output opens at once.
+    void hitReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<Notifier::Delivery>("delivery");
+        QTest::addColumn<bool>("question"); // LeerlauftestSA
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("outputRuns"); // still running when the action comes
+        QTest::addColumn<bool>("notified");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("waited");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<int>("raises");
+
+        using D = Notifier::Delivery;
+        QTest::newRow("window") << "0" << D::ShownWithActions << true << true << "default" << false << false << true
+                                << false << 1 << 0;
+        QTest::newRow("notification, clicked: no question")
+            << "1" << D::ShownWithActions << true << true << "default" << false << true << false << true << 1 << 0;
+        QTest::newRow("notification, closed")
+            << "1" << D::ShownWithActions << false << true << "" << false << true << false << true << 0 << 0;
+        QTest::newRow("notification, no service")
+            << "1" << D::NoService << true << true << "default" << false << true << true << false << 1 << 0;
+        QTest::newRow("notification, service without actions")
+            << "1" << D::Shown << false << true << "default" << false << true << false << false << 1 << 0;
+        QTest::newRow("both, clicked, output runs")
+            << "2" << D::ShownWithActions << false << true << "default" << true << true << false << true << 1 << 1;
+        QTest::newRow("both, clicked, output gone")
+            << "2" << D::ShownWithActions << false << true << "anzeigen" << false << true << false << true << 2 << 1;
+        QTest::newRow("both, answered No, clicked later")
+            << "2" << D::ShownWithActions << true << false << "default" << false << true << true << true << 1 << 0;
+        QTest::newRow("both, closed") << "2" << D::ShownWithActions << false << true << "" << false << true << false
+                                      << true << 1 << 0;
+    }
+    void hitReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(Notifier::Delivery, delivery);
+        QFETCH(bool, question);
+        QFETCH(bool, yes);
+        QFETCH(QString, action);
+        QFETCH(bool, outputRuns);
+        QFETCH(bool, notified);
+        QFETCH(bool, asked);
+        QFETCH(bool, waited);
+        QFETCH(int, starts);
+        QFETCH(int, raises);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, question ? QStringLiteral("1") : QStringLiteral("0"));
+        browser(key::Treffermeldung, report);
+        const QString path = collection(QStringLiteral("Familie.qav"),
+                                        {test::line(QStringLiteral("Ada"), QStringLiteral("12.03.1950")),
+                                         test::line(QStringLiteral("Bea"), QStringLiteral("30.03.1950")),
+                                         test::line(QStringLiteral("Cem"), QStringLiteral("10.03.1961"))});
+        test::ScopedDialogs dialogs;
+        dialogs->answer(yes ? MsgResult::Yes : MsgResult::No);
+        RecordingNotifier notifier;
+        notifier.delivery = delivery;
+        notifier.action = action;
+        Harness h(day("10.03.1997"));
+        h.controller.setNotifier(&notifier);
+        int raised = 0;
+        h.controller.setRaiser([&](Program program) {
+            ++raised;
+            return program == Program::Output && outputRuns;
+        });
+        QCOMPARE(h.run(path), 0);
+
+        QCOMPARE(notifier.sent.size(), notified ? 1 : 0);
+        if (notified) {
+            QCOMPARE(notifier.sent[0].summary, QStringLiteral("2 Jahrestage in den nächsten 7 Tagen"));
+            QCOMPARE(notifier.sent[0].body, QStringLiteral("Cem, Ada"));
+            QVERIFY(h.guiBuilt);
+        }
+        QCOMPARE(dialogs->records().size(), asked ? 1 : 0);
+        QCOMPARE(notifier.waits.size(), waited ? 1 : 0);
+        if (waited)
+            QCOMPARE(notifier.waits[0], std::chrono::milliseconds(Controller::kActionWait));
+        QCOMPARE(h.starts.size(), starts);
+        for (const Start &s : std::as_const(h.starts)) {
+            QCOMPARE(s.program, programPath(Program::Output));
+            QCOMPARE(s.argument, path);
+        }
+        QCOMPARE(raised, raises);
+        QCOMPARE(h.controller.outcome(), starts > 0 ? Controller::Outcome::OutputStarted : Controller::Outcome::None);
+    }
+
+    // The notification's words: the count, the preview days as set, the nearest names.
+    void hitNotificationText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("one") << 1 << 1 << 7 << "1 Jahrestag in den nächsten 7 Tagen"
+                             << "N1";
+        QTest::newRow("three") << 3 << 3 << 14 << "3 Jahrestage in den nächsten 14 Tagen"
+                               << "N1, N2, N3";
+        QTest::newRow("more than shown") << 8 << 8 << 7 << "8 Jahrestage in den nächsten 7 Tagen"
+                                         << "N1, N2, N3, N4, N5 und 3 weitere";
+        QTest::newRow("a nameless one counts") << 2 << 1 << 7 << "2 Jahrestage in den nächsten 7 Tagen"
+                                               << "N1";
+        QTest::newRow("tomorrow") << 1 << 1 << 1 << "1 Jahrestag bis morgen"
+                                  << "N1";
+        QTest::newRow("today") << 2 << 2 << 0 << "2 Jahrestage heute"
+                               << "N1, N2";
+        QTest::newRow("looking back") << 2 << 2 << -5 << "2 Jahrestage in den letzten 5 Tagen"
+                                      << "N1, N2";
+    }
+    void hitNotificationText()
+    {
+        QFETCH(int, count);
+        QFETCH(int, names);
+        QFETCH(int, days);
+        QFETCH(QString, summary);
+        QFETCH(QString, body);
+        QStringList list;
+        for (int i = 1; i <= names; ++i)
+            list << QStringLiteral("N%1").arg(i);
+        const Notification n = Controller::hitNotification(count, list, days);
+        QCOMPARE(n.summary, summary);
+        QCOMPARE(n.body, body);
+        QCOMPARE(n.icon, QStringLiteral("qavimor"));
+        QCOMPARE(n.desktopEntry, QStringLiteral("qavimor-qav_output"));
+        QCOMPARE(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen"),
+                                         QStringLiteral("anzeigen"), QStringLiteral("Anzeigen")}));
     }
 
     // The settings that decide about the question, the sounds and the window.

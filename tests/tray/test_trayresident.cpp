@@ -165,6 +165,67 @@ private Q_SLOTS:
         QVERIFY(r.window()->isMinimized() || r.window()->isVisible());
     }
 
+    // Only a desktop without a notification area is told so, in one line of the window.
+    void noTrayLine_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("no notification area") << false;
+        QTest::newRow("notification area") << true;
+    }
+    void noTrayLine()
+    {
+        QFETCH(bool, tray);
+        Resident r(tray);
+        r.window()->show(); // as "Informationen" shows it
+        QCOMPARE(r.window()->lblNoTray()->isVisible(), !tray);
+        QCOMPARE(r.window()->lblNoTray()->text(),
+                 QStringLiteral("Diese Arbeitsfläche zeigt keinen Infobereich; das Menü erreichen Sie hier."));
+        QCOMPARE(r.window()->lblNoTray()->accessibleName(), r.window()->lblNoTray()->text());
+    }
+
+    // A second start: without a notification area it asks the running copy for its window
+    // and says nothing; with one (or when no copy answers) the box says it runs.
+    void secondStart_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("activated");
+        QTest::newRow("no notification area") << false << true << true << true;
+        QTest::newRow("no notification area, no answer") << false << false << true << false;
+        QTest::newRow("notification area") << true << true << false << false;
+    }
+    void secondStart()
+    {
+        QFETCH(bool, tray);
+        QFETCH(bool, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, activated);
+        bool wasAsked = false;
+        QCOMPARE(TrayResident::secondStartActivates(tray,
+                                                    [&] {
+                                                        wasAsked = true;
+                                                        return answers;
+                                                    }),
+                 activated);
+        QCOMPARE(wasAsked, asked);
+    }
+
+    // The running copy asked for its window: without a notification area the info window
+    // closed with OK comes back whole.
+    void activationBringsTheInfoWindowBack()
+    {
+        Resident r(false);
+        QTest::mouseClick(r.window()->cmdOK(), Qt::LeftButton);
+        r.window()->setHeightTwips(frmInfo::kDoubleClickHeightTwips);
+        r.window()->hide();
+        r.resident.activate(false);
+        QTRY_VERIFY(r.window()->isVisible());
+        QVERIFY(!r.window()->isMinimized());
+        QCOMPARE(r.window()->heightTwips(), frmInfo::kInfoHeightTwips);
+        QVERIFY(r.window()->cmdOK()->isVisible());
+    }
+
     void withTrayTheWindowIsHidden()
     {
         Resident r(true);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "notifier.h"
+
+#include <QObject>
+
+namespace qav {
+
+// The freedesktop notification service (org.freedesktop.Notifications) on the session
+// bus. Without a session bus, or when nothing owns or starts the service within a few
+// seconds, notify() reports NoService.
+class DBusNotifier final : public QObject, public Notifier {
+    Q_OBJECT
+public:
+    static constexpr int kCallTimeoutMs = 5000;
+
+    explicit DBusNotifier(QObject *parent = nullptr);
+    Delivery notify(const Notification &notification) override;
+    QString waitForAction(std::chrono::milliseconds limit) override;
+
+Q_SIGNALS:
+    void ended(); // the awaited notification was acted on or closed
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString &key);
+    void onClosed(uint id, uint reason);
+
+private:
+    uint m_id = 0;
+    bool m_ended = false;
+    QString m_action;
+};
+
+} // namespace qav
