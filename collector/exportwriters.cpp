@@ -5,6 +5,7 @@
 #include "core/collectionfile.h"
 #include "core/cp1252.h"
 #include "core/errors.h"
+#include "core/filereplace.h"
 #include "widgets/dialogs.h"
 
 #include <QDesktopServices>
@@ -207,8 +208,10 @@ ExportOutcome WriteExportFile(QWidget *parent, const QString &path, const QByteA
                               MsgResult::No) != MsgResult::Yes)
             return ExportOutcome::Cancelled;
     }
-    // A folder, a FIFO or a device of that name is no file to replace.
-    int code = target.exists() && !target.isFile() ? err::PathFileAccess : writeCollectionBytes(path, bytes);
+    // A folder, a FIFO or a device of that name is no file to replace. A link at the name
+    // may have been planted by anyone who can write to the folder: it is replaced by the
+    // export, and nothing behind it is written.
+    int code = target.exists() && !target.isFile() ? err::PathFileAccess : replaceFile(path, bytes, AtLink::Replace);
     if (code != 0) {
         code = CollectionFiles::writeErrorCode(path, code);
         dialogs().message(parent, QStringLiteral("QAV2.0-Export: Fehler beim schreiben"),

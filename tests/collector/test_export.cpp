@@ -445,6 +445,36 @@ private Q_SLOTS:
         QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"liste.txt"});
     }
 
+    // A link at the export's name (dangling, or to another file of the user): the export
+    // replaces the link and never writes through it.
+    void plantedLinkIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("link to another file") << false;
+    }
+    void plantedLinkIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        Wizard w;
+        const QString victim = w.path(QStringLiteral("fremd.txt"));
+        if (!dangling)
+            QVERIFY(writeFile(victim, "fremd\r\n"));
+        const QString p = w.path(QStringLiteral("liste.txt"));
+        QVERIFY(QFile::link(victim, p));
+        w.toSavePage(ExportKind::BirthdayList);
+        w.dialogs->answerText(p);
+        if (!dangling)
+            w.dialogs->answer(MsgResult::Yes);
+        QCOMPARE(w.wizard.save(), ExportOutcome::Written);
+        QVERIFY(!QFileInfo(p).isSymLink());
+        QCOMPARE(readBytes(p), text({"Max Muster, 24.12.1960", "Jörg Weiß, 17.05.----", "Carla, 05.03.1980"}));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(victim));
+        else
+            QCOMPARE(readBytes(victim), QByteArray("fremd\r\n"));
+    }
+
     // Something that is no file in the way (a folder, a FIFO), or no folder at all: the
     // write error box, nothing written, the collection unchanged.
     void writeError_data()
