@@ -185,7 +185,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
 {
     setObjectName(QStringLiteral("SamTabs"));
     setWindowTitle(programCaption(Program::Collector));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     m_model = new CollectionModel(this);
     m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
     buildControls();

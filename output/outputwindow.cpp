@@ -165,7 +165,7 @@ OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget 
 {
     setObjectName(QStringLiteral("frmAusgabe"));
     setWindowTitle(programCaption(Program::Output));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     buildControls();
     buildMenu();
     buildToolbars();

@@ -2,6 +2,7 @@
 
 #include "core/companions.h"
 #include "widgets/dialogs.h"
+#include "widgets/toolbarpictures.h"
 
 #include <QApplication>
 #include <QColor>
@@ -15,7 +16,7 @@ namespace qav {
 
 void setUpApplication(QApplication &app)
 {
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    app.setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
