@@ -6,7 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 qt6-translations-l10n
           libbenchmark-dev xvfb xauth faketime imagemagick clang-format remind x11-utils xdotool openbox
-          dpkg-dev file desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libical-dev)
+          dpkg-dev file desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libical-dev
+          qt6-wayland weston)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,10 +9,16 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QListView>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
 namespace qav {
+
+// What came of a request to bring a window to the front (QT_LOGGING_RULES=qav.activation.debug=true).
+Q_LOGGING_CATEGORY(lcActivation, "qav.activation", QtInfoMsg)
 
 void setUpApplication(QApplication &app)
 {
@@ -38,6 +44,20 @@ void bringToFront(QWidget *window, bool restore)
         window->show();
     window->raise();
     window->activateWindow();
+    // A desktop may refuse to hand a window the focus unasked (Wayland without a valid
+    // launch token, focus-stealing prevention): the window then asks for attention (its
+    // task bar entry is marked) instead, once the compositor has had time to answer.
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(kActivationSettleMs, window, [target] {
+        if (!target)
+            return;
+        if (target->isActiveWindow()) {
+            qCDebug(lcActivation, "raised: %s", qUtf8Printable(target->windowTitle()));
+            return;
+        }
+        QApplication::alert(target);
+        qCDebug(lcActivation, "asked for attention: %s", qUtf8Printable(target->windowTitle()));
+    });
 }
 
 ActivationServer *makeActivatable(QWidget *window, const QString &caption)

@@ -185,6 +185,12 @@ void TestPackage::control()
     // The suite's own libraries come with it and are no dependency.
     for (const QString &name : names)
         QVERIFY2(!name.contains(QLatin1String("qav")), qPrintable(depends));
+    // In a Wayland session the programs run natively when Qt's Wayland plugin is there.
+    const QString recommends = field("Recommends");
+    QStringList recommended;
+    for (const QString &r : recommends.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        recommended << r.trimmed().section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(recommended.contains(QLatin1String("qt6-wayland")), qPrintable(recommends));
 }
 
 void TestPackage::desktopEntries_data()
