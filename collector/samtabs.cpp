@@ -941,6 +941,16 @@ bool SamTabs::event(QEvent *e)
         // After the activation is complete, so the boxes of the reading have a window.
         QTimer::singleShot(0, this, &SamTabs::firstActivation);
     }
+    // Without the focus (a desktop that refuses it to a window it did not start itself)
+    // the collection of the command line is opened all the same.
+    if (e->type() == QEvent::Show && !m_activated) {
+        QTimer::singleShot(kActivationWaitMs, this, [this] {
+            if (m_activated || !isVisible())
+                return;
+            m_activated = true;
+            firstActivation();
+        });
+    }
     return result;
 }
 

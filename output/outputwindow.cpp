@@ -569,6 +569,16 @@ bool OutputWindow::event(QEvent *e)
         // Runs after the activation is complete, so the boxes of the scan have a window.
         QTimer::singleShot(0, this, &OutputWindow::firstActivation);
     }
+    // A desktop that gives a window started in the background no focus (Wayland, focus-
+    // stealing prevention) never activates it: the scan must not wait for that forever.
+    if (e->type() == QEvent::Show && !m_activated) {
+        QTimer::singleShot(kActivationWaitMs, this, [this] {
+            if (m_activated || !isVisible())
+                return;
+            m_activated = true;
+            firstActivation();
+        });
+    }
     return result;
 }
 

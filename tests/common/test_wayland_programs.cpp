@@ -5,8 +5,10 @@
 // offers no activation protocol), asks for attention. Without weston this test fails: the
 // package's set-up installs it.
 #include "core/companions.h"
+#include "core/settings.h"
 #include "testsupport.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -152,13 +154,19 @@ class WaylandProgramsTest : public QObject {
     Weston &m_weston() { return *m_westonOfCase; }
     QString m_shots;
 
-    void start(Running &r, Program p, const QProcessEnvironment &env)
+    static QByteArray settingsText()
+    {
+        QFile f(SettingsStore::instance().filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void start(Running &r, Program p, const QProcessEnvironment &env, const QStringList &args = {})
     {
         r.process.setProcessEnvironment(env);
         r.process.setProcessChannelMode(QProcess::MergedChannels);
         r.process.setWorkingDirectory(QDir::homePath());
         test::boundMemory(r.process);
-        r.process.start(QDir(test::binDir()).filePath(programFileName(p)), {});
+        r.process.start(QDir(test::binDir()).filePath(programFileName(p)), args);
     }
 
     void keep(const QImage &shot, const QString &name)
@@ -194,21 +202,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<Program>("program");
         QTest::addColumn<Program>("shown");
-        QTest::newRow("resident") << Program::Tray << Program::Tray;
-        QTest::newRow("controller") << Program::Controller << Program::Output;
-        QTest::newRow("output") << Program::Output << Program::Output;
-        QTest::newRow("collector") << Program::Collector << Program::Collector;
-        QTest::newRow("centre") << Program::Centre << Program::Centre;
+        QTest::addColumn<bool>("collection");
+        QTest::newRow("resident") << Program::Tray << Program::Tray << false;
+        QTest::newRow("controller") << Program::Controller << Program::Output << false;
+        QTest::newRow("output") << Program::Output << Program::Output << true;
+        QTest::newRow("collector") << Program::Collector << Program::Collector << true;
+        QTest::newRow("centre") << Program::Centre << Program::Centre << false;
     }
     void startsAndShowsItsWindow()
     {
         QFETCH(Program, program);
         QFETCH(Program, shown);
+        QFETCH(bool, collection);
         const QImage empty = m_weston().screenshot();
         QVERIFY2(!empty.isNull(), "weston's screenshooter gave no picture");
 
+        QTemporaryDir data;
+        const QString file = data.filePath(QStringLiteral("Familie.qav"));
+        QVERIFY(test::writeCollection(
+            file,
+            {test::line(QStringLiteral("Anna"),
+                        QDate::currentDate().addDays(2).toString(QStringLiteral("dd.MM.")) + QStringLiteral("1990"))}));
         Running r;
-        start(r, program, m_weston().client());
+        start(r, program, m_weston().client(), collection ? QStringList{file} : QStringList());
         QVERIFY2(r.process.waitForStarted(kStartMs), qPrintable(r.process.errorString()));
         if (program != shown) {
             QVERIFY2(r.process.waitForFinished(kStartMs), r.read().constData());
@@ -232,6 +248,15 @@ private Q_SLOTS:
         QVERIFY2(differingPixels(shot, empty) >= 5000, r.read().constData());
         QVERIFY2(program != shown || r.process.state() == QProcess::Running, r.read().constData());
         QVERIFY2(!r.read().contains("Could not load the Qt platform plugin"), r.output.constData());
+        // The output scans its collection though weston never gives its window the focus
+        // (the scan used to wait for the first activation); a scan notes its day.
+        if (program == Program::Output) {
+            deadline.setRemainingTime(kShowMs);
+            while (!settingsText().contains("Lastcall=")) {
+                QVERIFY2(!deadline.hasExpired(), r.read().constData());
+                QTest::qWait(100);
+            }
+        }
     }
 
     // A second start of the control centre ends at once and hands the desktop's launch
