@@ -20,11 +20,11 @@ namespace qav {
 namespace {
 
 constexpr ProgramInfo kPrograms[] = {
-    {Program::Tray, "QAV 20", "Qavimor 2.0"},
-    {Program::Controller, "QAV20- Kontrolleur", "QAV 2.0 - Kontrolleur"},
-    {Program::Output, "QAV20- Ausgabe", "QAV 2.0 - Ausgabe"},
-    {Program::Collector, "QAV20- Sammler", "QAV 2.0 - Sammlungen"},
-    {Program::Centre, "QAV20- Zentrale", "QAV 2.0 - Zentrale"},
+    {Program::Tray, "QAV 20", "Qavimor 2.0", "qavimor-qav_tray"},
+    {Program::Controller, "QAV20- Kontrolleur", "QAV 2.0 - Kontrolleur", "qavimor-qav_controller"},
+    {Program::Output, "QAV20- Ausgabe", "QAV 2.0 - Ausgabe", "qavimor-qav_output"},
+    {Program::Collector, "QAV20- Sammler", "QAV 2.0 - Sammlungen", "qavimor-qav_collector"},
+    {Program::Centre, "QAV20- Zentrale", "QAV 2.0 - Zentrale", "qavimor-qav_centre"},
 };
 
 constexpr int kConnectTimeoutMs = 300;

@@ -22,6 +22,9 @@ struct ProgramInfo {
     Program program;
     const char *fileName;
     const char *caption;
+    // The name of its installed desktop entry without ".desktop" (the build target's name
+    // after "qavimor-"); a Wayland desktop finds the window's icon and name through it.
+    const char *desktopEntry;
 };
 const ProgramInfo &programInfo(Program p);
 QString programFileName(Program p);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QListView>
@@ -23,6 +24,13 @@ Q_LOGGING_CATEGORY(lcActivation, "qav.activation", QtInfoMsg)
 void setUpApplication(QApplication &app)
 {
     app.setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
+    // Wayland has no window icon of its own: the desktop shows the icon and name of the
+    // desktop entry named by the application id, else a generic one.
+    const QString file = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (Program p : {Program::Tray, Program::Controller, Program::Output, Program::Collector, Program::Centre}) {
+        if (programFileName(p) == file)
+            app.setDesktopFileName(QString::fromLatin1(programInfo(p).desktopEntry));
+    }
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);

@@ -224,7 +224,12 @@ private Q_SLOTS:
             {test::line(QStringLiteral("Anna"),
                         QDate::currentDate().addDays(2).toString(QStringLiteral("dd.MM.")) + QStringLiteral("1990"))}));
         Running r;
-        start(r, program, m_weston().client(), collection ? QStringList{file} : QStringList());
+        // The client's side of the protocol, to see the application id the window gets (not
+        // for a program that ends and leaves a companion writing into a pipe nobody reads).
+        QProcessEnvironment env = m_weston().client();
+        if (program == shown)
+            env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        start(r, program, env, collection ? QStringList{file} : QStringList());
         QVERIFY2(r.process.waitForStarted(kStartMs), qPrintable(r.process.errorString()));
         if (program != shown) {
             QVERIFY2(r.process.waitForFinished(kStartMs), r.read().constData());
@@ -248,6 +253,12 @@ private Q_SLOTS:
         QVERIFY2(differingPixels(shot, empty) >= 5000, r.read().constData());
         QVERIFY2(program != shown || r.process.state() == QProcess::Running, r.read().constData());
         QVERIFY2(!r.read().contains("Could not load the Qt platform plugin"), r.output.constData());
+        // The application id names the installed desktop entry, whose icon the desktop shows.
+        if (program == shown) {
+            const QByteArray appId =
+                QByteArrayLiteral("set_app_id(\"") + programInfo(program).desktopEntry + QByteArrayLiteral("\")");
+            QVERIFY2(r.read().contains(appId), appId.constData());
+        }
         // The output scans its collection though weston never gives its window the focus
         // (the scan used to wait for the first activation); a scan notes its day.
         if (program == Program::Output) {
