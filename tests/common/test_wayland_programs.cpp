@@ -267,6 +267,8 @@ private Q_SLOTS:
                 QVERIFY2(!deadline.hasExpired(), r.read().constData());
                 QTest::qWait(100);
             }
+            QTest::qWait(500);
+            keep(m_weston().screenshot(), QStringLiteral("wayland-output-scanned"));
         }
     }
 
