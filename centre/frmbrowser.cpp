@@ -7,6 +7,7 @@
 #include "numberrules.h"
 #include "widgets/dialogs.h"
 #include "widgets/statusindicators.h"
+#include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
 
 #include <QAction>
@@ -62,8 +63,7 @@ QLabel *boldText(QWidget *page, const QString &text)
 QLabel *picture(QWidget *page, const char *resource, int size)
 {
     auto *label = new QLabel(page);
-    label->setPixmap(
-        QPixmap(QString::fromLatin1(resource)).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label->setPixmap(suitePicture(QString::fromLatin1(resource)).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -133,7 +133,7 @@ frmBrowser::frmBrowser(const Clock &clock, const QString &installFolder, QWidget
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(programCaption(Program::Centre));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     // A fixed frame: no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -26,6 +26,7 @@ the tray resident, the controller, the output, the collector (the editor of coll
 # the programs' $ORIGIN run path, and is told where they are built in case it does not.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${QAV_INSTALL_FOLDER}")
-# German button texts of Qt's own dialogs, and the desktop's opener of the tips file.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+# German button texts of Qt's own dialogs, the desktop's opener of the tips file, and Qt's
+# Wayland plugin, so the programs run natively in a Wayland session (else through XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, qt6-wayland")
 include(CPack)

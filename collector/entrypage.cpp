@@ -23,7 +23,7 @@ QIcon symbolPicture(int symbol)
     static std::array<QIcon, kSymbolCount + 1> icons;
     const int s = symbol >= 1 && symbol <= kSymbolCount ? symbol : kSymbolCount;
     if (icons[size_t(s)].isNull())
-        icons[size_t(s)] = QIcon(QStringLiteral(":/qav/symbols/%1.png").arg(s, 2, 10, QLatin1Char('0')));
+        icons[size_t(s)] = suitePicture(QStringLiteral(":/qav/symbols/%1.png").arg(s, 2, 10, QLatin1Char('0')));
     return icons[size_t(s)];
 }
 

@@ -185,7 +185,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
 {
     setObjectName(QStringLiteral("SamTabs"));
     setWindowTitle(programCaption(Program::Collector));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     m_model = new CollectionModel(this);
     m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
     buildControls();
@@ -1101,6 +1101,16 @@ bool SamTabs::event(QEvent *e)
         m_activated = true;
         // After the activation is complete, so the boxes of the reading have a window.
         QTimer::singleShot(0, this, &SamTabs::firstActivation);
+    }
+    // Without the focus (a desktop that refuses it to a window it did not start itself)
+    // the collection of the command line is opened all the same.
+    if (e->type() == QEvent::Show && !m_activated) {
+        QTimer::singleShot(kActivationWaitMs, this, [this] {
+            if (m_activated || !isVisible())
+                return;
+            m_activated = true;
+            firstActivation();
+        });
     }
     return result;
 }

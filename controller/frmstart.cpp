@@ -1,6 +1,7 @@
 #include "frmstart.h"
 
 #include "core/companions.h"
+#include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 
@@ -49,7 +50,7 @@ frmSTART::frmSTART(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 {
     setObjectName(QStringLiteral("frmSTART"));
     setWindowTitle(programCaption(Program::Controller));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     setFixedSize(twipsToPx(3120, this), twipsToPx(3375, this));
     setFont(designFont(sansSerif("MS Sans Serif"), 8.25, false));
     QPalette pal = palette();
@@ -112,7 +113,7 @@ QLabel *frmSTART::addPicture(const char *name, const char *resource, double left
     picture->setObjectName(QString::fromLatin1(name));
     picture->setGeometry(twipsRect(left, top, 480, 480, this));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setPixmap(QPixmap(QString::fromLatin1(resource)));
+    picture->setPixmap(suitePicture(QString::fromLatin1(resource)).pixmap(32, 32));
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #include "outputmodel.h"
 
 #include "core/collectionfile.h"
+#include "widgets/toolbarpictures.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -26,7 +27,7 @@ QIcon OutputModel::symbolIcon(int symbol)
     static std::array<QIcon, kSymbolCount + 1> icons;
     const int s = shownSymbol(symbol);
     if (icons[s].isNull())
-        icons[s] = QIcon(QStringLiteral(":/qav/symbols/%1.png").arg(s, 2, 10, QLatin1Char('0')));
+        icons[s] = suitePicture(QStringLiteral(":/qav/symbols/%1.png").arg(s, 2, 10, QLatin1Char('0')));
     return icons[s];
 }
 

@@ -165,7 +165,7 @@ OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget 
 {
     setObjectName(QStringLiteral("frmAusgabe"));
     setWindowTitle(programCaption(Program::Output));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     buildControls();
     buildMenu();
     buildToolbars();
@@ -568,6 +568,16 @@ bool OutputWindow::event(QEvent *e)
         m_activated = true;
         // Runs after the activation is complete, so the boxes of the scan have a window.
         QTimer::singleShot(0, this, &OutputWindow::firstActivation);
+    }
+    // A desktop that gives a window started in the background no focus (Wayland, focus-
+    // stealing prevention) never activates it: the scan must not wait for that forever.
+    if (e->type() == QEvent::Show && !m_activated) {
+        QTimer::singleShot(kActivationWaitMs, this, [this] {
+            if (m_activated || !isVisible())
+                return;
+            m_activated = true;
+            firstActivation();
+        });
     }
     return result;
 }

@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           libbenchmark-dev xvfb xauth faketime imagemagick clang-format remind x11-utils xdotool openbox
           dpkg-dev file desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libical-dev
           python3-icalendar python3-dateutil khal libicu-dev
-          at-spi2-core dbus-daemon python3-pyatspi dbus trayer)
+          at-spi2-core dbus-daemon python3-pyatspi dbus trayer
+          qt6-wayland weston)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,7 +18,7 @@ trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$SYM"
 
 # Alle Bilder werden in 128x128 gezeichnet und am Ende verkleinert
-# (sauberes Antialiasing).
+# (sauberes Antialiasing), jedes auch in doppelter Größe (NAME@2x.png).
 S=128
 
 # tile BG BORDER FILE  -- abgerundete farbige Kachel
@@ -37,10 +37,17 @@ glyph() {
         label:"$1" -trim +repage -resize "${4}x${4}" "$5"
 }
 
-# finish SRC SIZE DEST
-finish() {
+# shrink SRC SIZE DEST
+shrink() {
     "$CONVERT" "$1" -filter Lanczos -resize "${2}x${2}" -strip -depth 8 \
         -define png:color-type=6 "$3"
+}
+
+# finish SRC SIZE DEST  -- DEST in SIZE and, for screens at 200 %, NAME@2x.png in twice
+# the size beside it (Qt picks that variant itself when the picture is loaded through QIcon)
+finish() {
+    shrink "$1" "$2" "$3"
+    shrink "$1" "$(($2 * 2))" "${3%.png}@2x.png"
 }
 
 # sym NR TEXT BG BORDER FG [bold] [box]

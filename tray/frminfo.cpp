@@ -1,6 +1,7 @@
 #include "frminfo.h"
 
 #include "core/companions.h"
+#include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>
@@ -142,7 +143,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(programCaption(Program::Tray));
-    setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     // A fixed frame without minimise or maximise box, kept out of the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
@@ -153,7 +154,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     // The upper band: free in the design; it carries the suite's picture and name.
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/qav/app64.png")));
+    logo->setPixmap(suitePicture(QStringLiteral(":/qav/app64.png")).pixmap(64, 64));
     logo->setGeometry(twipsRect(315, 420, 960, 960, this));
     auto *title = new QLabel(programCaption(Program::Tray), this);
     title->setObjectName(QStringLiteral("lblTitel"));
@@ -187,7 +188,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     for (const PictureRow &p : kPictures) {
         auto *picture = new ClickablePicture(this);
         picture->setObjectName(QStringLiteral("imgnotiz(%1)").arg(p.index));
-        picture->setPixmap(QPixmap(QString::fromLatin1(p.picture)));
+        picture->setPixmap(suitePicture(QString::fromLatin1(p.picture)).pixmap(32, 32));
         picture->setScaledContents(true);
         picture->setGeometry(twipsRect(315, p.top, 480, 480, this));
         picture->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "trayresident.h"
 
 #include "widgets/dialogs.h"
+#include "widgets/toolbarpictures.h"
 #include "widgets/windowsupport.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ TrayResident::TrayResident(const Clock &clock, const QString &installFolder, QOb
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     m_tray = new QSystemTrayIcon(this);
-    m_tray->setIcon(QIcon(QString::fromLatin1(kIconActive)));
+    m_tray->setIcon(suitePicture(QString::fromLatin1(kIconActive)));
     m_tray->setToolTip(QString::fromUtf8(kTipActive));
     connect(m_tray, &QSystemTrayIcon::activated, this, &TrayResident::onTrayActivated);
 
@@ -181,7 +182,7 @@ void TrayResident::setTrayAvailable(bool available)
 void TrayResident::showSwitch(bool on)
 {
     m_tray->setToolTip(QString::fromUtf8(on ? kTipActive : kTipAsleep));
-    m_tray->setIcon(QIcon(QString::fromLatin1(on ? kIconActive : kIconAsleep)));
+    m_tray->setIcon(suitePicture(QString::fromLatin1(on ? kIconActive : kIconAsleep)));
     action(QStringLiteral("puControl"))->setChecked(on);
 }
 

@@ -21,11 +21,11 @@ namespace qav {
 namespace {
 
 constexpr ProgramInfo kPrograms[] = {
-    {Program::Tray, "QAV 20", "Qavimor 2.0"},
-    {Program::Controller, "QAV20- Kontrolleur", "QAV 2.0 - Kontrolleur"},
-    {Program::Output, "QAV20- Ausgabe", "QAV 2.0 - Ausgabe"},
-    {Program::Collector, "QAV20- Sammler", "QAV 2.0 - Sammlungen"},
-    {Program::Centre, "QAV20- Zentrale", "QAV 2.0 - Zentrale"},
+    {Program::Tray, "QAV 20", "Qavimor 2.0", "qavimor-qav_tray"},
+    {Program::Controller, "QAV20- Kontrolleur", "QAV 2.0 - Kontrolleur", "qavimor-qav_controller"},
+    {Program::Output, "QAV20- Ausgabe", "QAV 2.0 - Ausgabe", "qavimor-qav_output"},
+    {Program::Collector, "QAV20- Sammler", "QAV 2.0 - Sammlungen", "qavimor-qav_collector"},
+    {Program::Centre, "QAV20- Zentrale", "QAV 2.0 - Zentrale", "qavimor-qav_centre"},
 };
 
 constexpr int kConnectTimeoutMs = 300;
@@ -33,7 +33,9 @@ constexpr int kConnectTimeoutMs = 300;
 // busy machine, seconds) has not reached yet. While it keeps the connection open it is
 // alive and answers once its window is there; a dead one closes the connection at once.
 constexpr int kAnswerTimeoutMs = 15000;
-constexpr qint64 kMaxRequest = 16;
+// "restore", a blank and the longest token.
+constexpr qint64 kMaxRequest = 8 + kMaxActivationToken;
+constexpr char kTokenVariable[] = "XDG_ACTIVATION_TOKEN";
 
 } // namespace
 
@@ -174,9 +176,40 @@ bool request(const QString &caption, const QByteArray &what)
 
 } // namespace
 
+std::optional<ActivationRequest> parseActivationRequest(const QByteArray &line)
+{
+    const qsizetype blank = line.indexOf(' ');
+    const QByteArray word = blank < 0 ? line : line.left(blank);
+    if (word != "raise" && word != "restore")
+        return std::nullopt;
+    ActivationRequest request;
+    request.restore = word == "restore";
+    if (blank >= 0) {
+        request.token = line.mid(blank + 1);
+        if (request.token.isEmpty() || request.token.size() > kMaxActivationToken)
+            return std::nullopt;
+        for (const char c : request.token) {
+            if (c <= ' ' || c > '~')
+                return std::nullopt;
+        }
+    }
+    return request;
+}
+
 bool ActivateWindow(const QString &caption, bool restore)
 {
-    return request(caption, restore ? "restore" : "raise");
+    QByteArray what = restore ? "restore" : "raise";
+    // A token is good for one activation, and one that does not pass the server's own test
+    // would only get the request refused.
+    const QByteArray token = qgetenv(kTokenVariable);
+    if (!token.isEmpty() && parseActivationRequest(what + ' ' + token)) {
+        if (request(caption, what + ' ' + token)) {
+            qunsetenv(kTokenVariable);
+            return true;
+        }
+        return false;
+    }
+    return request(caption, what);
 }
 
 bool isProgramRunning(const QString &caption)
@@ -291,8 +324,9 @@ void ActivationServer::onNewConnection()
                     drop(socket);
                 return;
             }
-            const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
-            const bool known = line == "raise" || line == "restore";
+            const std::optional<ActivationRequest> request =
+                parseActivationRequest(socket->readLine(kMaxRequest + 1).trimmed());
+            const bool known = request.has_value();
             if (known) {
                 socket->write("ok\n");
                 socket->flush();
@@ -302,8 +336,15 @@ void ActivationServer::onNewConnection()
             socket->disconnect(this);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromServer();
-            if (known)
-                Q_EMIT activationRequested(line == "restore");
+            if (!known)
+                return;
+            if (request->token.isEmpty()) {
+                Q_EMIT activationRequested(request->restore);
+                return;
+            }
+            qputenv(kTokenVariable, request->token);
+            Q_EMIT activationRequested(request->restore);
+            qunsetenv(kTokenVariable);
         });
     }
 }

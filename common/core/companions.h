@@ -22,6 +22,9 @@ struct ProgramInfo {
     Program program;
     const char *fileName;
     const char *caption;
+    // The name of its installed desktop entry without ".desktop" (the build target's name
+    // after "qavimor-"); a Wayland desktop finds the window's icon and name through it.
+    const char *desktopEntry;
 };
 const ProgramInfo &programInfo(Program p);
 QString programFileName(Program p);
@@ -70,15 +73,30 @@ private:
 
 // Brings the running program whose main window has `caption` to the front; with
 // `restore` a minimised window is restored too. False (quickly) when none runs; a copy
-// that is still building its window answers once it is shown, and is waited for.
+// that is still building its window answers once it is shown, and is waited for. The
+// launch token a Wayland desktop hands to a program it starts (XDG_ACTIVATION_TOKEN) goes
+// along, once: it is what lets the running program take the focus there.
 bool ActivateWindow(const QString &caption, bool restore = false);
+
+// One request to an activation server: "raise" or "restore", optionally followed by one
+// blank and a launch token (1..kMaxActivationToken printable ASCII characters, no blank).
+struct ActivationRequest {
+    bool restore = false;
+    QByteArray token;
+};
+inline constexpr qsizetype kMaxActivationToken = 200;
+std::optional<ActivationRequest> parseActivationRequest(const QByteArray &line);
 // True when a live program owns the window `caption`.
 bool isProgramRunning(const QString &caption);
 
 // Lets other programs find and raise this program's window by its caption. It accepts
 // only connections of the same user, reads at most a short line from each, closes one
 // that stays idle for kIdleTimeoutMs, keeps at most kMaxConnections open (the oldest
-// goes first), and acts only on "raise" and "restore". Once listening it stays so: when
+// goes first), and acts only on "raise" and "restore" (see parseActivationRequest). While
+// activationRequested is emitted, a token that came along is in XDG_ACTIVATION_TOKEN,
+// where Qt's Wayland plugin looks for it when the window asks to be activated (releases
+// after 6.4; 6.4 ignores it); it is removed again afterwards, so no companion started
+// later inherits a used token. Once listening it stays so: when
 // the server stops (an accept that failed) or its socket file goes away, it listens
 // again as soon as the caption is free.
 class ActivationServer : public QObject {

@@ -1,4 +1,5 @@
 #include "widgets/statusindicators.h"
+#include "widgets/toolbarpictures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,8 +9,8 @@ namespace qav {
 
 StatusIndicators::StatusIndicators(QObject *parent) : QObject(parent), m_ready(new QLabel), m_busy(new QLabel)
 {
-    m_ready->setPixmap(QPixmap(QStringLiteral(":/qav/ready.png")));
-    m_busy->setPixmap(QPixmap(QStringLiteral(":/qav/busy.png")));
+    m_ready->setPixmap(suitePicture(QStringLiteral(":/qav/ready.png")).pixmap(16, 16));
+    m_busy->setPixmap(suitePicture(QStringLiteral(":/qav/busy.png")).pixmap(16, 16));
     m_ready->setObjectName(QStringLiteral("readyIndicator"));
     m_busy->setObjectName(QStringLiteral("busyIndicator"));
     m_ready->setToolTip(QStringLiteral("Bereit"));

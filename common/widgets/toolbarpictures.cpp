@@ -1,8 +1,12 @@
 #include "widgets/toolbarpictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -190,8 +194,13 @@ void draw(QPainter &p, int n)
                 p.drawRect(QRectF(x, y, 2, 2));
         break;
     case 15: // symbols: the eye picture of the suite
-        p.drawPixmap(QRect(0, 0, 24, 24), QPixmap(QStringLiteral(":/qav/eye.png")));
+    {
+        // The painter is scaled to the target's device pixels: the file variant that fits them.
+        const QSize pixels = p.transform().mapRect(QRectF(0, 0, 24, 24)).size().toSize();
+        const QPixmap eye = suitePicture(QStringLiteral(":/qav/eye.png")).pixmap(pixels, 1.0);
+        p.drawPixmap(QRectF(0, 0, 24, 24), eye, QRectF(eye.rect()));
         break;
+    }
     case 16: // collector: a page with a pencil
         page(p, QRectF(3, 2, 14, 19));
         p.setPen(QPen(QColor(200, 120, 20), 3, Qt::SolidLine, Qt::RoundCap));
@@ -262,16 +271,137 @@ void draw(QPainter &p, int n)
     default: break;
     }
 }
+
+// What the suite's pictures share: Qt asks for a size in device pixels (with the screen's
+// scale), the picture is made for exactly that size, and a disabled or active look comes
+// from the style as for any other icon.
+class SuiteIcon : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * dpr, mode, state, dpr));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const QSize logical = actualSize((QSizeF(size) / qMax(scale, 1.0)).toSize(), mode, QIcon::Off);
+        const QSize pixels = (QSizeF(logical) * qMax(scale, 1.0)).toSize().boundedTo(size);
+        if (pixels.isEmpty())
+            return {};
+        QPixmap pm = make(pixels);
+        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        return pm;
+    }
+
+protected:
+    virtual QPixmap make(const QSize &pixels) = 0;
+};
+
+// Draws a tool bar picture afresh in every size asked for, so a toolbar on a screen at 150 %
+// or 200 % gets it sharp in its own device pixels instead of a blown-up 24-pixel copy.
+class DrawnPicture final : public SuiteIcon {
+public:
+    explicit DrawnPicture(int number) : m_number(number) {}
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(24, 24), QSize(48, 48)}; }
+    QIconEngine *clone() const override { return new DrawnPicture(m_number); }
+    QString key() const override { return QStringLiteral("qav-drawn"); }
+
+protected:
+    QPixmap make(const QSize &pixels) override
+    {
+        const int side = qMin(pixels.width(), pixels.height());
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.scale(side / 24.0, side / 24.0);
+        draw(p, m_number);
+        p.end();
+        return pm;
+    }
+
+private:
+    int m_number;
+};
+
+// A picture file with its twice-as-large variant (NAME@2x.png): never shown larger than the
+// small file's size (as QIcon does with files), and made from the smallest file that covers
+// the device pixels asked for, so 150 % shrinks the large one instead of blowing up the small.
+class FilePicture final : public SuiteIcon {
+public:
+    explicit FilePicture(const QString &resource)
+    {
+        QString twice = resource;
+        twice.insert(twice.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        for (const QString &file : {resource, twice}) {
+            const QPixmap pm(file);
+            if (!pm.isNull())
+                m_files << pm;
+        }
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        if (m_files.isEmpty())
+            return {};
+        QSize natural = m_files.first().size();
+        if (natural.width() > size.width() || natural.height() > size.height())
+            natural.scale(size, Qt::KeepAspectRatio);
+        return natural;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const QPixmap &pm : m_files)
+            sizes << pm.size();
+        return sizes;
+    }
+    bool isNull() override { return m_files.isEmpty(); }
+    QIconEngine *clone() const override { return new FilePicture(*this); }
+    QString key() const override { return QStringLiteral("qav-file"); }
+
+protected:
+    QPixmap make(const QSize &pixels) override
+    {
+        QPixmap chosen;
+        for (const QPixmap &pm : m_files) {
+            chosen = pm;
+            if (pm.width() >= pixels.width() && pm.height() >= pixels.height())
+                break;
+        }
+        if (chosen.isNull() || chosen.size() == pixels)
+            return chosen;
+        return chosen.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+private:
+    QList<QPixmap> m_files;
+};
 } // namespace
 
 QIcon toolbarPicture(int number)
 {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    draw(p, number);
-    p.end();
-    return QIcon(pm);
+    return QIcon(new DrawnPicture(number));
+}
+
+QIcon suitePicture(const QString &resource)
+{
+    return QIcon(new FilePicture(resource));
 }
 
 } // namespace qav

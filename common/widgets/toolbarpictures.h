@@ -12,4 +12,9 @@ namespace qav {
 // month up and down, by age up and down.
 QIcon toolbarPicture(int number);
 
+// A picture of the suite's resources (":/qav/..."), with its twice-as-large variant
+// (NAME@2x.png) beside it whatever the screen the program started on, so a window moved to
+// a screen at 150 % or 200 % still gets it sharp. Show it through QIcon::pixmap.
+QIcon suitePicture(const QString &resource);
+
 } // namespace qav

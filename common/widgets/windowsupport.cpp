@@ -2,20 +2,35 @@
 
 #include "core/companions.h"
 #include "widgets/dialogs.h"
+#include "widgets/toolbarpictures.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QListView>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
 namespace qav {
 
+// What came of a request to bring a window to the front (QT_LOGGING_RULES=qav.activation.debug=true).
+Q_LOGGING_CATEGORY(lcActivation, "qav.activation", QtInfoMsg)
+
 void setUpApplication(QApplication &app)
 {
-    app.setWindowIcon(QIcon(QStringLiteral(":/qav/app.png")));
+    app.setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
+    // Wayland has no window icon of its own: the desktop shows the icon and name of the
+    // desktop entry named by the application id, else a generic one.
+    const QString file = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (Program p : {Program::Tray, Program::Controller, Program::Output, Program::Collector, Program::Centre}) {
+        if (programFileName(p) == file)
+            app.setDesktopFileName(QString::fromLatin1(programInfo(p).desktopEntry));
+    }
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
@@ -37,6 +52,20 @@ void bringToFront(QWidget *window, bool restore)
         window->show();
     window->raise();
     window->activateWindow();
+    // A desktop may refuse to hand a window the focus unasked (Wayland without a valid
+    // launch token, focus-stealing prevention): the window then asks for attention (its
+    // task bar entry is marked) instead, once the compositor has had time to answer.
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(kActivationSettleMs, window, [target] {
+        if (!target)
+            return;
+        if (target->isActiveWindow()) {
+            qCDebug(lcActivation, "raised: %s", qUtf8Printable(target->windowTitle()));
+            return;
+        }
+        QApplication::alert(target);
+        qCDebug(lcActivation, "asked for attention: %s", qUtf8Printable(target->windowTitle()));
+    });
 }
 
 ActivationServer *makeActivatable(QWidget *window, const QString &caption)

@@ -25,7 +25,12 @@ void setUpApplication(QApplication &app);
 // The box for a companion missing from the install folder (the caller beeps first).
 void showNotFound(QWidget *parent, Program program);
 
-// Brings a window of this program to the front.
+// Brings a window of this program to the front; where the desktop refuses that, the
+// window asks for attention instead (after kActivationSettleMs).
+inline constexpr int kActivationSettleMs = 500;
+// How long a window just shown waits for its first activation before it does the work of
+// that activation anyway (a compositor may never give it the focus).
+inline constexpr int kActivationWaitMs = 1500;
 void bringToFront(QWidget *window, bool restore);
 
 // The last position of `part` in `text` (see reverseSearch); a start position that cannot

@@ -239,6 +239,64 @@ private Q_SLOTS:
         QVERIFY(isProgramRunning(caption));
     }
 
+    // A desktop's launch token travels with the request, once; the owner has it in
+    // XDG_ACTIVATION_TOKEN while it answers, and the caller no longer hands it on.
+    void launchTokenGoesAlongOnce()
+    {
+        const QString caption = programCaption(Program::Collector);
+        Owner owner(Program::Collector);
+        QVERIFY(owner.start());
+        const QByteArray token = "qavtest-4d2f9c1e-0b6a-4e7b-9a3f-5c1d2e3f4a5b_TIME12345";
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+        QVERIFY(ActivateWindow(caption));
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+        QVERIFY(ActivateWindow(caption, true));
+        QTRY_COMPARE(owner.activations(), 2);
+        QStringList tokens;
+        for (const QJsonObject &e : owner.dir.standInEvents()) {
+            if (e.value("event").toString() == QLatin1String("activate"))
+                tokens << e.value("token").toString();
+        }
+        QCOMPARE(tokens, QStringList({QString::fromLatin1(token), QString()}));
+    }
+
+    // The server's reading of a request: strict, short, a token of printable characters.
+    void activationRequests_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QByteArray>("token");
+        QTest::newRow("raise") << QByteArray("raise") << true << false << QByteArray();
+        QTest::newRow("restore") << QByteArray("restore") << true << true << QByteArray();
+        QTest::newRow("raise with token")
+            << QByteArray("raise abc-123_TIME9") << true << false << QByteArray("abc-123_TIME9");
+        QTest::newRow("restore with token") << QByteArray("restore k/1:2=3") << true << true << QByteArray("k/1:2=3");
+        QTest::newRow("longest token") << "raise " + QByteArray(kMaxActivationToken, 't') << true << false
+                                       << QByteArray(kMaxActivationToken, 't');
+        QTest::newRow("token too long") << "raise " + QByteArray(kMaxActivationToken + 1, 't') << false << false
+                                        << QByteArray();
+        QTest::newRow("empty token") << QByteArray("raise ") << false << false << QByteArray();
+        QTest::newRow("two blanks") << QByteArray("raise  tok") << false << false << QByteArray();
+        QTest::newRow("blank in token") << QByteArray("raise to k") << false << false << QByteArray();
+        QTest::newRow("control character") << QByteArray("raise to\x01k") << false << false << QByteArray();
+        QTest::newRow("not ASCII") << QByteArray("raise t\xc3\xb6k") << false << false << QByteArray();
+        QTest::newRow("unknown word") << QByteArray("quit tok") << false << false << QByteArray();
+        QTest::newRow("word prefix") << QByteArray("raised") << false << false << QByteArray();
+        QTest::newRow("upper case") << QByteArray("RAISE") << false << false << QByteArray();
+    }
+    void activationRequests()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, accepted);
+        const std::optional<ActivationRequest> request = parseActivationRequest(line);
+        QCOMPARE(request.has_value(), accepted);
+        if (!accepted)
+            return;
+        QTEST(request->restore, "restore");
+        QTEST(request->token, "token");
+    }
+
     void secondOwnerOfACaptionIsRefused()
     {
         ActivationServer first, second;
@@ -270,6 +328,8 @@ private Q_SLOTS:
         QTest::newRow("half a line") << QByteArray("rai");
         QTest::newRow("an overlong line") << QByteArray(4096, 'r');
         QTest::newRow("unknown request") << QByteArray("quit\n");
+        QTest::newRow("a token with a blank") << QByteArray("raise to ken\n");
+        QTest::newRow("an overlong token") << "raise " + QByteArray(kMaxActivationToken + 1, 't') + '\n';
     }
     void idleAndBrokenRequestsAreClosed()
     {

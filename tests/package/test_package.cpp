@@ -2,6 +2,7 @@
 // libraries and the tips file in /usr/lib/qavimor, desktop entries and icons, the MIME type
 // of collections; dependencies on the Qt 6 libraries; entries that pass the validator; and a
 // collection that the desktop's MIME database names as ours and hands to the collector.
+#include "core/companions.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 using namespace qav::test;
+using qav::Program;
+using qav::programInfo;
 
 namespace {
 
@@ -126,10 +129,13 @@ void TestPackage::files_data()
     QTest::newRow("core library") << kLib + QStringLiteral("libqavcore.so") << false;
     QTest::newRow("widgets library") << kLib + QStringLiteral("libqavwidgets.so") << false;
     QTest::newRow("tips file") << kLib + QStringLiteral("QAV20tui.txt") << false;
-    for (const char *target : {"qav_tray", "qav_controller", "qav_output", "qav_collector", "qav_centre"})
-        QTest::newRow(target)
-            << QStringLiteral("./usr/share/applications/qavimor-%1.desktop").arg(QLatin1String(target)) << false;
+    // The entries the programs name as their application id (the desktop's way to their icon).
+    for (Program p : {Program::Tray, Program::Controller, Program::Output, Program::Collector, Program::Centre})
+        QTest::newRow(programInfo(p).desktopEntry)
+            << QStringLiteral("./usr/share/applications/%1.desktop").arg(QLatin1String(programInfo(p).desktopEntry))
+            << false;
     QTest::newRow("icon 32") << QStringLiteral("./usr/share/icons/hicolor/32x32/apps/qavimor.png") << false;
+    QTest::newRow("icon 128") << QStringLiteral("./usr/share/icons/hicolor/128x128/apps/qavimor.png") << false;
     QTest::newRow("icon 64") << QStringLiteral("./usr/share/icons/hicolor/64x64/apps/qavimor.png") << false;
     QTest::newRow("mime type") << QStringLiteral("./usr/share/mime/packages/qavimor.xml") << false;
 }
@@ -185,6 +191,12 @@ void TestPackage::control()
     // The suite's own libraries come with it and are no dependency.
     for (const QString &name : names)
         QVERIFY2(!name.contains(QLatin1String("qav")), qPrintable(depends));
+    // In a Wayland session the programs run natively when Qt's Wayland plugin is there.
+    const QString recommends = field("Recommends");
+    QStringList recommended;
+    for (const QString &r : recommends.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        recommended << r.trimmed().section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(recommended.contains(QLatin1String("qt6-wayland")), qPrintable(recommends));
 }
 
 void TestPackage::desktopEntries_data()

@@ -2,10 +2,10 @@
 // log ($QAV_STANDIN_LOG, else "standin.log" beside the executable):
 //   {"event":"start","program":<file name>,"args":[...],"cwd":<dir>,"pid":<n>}
 // When its file name is one of the suite's programs it owns that program's caption, so
-// ActivateWindow reaches it ({"event":"activate","restore":bool}). It stays alive for
-// $QAV_STANDIN_SECONDS seconds (default 0: it ends at once). With $QAV_STANDIN_BUSY_MS it
-// owns its caption but reaches its event loop only that much later, as a program still
-// building its window does.
+// ActivateWindow reaches it ({"event":"activate","restore":bool,"token":<launch token>}).
+// It stays alive for $QAV_STANDIN_SECONDS seconds (default 0: it ends at once). With
+// $QAV_STANDIN_BUSY_MS it owns its caption but reaches its event loop only that much
+// later, as a program still building its window does.
 #include "core/companions.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,10 @@ int main(int argc, char *argv[])
         if (qav::programFileName(p) == name) {
             server.listen(qav::programCaption(p));
             QObject::connect(&server, &qav::ActivationServer::activationRequested, &app, [name](bool restore) {
-                append({{"event", "activate"}, {"program", name}, {"restore", restore}});
+                append({{"event", "activate"},
+                        {"program", name},
+                        {"restore", restore},
+                        {"token", qEnvironmentVariable("XDG_ACTIVATION_TOKEN")}});
             });
         }
     }
