@@ -110,7 +110,7 @@ Notification Controller::hitNotification(int count, const QStringList &names, in
     if (names.size() > kNamesShown)
         n.body += QStringLiteral(" und %1 weitere").arg(names.size() - kNamesShown);
     n.icon = QString::fromLatin1(kIconName);
-    n.desktopEntry = QString::fromLatin1(kDesktopEntry);
+    n.desktopEntry = QString::fromLatin1(programInfo(Program::Output).desktopEntry);
     // "default" is a click on the notification itself.
     n.actions = {QStringLiteral("default"), QStringLiteral("Anzeigen"), QStringLiteral("anzeigen"),
                  QStringLiteral("Anzeigen")};

@@ -81,10 +81,9 @@ public:
     // How long a notification's action is awaited at most; a notification the user never
     // closes is taken back then.
     static constexpr std::chrono::hours kActionWait{12};
-    // The icon and the desktop entry (without ".desktop") the package installs; the
-    // desktop groups the notification with the output, which its action opens.
+    // The icon the package installs; the notification names the output's desktop entry
+    // (from the program table), so the desktop groups it with the output its action opens.
     static constexpr auto kIconName = "qavimor";
-    static constexpr auto kDesktopEntry = "qavimor-qav_output";
 
     static constexpr auto kErrorTitle = "QAV2.0-Kontrolleur: Fehler aufgetreten";
 
