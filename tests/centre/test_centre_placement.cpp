@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "testsupport.h"
+#include "xdesktop.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -19,31 +20,6 @@ using namespace qav;
 using namespace qav::test;
 
 namespace {
-
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
-
-// A process of the test that is ended (and waited for) when the test ends, however it ends.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-};
-
-// The output of a short X client run on `display`.
-QString xclient(const QString &program, const QStringList &args, const QString &display)
-{
-    const RunResult r = run(program, args, environment({{QStringLiteral("DISPLAY"), display}}), QString(), 10000);
-    return r.finished && r.exitCode == 0 ? QString::fromUtf8(r.out) : QString();
-}
 
 int field(const QString &text, const QString &name)
 {
@@ -86,47 +62,15 @@ private Q_SLOTS:
 
 void TestCentrePlacement::storedPositionAtTheEndKeepsTheFrameOnScreen()
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(tool)));
-
-    // An X server on a display no one else uses: it names the free one it took.
-    Child xserver;
-    xserver.process->setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
-    xserver.process->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    xserver.process->start();
-    QVERIFY(xserver.process->waitForStarted(10000));
-    QDeadlineTimer ready(60000);
-    QByteArray number;
-    while (!number.endsWith('\n') && !ready.hasExpired() && xserver.process->state() == QProcess::Running) {
-        xserver.process->waitForReadyRead(200);
-        number += xserver.process->readAllStandardOutput();
-    }
-    QVERIFY2(number.trimmed().toInt() > 0 || number.trimmed() == "0", number.constData());
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
-    Child wm;
-    wm.process->setProcessEnvironment(environment({{QStringLiteral("DISPLAY"), display}}));
-    wm.process->setProgram(QStandardPaths::findExecutable(QStringLiteral("openbox")));
-    wm.process->setArguments({QStringLiteral("--sm-disable")});
-    wm.process->start();
-    QVERIFY(wm.process->waitForStarted(10000));
-    // The window manager runs once it names itself on the root window.
-    while (!xclient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                    display)
-                .contains(QLatin1String("window id")) &&
-           !ready.hasExpired())
-        QTest::qWait(100);
-    QVERIFY2(!ready.hasExpired(), "openbox did not start");
+    XDesktop desktop;
+    QCOMPARE(desktop.start(), QString());
+    const QString display = desktop.display;
 
     // Far beyond the bottom right: the window belongs in the corner, frame and all.
     QVERIFY(WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Top), QStringLiteral("99999")));
     QVERIFY(WriteSetting(QLatin1String(section::Browser), QLatin1String(key::Left), QStringLiteral("99999")));
     Child centre;
-    centre.process->setProcessEnvironment(environment(
-        {{QStringLiteral("DISPLAY"), display}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}));
+    centre.process->setProcessEnvironment(environment(desktop.env()));
     centre.process->setProgram(binDir() + QStringLiteral("/QAV20- Zentrale"));
     centre.process->start();
     QVERIFY(centre.process->waitForStarted(10000));
@@ -134,17 +78,13 @@ void TestCentrePlacement::storedPositionAtTheEndKeepsTheFrameOnScreen()
     QString window;
     QRect frame;
     QString seen;
-    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    const QRect screen(0, 0, XDesktop::kWidth, XDesktop::kHeight);
+    QDeadlineTimer ready(60000);
     // The frame is drawn after the window appears, and the window may be placed again then:
     // wait until it has come to rest in the corner (or the time is up).
     while (!ready.hasExpired() && centre.process->state() == QProcess::Running) {
         if (window.isEmpty())
-            window = xclient(QStringLiteral("xdotool"),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                              QStringLiteral("^QAV 2\\.0 - Zentrale$")},
-                             display)
-                         .section(QLatin1Char('\n'), 0, 0)
-                         .trimmed();
+            window = desktop.visibleWindow(QStringLiteral("^QAV 2\\.0 - Zentrale$"));
         if (!window.isEmpty()) {
             frame = frameOf(window, display, &seen);
             if (!frame.isEmpty() && frame.bottomRight() == screen.bottomRight())

@@ -1,6 +1,7 @@
 // The real resident, started from a temporary install folder beside stand-in companions.
 #include "core/settings.h"
 #include "testsupport.h"
+#include "xdesktop.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,117 +18,11 @@ using namespace qav::test;
 
 namespace {
 
-// A process of the test that is ended (and waited for) when the test ends, however it ends.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-};
-
-// The output of a short X client run on `display`.
-QString xclient(const QString &program, const QStringList &args, const QString &display)
+// The resident's info window, once it is shown; empty while there is none.
+QString infoWindow(const XDesktop &desktop)
 {
-    const RunResult r = run(program, args, environment({{QStringLiteral("DISPLAY"), display}}), QString(), 10000);
-    return r.finished && r.exitCode == 0 ? QString::fromUtf8(r.out) : QString();
+    return desktop.visibleWindow(QStringLiteral("^Qavimor 2.0$"));
 }
-
-// A real X desktop (Xvfb with openbox), with a notification area (trayer's system tray)
-// or without one: the offscreen platform has none at all.
-struct XDesktop {
-    Child xserver;
-    Child wm;
-    Child tray;
-    QString display;
-
-    static QString missingTool(bool withTray)
-    {
-        QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop"),
-                          QStringLiteral("xdotool"), QStringLiteral("xwininfo")};
-        if (withTray)
-            tools << QStringLiteral("trayer");
-        for (const QString &tool : tools)
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return tool;
-        return QString();
-    }
-
-    // Empty when the desktop runs, else what did not start.
-    QString start(bool withTray)
-    {
-        xserver.process->setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
-        xserver.process->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                       QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                       QStringLiteral("tcp")});
-        xserver.process->start();
-        if (!xserver.process->waitForStarted(10000))
-            return QStringLiteral("Xvfb");
-        QDeadlineTimer ready(60000);
-        QByteArray number;
-        while (!number.endsWith('\n') && !ready.hasExpired() && xserver.process->state() == QProcess::Running) {
-            xserver.process->waitForReadyRead(200);
-            number += xserver.process->readAllStandardOutput();
-        }
-        if (!number.endsWith('\n'))
-            return QStringLiteral("Xvfb display");
-        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
-        wm.process->setProcessEnvironment(environment({{QStringLiteral("DISPLAY"), display}}));
-        wm.process->start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
-        if (!wm.process->waitForStarted(10000))
-            return QStringLiteral("openbox");
-        while (!xclient(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                        display)
-                    .contains(QLatin1String("window id")) &&
-               !ready.hasExpired())
-            QTest::qWait(100);
-        if (ready.hasExpired())
-            return QStringLiteral("openbox check");
-        if (!withTray)
-            return QString();
-        tray.process->setProcessEnvironment(environment({{QStringLiteral("DISPLAY"), display}}));
-        tray.process->start(QStandardPaths::findExecutable(QStringLiteral("trayer")), {});
-        if (!tray.process->waitForStarted(10000))
-            return QStringLiteral("trayer");
-        // The tray is there once its panel window is.
-        while (xclient(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")}, display)
-                   .trimmed()
-                   .isEmpty() &&
-               !ready.hasExpired())
-            QTest::qWait(100);
-        QTest::qWait(300);
-        return ready.hasExpired() ? QStringLiteral("trayer window") : QString();
-    }
-
-    QList<std::pair<QString, QString>> env() const
-    {
-        return {{QStringLiteral("DISPLAY"), display}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
-    }
-
-    // The resident's info window, once it is shown; empty while there is none.
-    QString infoWindow() const
-    {
-        return xclient(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^Qavimor 2.0$")},
-                       display)
-            .section(QLatin1Char('\n'), 0, 0)
-            .trimmed();
-    }
-    bool viewable(const QString &window) const
-    {
-        return xclient(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, display)
-            .contains(QLatin1String("IsViewable"));
-    }
-};
 
 struct Running {
     QProcess process;
@@ -158,8 +53,6 @@ private Q_SLOTS:
     void secondStart()
     {
         QFETCH(bool, withTray);
-        if (const QString tool = XDesktop::missingTool(withTray); !tool.isEmpty())
-            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/setup.sh installs it)")));
         XDesktop desktop;
         QCOMPARE(desktop.start(withTray), QString());
 
@@ -180,7 +73,7 @@ private Q_SLOTS:
         if (!withTray) {
             // Shown at start; OK (here: Escape) puts it away.
             QString window;
-            QTRY_VERIFY_WITH_TIMEOUT(!(window = desktop.infoWindow()).isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!(window = infoWindow(desktop)).isEmpty(), 10000);
             xclient(QStringLiteral("xdotool"),
                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
                      QStringLiteral("Escape")},
@@ -188,7 +81,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!desktop.viewable(window), 10000);
         } else {
             QTest::qWait(500);
-            QVERIFY(desktop.infoWindow().isEmpty());
+            QVERIFY(infoWindow(desktop).isEmpty());
         }
 
         const RunResult second =
@@ -206,11 +99,11 @@ private Q_SLOTS:
                      QStringLiteral("Der Qavimor 2.0 läuft bereits in der Taskleiste."));
             QCOMPARE(boxes[0].value(QLatin1String("icon")).toString(), QStringLiteral("Information"));
             QTest::qWait(500);
-            QVERIFY(desktop.infoWindow().isEmpty());
+            QVERIFY(infoWindow(desktop).isEmpty());
         } else {
             QVERIFY(boxes.isEmpty());
             QString window;
-            QTRY_VERIFY_WITH_TIMEOUT(!(window = desktop.infoWindow()).isEmpty() && desktop.viewable(window), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!(window = infoWindow(desktop)).isEmpty() && desktop.viewable(window), 10000);
         }
 
         // The first copy keeps running, without a box of its own.
@@ -226,8 +119,6 @@ private Q_SLOTS:
         if (fakeTimeLibrary().isEmpty())
             QSKIP("faketime is not installed");
         // With a notification area a refused copy says that the first one runs.
-        if (const QString tool = XDesktop::missingTool(true); !tool.isEmpty())
-            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/setup.sh installs it)")));
         XDesktop desktop;
         QCOMPARE(desktop.start(true), QString());
         // The first copy: a stand-in that owns the resident's caption, from a folder of its own.
