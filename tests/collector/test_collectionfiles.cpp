@@ -5,6 +5,7 @@
 #include "collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
+#include "filescase.h"
 #include "modelnotices.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"
@@ -56,51 +57,6 @@ QStringList names(const CollectionModel &model)
         out << r.name;
     return out;
 }
-
-// Everything one command needs, in a temporary folder.
-struct Case {
-    QTemporaryDir dir;
-    CollectionModel model;
-    RecordingDisplay display;
-    FixedClock clock{QDate(2024, 5, 17)};
-    ScopedDialogs dialogs;
-    CollectionFiles files{model, display, clock};
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QString write(const QString &name, const QList<QByteArray> &lines)
-    {
-        const QString p = path(name);
-        if (!test::writeCollection(p, lines))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    QString writeRaw(const QString &name, const QByteArray &bytes)
-    {
-        const QString p = path(name);
-        if (!writeFile(p, bytes))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    // Opens `p` through the open command's file dialog.
-    Outcome open(const QString &p)
-    {
-        dialogs->answerText(p);
-        return files.Open();
-    }
-    QList<DialogRecord> boxes() const { return const_cast<Case *>(this)->dialogs->messages(); }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const DialogRecord &r : boxes())
-            out << r.title;
-        return out;
-    }
-    // The temporary files a failed save could leave behind.
-    QStringList filesIn(const QString &folder) const
-    {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
-};
 
 QList<QByteArray> three()
 {

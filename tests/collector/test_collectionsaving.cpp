@@ -9,6 +9,7 @@
 #include "core/filereplace.h"
 #include "core/settings.h"
 #include "exportwriters.h"
+#include "filescase.h"
 #include "recordingdisplay.h"
 #include "samtabs.h"
 #include "testsupport.h"
@@ -128,44 +129,6 @@ QString inChild(const std::function<QString()> &work, bool asOtherUser = false)
         return QStringLiteral("<child ended with %1>").arg(code);
     return QString::fromUtf8(out);
 }
-
-// Everything one command needs, in a temporary folder.
-struct Case {
-    QTemporaryDir dir;
-    CollectionModel model;
-    RecordingDisplay display;
-    FixedClock clock{QDate(2024, 5, 17)};
-    ScopedDialogs dialogs;
-    CollectionFiles files{model, display, clock};
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QString write(const QString &name, const QList<QByteArray> &lines)
-    {
-        const QString p = path(name);
-        if (!test::writeCollection(p, lines))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    Outcome open(const QString &p)
-    {
-        dialogs->answerText(p);
-        return files.Open();
-    }
-    // Opens `p` and changes it, so that a save has something new to write.
-    void openChanged(const QString &p, int extraEntries = 1)
-    {
-        QCOMPARE(open(p), Outcome::Done);
-        for (int i = 0; i < extraEntries; ++i)
-            model.appendRow({QStringLiteral("Eintrag %1").arg(i), "01.01.2000", "Steinbock", "Bemerkung", 1, false});
-        model.setModified(true);
-        dialogs->clear();
-    }
-    QList<DialogRecord> boxes() const { return const_cast<Case *>(this)->dialogs->messages(); }
-    QStringList filesIn(const QString &folder) const
-    {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
-};
 
 // Answers the real Qt dialogs of one command: the file dialog gets `typed` in its name
 // field and is accepted; should it come back after a box (Qt's own question), it is
