@@ -115,9 +115,19 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
     OutputRow row;
     row.symbol = settings.symbolsShown ? shownSymbol(entry.symbol) : 0;
     row.date = date;
-    for (Column c : columnsFor(settings)) {
+    const QList<Column> columns = columnsFor(settings);
+    // A cut cell keeps more of its text for its tool tip.
+    const auto addText = [&](const QString &whole) {
+        if (whole.size() > kCellTextLength) {
+            if (row.tips.isEmpty())
+                row.tips.resize(columns.size());
+            row.tips[row.cells.size()] = tipText(whole);
+        }
+        row.cells << cutText(whole);
+    };
+    for (Column c : columns) {
         switch (c) {
-        case Column::Name: row.cells << cutText(entry.name); break;
+        case Column::Name: addText(entry.name); break;
         case Column::Date: row.cells << (known ? formatDate(event, settings.dateFormat) : date.shownText()); break;
         case Column::Span:
             row.cells << (span < 10 && span >= 0 ? QStringLiteral("0") + QString::number(span) : QString::number(span));
@@ -130,7 +140,7 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
             break;
         }
         case Column::Zodiac: row.cells << ZodiacName(date.zodiacSign()); break;
-        case Column::Remark: row.cells << cutText(entry.remark); break;
+        case Column::Remark: addText(entry.remark); break;
         case Column::ElapsedDays:
             row.cells << (known ? countText(int(event.daysTo(today)), "  Tag", "  Tage") : QString());
             break;
@@ -141,17 +151,6 @@ OutputRow ScanCollection::makeRow(const CollectionEntry &entry, const EntryDate 
             row.cells << (known ? countText(monthsBetween(event, today), "  Monat", "  Monate") : QString());
             break;
         }
-    }
-    const QList<Column> columns = columnsFor(settings);
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString *whole = columns[i] == Column::Name     ? &entry.name
-                               : columns[i] == Column::Remark ? &entry.remark
-                                                              : nullptr;
-        if (!whole || whole->size() <= kCellTextLength)
-            continue;
-        if (row.tips.isEmpty())
-            row.tips.resize(columns.size());
-        row.tips[i] = tipText(*whole);
     }
     return row;
 }
