@@ -69,15 +69,15 @@ qsizetype CollectionModel::removeRowsWhere(const std::function<bool(const Collec
     return removed;
 }
 
-void CollectionModel::reorder(const QList<int> &order)
+bool CollectionModel::reorder(const QList<int> &order)
 {
     if (order.size() != m_rows.size())
-        return;
+        return false;
     bool moved = false;
     for (int i = 0; i < order.size() && !moved; ++i)
         moved = order.at(i) != i;
     if (!moved)
-        return;
+        return false;
     QList<CollectorRow> sorted;
     sorted.reserve(m_rows.size());
     for (const int from : order)
@@ -85,6 +85,7 @@ void CollectionModel::reorder(const QList<int> &order)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_rows = std::move(sorted);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 void CollectionModel::clear()

@@ -53,8 +53,9 @@ public:
     // as that many removals, many as one reset.
     qsizetype removeRowsWhere(const std::function<bool(const CollectorRow &)> &remove);
     // Puts the rows in the order `order` (the old row of each new position) as one layout
-    // change; the list's selection and current row stay at their positions.
-    void reorder(const QList<int> &order);
+    // change; the list's selection and current row stay at their positions. True when
+    // any row moved.
+    bool reorder(const QList<int> &order);
     void clear();
     void setDimmed(int r, bool dimmed);
     // Every row dimmed where `dimmed` (row number, row) holds, else not, as one change notice.

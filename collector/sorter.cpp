@@ -25,15 +25,6 @@ struct Item {
 // this often, so that a long sort of many short passes does not spend its time on events.
 constexpr qint64 kProgressEveryMs = 15;
 
-// Whether an order (the old row of each new position) moves any row.
-bool movesRows(const QList<int> &order)
-{
-    for (int i = 0; i < order.size(); ++i)
-        if (order.at(i) != i)
-            return true;
-    return false;
-}
-
 } // namespace
 
 Sorter::Sorter(CollectionModel &model, SortDisplay *display) : m_model(model), m_display(display) {}
@@ -115,9 +106,6 @@ Sorter::Result Sorter::sort(int button)
     for (const Item &item : items)
         order.append(item.row);
     applyOrder(order);
-    // The order is what the file keeps: a new one is a change to save.
-    if (movesRows(order))
-        m_model.setModified(true);
 
     result.elapsedMs = clock.elapsed();
     result.outcome = aborted ? Outcome::Aborted : Outcome::Done;
@@ -160,8 +148,6 @@ Qt::SortOrder Sorter::headerClicked(int column)
         return ascending ? c < 0 : c > 0;
     });
     applyOrder(order);
-    if (movesRows(order))
-        m_model.setModified(true);
     return m_headerOrder;
 }
 
@@ -174,7 +160,9 @@ QLocale Sorter::headerLocale(const QLocale &system)
 
 void Sorter::applyOrder(const QList<int> &order)
 {
-    m_model.reorder(order);
+    // The order is what the file keeps: a new one is a change to save.
+    if (m_model.reorder(order))
+        m_model.setModified(true);
 }
 
 QString Sorter::toolTip(int button)
