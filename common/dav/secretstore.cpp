@@ -1,0 +1,1 @@
+#include "dav/secretstore.h"
