@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace qav {
@@ -140,13 +141,34 @@ QStringList CalendarUids(const QList<CollectorRow> &rows)
     return uids;
 }
 
-QByteArray CalendarBytes(const QList<CollectorRow> &rows, const CalendarOptions &options)
+namespace {
+
+// A calendar with the suite's head (PRODID, VERSION, CALSCALE) and no events yet.
+Component newCalendar()
 {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Qavimor//Qavimor 2.0//DE"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    return calendar;
+}
 
+QByteArray textOf(icalcomponent *calendar)
+{
+    // libical ends every line with CR LF and folds long lines, as the format requires.
+    char *text = icalcomponent_as_ical_string_r(calendar);
+    if (!text)
+        return {};
+    QByteArray bytes(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+}
+
+// Calls `each` with the row number and the event of every row that has one, in list
+// order: the one place that decides which rows give events and what they hold.
+void forEachEvent(const QList<CollectorRow> &rows, const CalendarOptions &options,
+                  const std::function<void(qsizetype, const QString &, Component)> &each)
+{
     const icaltimetype stamp = icaltime_from_timet_with_zone(static_cast<time_t>(options.now.toSecsSinceEpoch()), 0,
                                                              icaltimezone_get_utc_timezone());
     const QStringList uids = CalendarUids(rows);
@@ -154,15 +176,31 @@ QByteArray CalendarBytes(const QList<CollectorRow> &rows, const CalendarOptions 
         const std::optional<EntryDate> date = EntryDate::parse(rows.at(i).date);
         if (!date || !date->isValid())
             continue;
-        icalcomponent_add_component(calendar.get(), eventOf(rows.at(i), *date, uids.at(i), options, stamp).release());
+        each(i, uids.at(i), eventOf(rows.at(i), *date, uids.at(i), options, stamp));
     }
-    // libical ends every line with CR LF and folds long lines, as the format requires.
-    char *text = icalcomponent_as_ical_string_r(calendar.get());
-    if (!text)
-        return {};
-    QByteArray bytes(text);
-    icalmemory_free_buffer(text);
-    return bytes;
+}
+
+} // namespace
+
+QByteArray CalendarBytes(const QList<CollectorRow> &rows, const CalendarOptions &options)
+{
+    Component calendar = newCalendar();
+    forEachEvent(rows, options, [&](qsizetype, const QString &, Component event) {
+        icalcomponent_add_component(calendar.get(), event.release());
+    });
+    return textOf(calendar.get());
+}
+
+QList<EntryCalendar> CalendarPerEntry(const QList<CollectorRow> &rows, const CalendarOptions &options)
+{
+    QList<EntryCalendar> calendars;
+    calendars.reserve(rows.size());
+    forEachEvent(rows, options, [&](qsizetype row, const QString &uid, Component event) {
+        Component calendar = newCalendar();
+        icalcomponent_add_component(calendar.get(), event.release());
+        calendars.append({int(row), uid, textOf(calendar.get())});
+    });
+    return calendars;
 }
 
 QString CalendarFileName(const QString &collectionPath)

@@ -39,6 +39,18 @@ int CalendarAlarmDays();
 // A row whose date is no date (the list never holds one) gives no event.
 QByteArray CalendarBytes(const QList<CollectorRow> &rows, const CalendarOptions &options);
 
+// One entry's event for publishing to a calendar server, which keeps one event per
+// resource: a calendar of the same head holding exactly the VEVENT that CalendarBytes
+// writes for that row, with the same UID (counted over the whole list).
+struct EntryCalendar {
+    int row = 0; // in the list given
+    QString uid;
+    QByteArray bytes;
+};
+
+// The calendars of every row that gives an event, in list order.
+QList<EntryCalendar> CalendarPerEntry(const QList<CollectorRow> &rows, const CalendarOptions &options);
+
 // The UID of each row: a hash of name, date and remark with "@qavimor", so the same entry
 // keeps its UID from one export to the next and a calendar that imports the file again
 // updates its events in place of doubling them. A row equal to earlier ones gets "-2",

@@ -649,6 +649,44 @@ private Q_SLOTS:
         QCOMPARE(inFile, dup);
     }
 
+    // For a calendar server, one calendar per entry: the file's head and exactly the
+    // entry's VEVENT of the file, its UID counted over the whole list (so an entry there
+    // twice gets "-2" in both forms); a row without a date gives none, as in the file.
+    void perEntryCalendars()
+    {
+        QList<CollectorRow> rows = family();
+        rows.insert(1, rows.first());
+        rows.insert(2, makeRow("Kein Datum", "31.02.2001"));
+        rows.append(makeRow("Schalttag", "29.02.----", QString(200, QLatin1Char('x'))));
+        const CalendarOptions options = calendarOptions(7);
+        const QByteArray file = CalendarBytes(rows, options);
+        const QByteArray head = file.left(file.indexOf("BEGIN:VEVENT"));
+        const QList<EntryCalendar> calendars = CalendarPerEntry(rows, options);
+        QCOMPARE(calendars.size(), rows.size() - 1);
+        const QStringList uids = CalendarUids(rows);
+        qsizetype searchFrom = 0;
+        QList<int> rowsSeen;
+        for (const EntryCalendar &c : calendars) {
+            rowsSeen << c.row;
+            QCOMPARE(c.uid, uids.at(c.row));
+            QVERIFY(c.bytes.startsWith(head));
+            QVERIFY(c.bytes.endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+            const QByteArray event = c.bytes.mid(head.size(), c.bytes.size() - head.size() - 15);
+            QCOMPARE(event.count("BEGIN:VEVENT"), 1);
+            // The same bytes at the same place in the file's order.
+            const qsizetype at = file.indexOf(event, searchFrom);
+            QVERIFY2(at >= searchFrom, event.constData());
+            searchFrom = at + event.size();
+            const Calendar parsed = parse(c.bytes);
+            QVERIFY2(parsed.valid, qPrintable(parsed.failure));
+            QCOMPARE(parsed.events.size(), 1);
+            QCOMPARE(parsed.events.first().uid, c.uid);
+        }
+        QCOMPARE(rowsSeen, (QList<int>{0, 1, 3, 4, 5}));
+        QCOMPARE(calendars.at(1).uid,
+                 QString(calendars.at(0).uid).replace(QStringLiteral("@qavimor"), QStringLiteral("-2@qavimor")));
+    }
+
     // The reminder days come from "Basisvorschau" in the settings store.
     void alarmDaysFromTheSettings_data()
     {
