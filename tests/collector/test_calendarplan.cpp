@@ -67,7 +67,7 @@ QStringList actions(const PublishPlan &plan)
         const char *kind = s.action == PublishStep::Action::Create   ? "neu"
                            : s.action == PublishStep::Action::Update ? "geändert"
                                                                      : "gelöscht";
-        out << QString::fromLatin1(kind) + QLatin1Char(' ') + s.name;
+        out << QString::fromUtf8(kind) + QLatin1Char(' ') + s.name;
     }
     return out;
 }
