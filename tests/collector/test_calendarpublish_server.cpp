@@ -1,0 +1,388 @@
+// Publishing a collection to a real calendar server (Radicale and Xandikos, started for the
+// test): what arrives there is read back by the test's own plain requests, not through the
+// client under test, and the requests are counted in the server's own log.
+
+#include "calendarpublish.h"
+#include "collectionmodel.h"
+#include "core/settings.h"
+#include "fixedclock.h"
+#include "icalexport.h"
+#include "realserver.h"
+#include "recordingdisplay.h"
+#include "testsupport.h"
+#include "widgets/scripteddialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qav;
+using namespace qav::test;
+
+namespace {
+
+CollectorRow makeRow(const QString &name, const QString &date, const QString &remark = {})
+{
+    CollectorRow r;
+    r.name = name;
+    r.date = date;
+    r.remark = remark;
+    r.zodiac = QStringLiteral("Fische");
+    return r;
+}
+
+QList<CollectorRow> family()
+{
+    return {makeRow(QStringLiteral("Max Muster"), QStringLiteral("24.12.1960"), QStringLiteral("Onkel")),
+            makeRow(QStringLiteral("Jörg Weiß"), QStringLiteral("17.05.----")),
+            makeRow(QStringLiteral("Carla"), QStringLiteral("05.03.1980"), QStringLiteral("Kollegin; Büro, 2. Stock")),
+            makeRow(QStringLiteral("Schalttag"), QStringLiteral("29.02.1996")),
+            // A name long enough to be folded, twice in the list ("-2" UID).
+            makeRow(QStringLiteral("Großtante Wilhelmine von Hohenzollern-Sigmaringen zu Überlingen am See"),
+                    QStringLiteral("01.01.1930")),
+            makeRow(QStringLiteral("Großtante Wilhelmine von Hohenzollern-Sigmaringen zu Überlingen am See"),
+                    QStringLiteral("01.01.1930"))};
+}
+
+const QDateTime kNow(QDate(2025, 5, 17), QTime(10, 30), Qt::UTC);
+
+// The lines of the VEVENT with `uid` in a calendar: unfolded, without DTSTAMP (the time of
+// writing), in order. A server may fold or order differently; the lines stay the same.
+QStringList eventLines(const QByteArray &ical, const QString &uid)
+{
+    QByteArray text = ical;
+    text.replace("\r\n", "\n");
+    text.replace("\n ", "");
+    text.replace("\n\t", "");
+    QStringList current;
+    bool inEvent = false;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line == QLatin1String("BEGIN:VEVENT")) {
+            inEvent = true;
+            current.clear();
+        }
+        if (!inEvent)
+            continue;
+        if (!line.startsWith(QLatin1String("DTSTAMP")))
+            current << line;
+        if (line == QLatin1String("END:VEVENT")) {
+            inEvent = false;
+            if (current.contains(QStringLiteral("UID:") + uid)) {
+                current.sort();
+                return current;
+            }
+        }
+    }
+    return {};
+}
+
+// The UID of every event on the server, with the path of its resource.
+QMap<QString, QString> uidsOnServer(const QMap<QString, QByteArray> &members)
+{
+    QMap<QString, QString> uids;
+    for (auto m = members.cbegin(); m != members.cend(); ++m) {
+        QByteArray text = m.value();
+        text.replace("\r\n ", "");
+        for (const QByteArray &line : text.split('\n'))
+            if (line.startsWith("UID:"))
+                uids.insert(QString::fromUtf8(line.mid(4)).trimmed(), m.key());
+    }
+    return uids;
+}
+
+// One collection with its window-less publish, against one server.
+struct Fixture {
+    explicit Fixture(RealServer &s) : server(s), clock(kNow)
+    {
+        model.appendRows(family());
+        collection = dir.filePath(QStringLiteral("Familie.QAV"));
+        model.setCurrentPath(collection);
+        model.setShownName(QStringLiteral("Familie.QAV"));
+        client.setAccount(server.url(), server.user(), server.password());
+    }
+    // Runs one publish to the end; false when it did not start or end.
+    bool publish()
+    {
+        dialogs->clear();
+        QSignalSpy finished(&publisher, &CalendarPublish::finished);
+        if (!publisher.start(client, server.calendarUrl(), QStringLiteral("Geburtstage")))
+            return false;
+        return finished.wait(60000);
+    }
+    QString lastBox()
+    {
+        const QList<DialogRecord> boxes = dialogs->messages();
+        return boxes.isEmpty() ? QString() : boxes.last().text;
+    }
+    QString statePath() const { return PublishStatePath(collection); }
+    CalendarState state() const
+    {
+        return LoadPublishState(statePath()).state.calendars.value(CalendarKey(server.calendarUrl()));
+    }
+
+    RealServer &server;
+    QTemporaryDir dir;
+    QString collection;
+    ScopedDialogs dialogs;
+    CollectionModel model;
+    RecordingDisplay display;
+    FixedClock clock;
+    dav::DavClient client;
+    CalendarPublish publisher{model, display, clock};
+};
+
+} // namespace
+
+class CalendarPublishServerTest : public QObject {
+    Q_OBJECT
+private:
+    static void servers()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Radicale") << int(RealServer::Kind::Radicale);
+        QTest::newRow("Xandikos") << int(RealServer::Kind::Xandikos);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { clearSettings(); }
+
+    // Publish, read back, publish again without a change, remove an entry, and an event
+    // another client changed on the server.
+    void publishAndReadBack_data() { servers(); }
+    void publishAndReadBack()
+    {
+        QFETCH(int, kind);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+
+        // First publish: one event per entry, as the file export writes it.
+        int since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(f.publisher.summary().created, 6);
+        QVERIFY2(f.publisher.summary().failures.isEmpty(), qPrintable(f.lastBox()));
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 6);
+        QVERIFY(f.lastBox().startsWith(QStringLiteral("Kalender: Geburtstage\n\nneu geschrieben:  6\ngeändert:  0\n"
+                                                      "gelöscht:  0\nunverändert:  0\nKonflikte:  0\n"
+                                                      "andere Fehler:  0")));
+        QCOMPARE(f.dialogs->messages().last().icon, MsgIcon::Information);
+        QCOMPARE(f.display.status(), QStringLiteral("Bereit."));
+        QVERIFY(f.display.statusTexts.contains(QStringLiteral(" Kalender wird geschrieben.. 0 %")));
+        QVERIFY(!f.display.busy);
+
+        const QByteArray file = CalendarBytes(f.model.rows(), CalendarOptions{CalendarAlarmDays(), kNow});
+        const QStringList uids = CalendarUids(f.model.rows());
+        QMap<QString, QByteArray> members = server.members(server.calendarUrl());
+        QCOMPARE(members.size(), 6);
+        QMap<QString, QString> onServer = uidsOnServer(members);
+        QCOMPARE(QSet<QString>(onServer.keyBegin(), onServer.keyEnd()), QSet<QString>(uids.begin(), uids.end()));
+        for (const QString &uid : uids) {
+            const QByteArray stored = members.value(onServer.value(uid));
+            QCOMPARE(stored.count("BEGIN:VEVENT"), 1);
+            const QStringList expected = eventLines(file, uid);
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(eventLines(stored, uid), expected);
+            // The resource's name is the UID.
+            QVERIFY2(QUrl::fromPercentEncoding(onServer.value(uid).toUtf8()).endsWith(uid + QStringLiteral(".ics")),
+                     qPrintable(onServer.value(uid)));
+        }
+        // The server's copies read as calendars by python3-icalendar too.
+        readableByPythonIcalendar(members);
+        QCOMPARE(f.state().size(), 6);
+
+        // Again, an hour later: nothing sent but the answers' checks.
+        f.clock.advanceSecs(3600);
+        since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+        QCOMPARE(f.publisher.summary().unchanged, 6);
+
+        // An entry removed in the collection is deleted on the server; nothing else changes.
+        const QString carla = uids.at(2);
+        f.model.removeEntries(2, 1);
+        since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 1);
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
+        QCOMPARE(f.publisher.summary().deleted, 1);
+        QCOMPARE(f.publisher.summary().unchanged, 5);
+        members = server.members(server.calendarUrl());
+        QCOMPARE(members.size(), 5);
+        QVERIFY(!uidsOnServer(members).contains(carla));
+        QVERIFY(!f.state().contains(carla));
+
+        // Another client changes Jörg's event; a year later the suite would change it too
+        // (its open year starts in the new year): a conflict, and the other client's
+        // version stays. The other events are changed as planned.
+        const QString joerg = uids.at(1);
+        const QUrl joergUrl = f.state().value(joerg).url;
+        QByteArray theirs = members.value(uidsOnServer(members).value(joerg));
+        theirs.replace("SUMMARY:Jörg Weiß", "SUMMARY:Jörg Weiß (vom Telefon)");
+        QVERIFY(theirs.contains("(vom Telefon)"));
+        QVERIFY(server.request("PUT", joergUrl, theirs, {{"Content-Type", "text/calendar; charset=utf-8"}}).status /
+                    100 ==
+                2);
+        const QByteArray theirsStored = server.members(server.calendarUrl()).value(uidsOnServer(members).value(joerg));
+        const PublishedEvent before = f.state().value(joerg);
+        f.clock.set(kNow.addYears(1));
+        since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(f.publisher.summary().conflicts, QStringList{QStringLiteral("Jörg Weiß")});
+        QCOMPARE(f.publisher.summary().changed, 0);
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+        QVERIFY2(f.lastBox().contains(QStringLiteral("Konflikte:  1\n")), qPrintable(f.lastBox()));
+        QVERIFY2(f.lastBox().contains(QStringLiteral("Jemand hat diese Termine auf dem Server geändert.\nSie bleiben "
+                                                     "dort so, wie sie auf dem Server stehen:\n   Jörg Weiß")),
+                 qPrintable(f.lastBox()));
+        QCOMPARE(f.dialogs->messages().last().icon, MsgIcon::Exclamation);
+        members = server.members(server.calendarUrl());
+        QCOMPARE(members.value(uidsOnServer(members).value(joerg)), theirsStored);
+        QCOMPARE(f.state().value(joerg), before);
+    }
+
+    // A changed event goes with If-Match and its new ETag is kept; a stop keeps what was
+    // done, and the next publish finishes the rest without writing anything twice.
+    void changeAndStop_data() { servers(); }
+    void changeAndStop()
+    {
+        QFETCH(int, kind);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QList<CollectorRow> many;
+        for (int i = 0; i < 200; ++i)
+            many << makeRow(QStringLiteral("Person %1").arg(i), QStringLiteral("%1.%2.19%3")
+                                                                    .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                                                    .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                                                    .arg(i % 90 + 10));
+        f.model.clear();
+        f.model.appendRows(many);
+        f.client.setMaxParallel(2);
+
+        // Stop after a few events went through.
+        QSignalSpy finished(&f.publisher, &CalendarPublish::finished);
+        QVERIFY(f.publisher.start(f.client, server.calendarUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(f.display.statusTexts.size() >= 3 || !finished.isEmpty(), 30000);
+        f.publisher.stop();
+        QVERIFY(finished.wait(30000) || !finished.isEmpty());
+        const PublishSummary stopped = f.publisher.summary();
+        QVERIFY2(stopped.notDone > 0, qPrintable(f.lastBox()));
+        QVERIFY(f.lastBox().contains(
+            QStringLiteral("Abgebrochen: %1 Termine wurden nicht geschrieben oder gelöscht.").arg(stopped.notDone)));
+        QCOMPARE(f.state().size(), stopped.created);
+        QVERIFY(f.display.statusTexts.contains(QStringLiteral(" Schreiben wird abgebrochen..")));
+
+        // The rest: a request stopped after the server took it is there already and is
+        // reported, never written over.
+        const int since = int(server.requests().size());
+        QVERIFY(f.publish());
+        const PublishSummary rest = f.publisher.summary();
+        QCOMPARE(rest.unchanged, stopped.created);
+        QCOMPARE(rest.created + rest.conflicts.size(), 200 - stopped.created);
+        QVERIFY(rest.failures.isEmpty());
+        // (Requests the stop cut off may still reach the server's log after `since`.)
+        QVERIFY(server.count(QStringLiteral("PUT"), since) >= 200 - stopped.created);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 200);
+
+        // Another reminder time: every event the suite knows is changed in place, with
+        // the ETag it was last given; the others are left alone.
+        QVERIFY(writeText(setting::collector::Basisvorschau, QStringLiteral("3")));
+        const int known = int(f.state().size());
+        QVERIFY(f.publish());
+        QCOMPARE(f.publisher.summary().changed, known);
+        // Those the stop cut off after the server took them are still not the suite's own.
+        QCOMPARE(f.publisher.summary().conflicts, rest.conflicts);
+        const QMap<QString, QByteArray> members = server.members(server.calendarUrl());
+        int withThreeDays = 0;
+        for (const QByteArray &m : members)
+            withThreeDays += m.contains("TRIGGER:-P3D");
+        QCOMPARE(withThreeDays, known);
+        clearSettings();
+    }
+
+    // A side file that cannot be read: a box says so, everything is sent as new, and what
+    // is on the server already is reported as conflicts, never overwritten.
+    void brokenSideFile_data() { servers(); }
+    void brokenSideFile()
+    {
+        QFETCH(int, kind);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QVERIFY(f.publish());
+        const QMap<QString, QByteArray> before = server.members(server.calendarUrl());
+        QFile side(f.statePath());
+        QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        side.write("{ kaputt");
+        side.close();
+
+        f.clock.set(kNow.addYears(1)); // a change, so it would be sent with a state
+        QVERIFY(f.publish());
+        const QList<DialogRecord> boxes = f.dialogs->messages();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.first().text, QStringLiteral("Die Datei ") + f.statePath() +
+                                         QStringLiteral("\nkann nicht gelesen werden oder ist beschädigt.\n\n"
+                                                        "Alle Termine werden als neue geschrieben. Termine, die schon "
+                                                        "auf dem Server stehen, werden nicht überschrieben,\n"
+                                                        "sondern als Konflikte gemeldet."));
+        QCOMPARE(f.publisher.summary().conflicts.size(), 6);
+        QCOMPARE(server.members(server.calendarUrl()), before);
+    }
+
+    // The side file cannot be written after a publish: the box says the events are on the
+    // server and what follows.
+    void sideFileNotWritten()
+    {
+        RealServer server(RealServer::Kind::Radicale);
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QVERIFY(QDir().mkdir(f.statePath())); // a folder where the file belongs
+        QVERIFY(f.publish());
+        QVERIFY(f.publisher.stateWriteError() != 0);
+        const QList<DialogRecord> boxes = f.dialogs->messages();
+        QCOMPARE(boxes.size(), 3); // broken (a folder is no side file), not written, summary
+        QVERIFY2(boxes.at(1).text.startsWith(QStringLiteral("Die Termine stehen auf dem Server, aber die Datei\n") +
+                                             f.statePath() + QStringLiteral("\nkonnte nicht geschrieben werden:\n")),
+                 qPrintable(boxes.at(1).text));
+        QCOMPARE(boxes.at(1).icon, MsgIcon::Critical);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 6);
+    }
+
+private:
+    static void readableByPythonIcalendar(const QMap<QString, QByteArray> &members)
+    {
+        QTemporaryDir dir;
+        int n = 0;
+        for (const QByteArray &m : members) {
+            const QString path = dir.filePath(QStringLiteral("%1.ics").arg(n++));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(m);
+            f.close();
+            QProcess python;
+            python.start(QStringLiteral("/usr/bin/python3"), {QString::fromLocal8Bit(qgetenv("QAV_SOURCE_DIR")) +
+                                                                  QStringLiteral("/tests/collector/ical_read.py"),
+                                                              path});
+            QVERIFY(python.waitForFinished(30000));
+            QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+            const QJsonArray events = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+            QCOMPARE(events.size(), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(CalendarPublishServerTest)
+#include "test_calendarpublish_server.moc"
