@@ -340,35 +340,41 @@ bool CalendarPublish::start(dav::DavClient &client, const QUrl &calendar, const 
     m_calendarName = calendarName.isEmpty() ? calendar.toString(QUrl::RemoveUserInfo) : calendarName;
     m_plan = PlanPublish(m_model.rows(), CalendarOptions{CalendarAlarmDays(), m_clock.now()}, calendar,
                          m_state.calendars.value(CalendarKey(calendar)));
+    m_stateWriteError = 0;
+    m_display.ShowBusy();
+    send();
+    return true;
+}
+
+void CalendarPublish::send()
+{
     m_results = QList<std::optional<StepResult>>(m_plan.steps.size());
     m_done = 0;
     m_shownPercent = -1;
-    m_stateWriteError = 0;
-    m_display.ShowBusy();
     showProgress();
     if (m_plan.steps.isEmpty()) {
         QMetaObject::invokeMethod(this, &CalendarPublish::finish, Qt::QueuedConnection);
-        return true;
+        return;
     }
     const QByteArray type = QByteArrayLiteral("text/calendar; charset=utf-8");
     for (qsizetype i = 0; i < m_plan.steps.size(); ++i) {
         const PublishStep &step = m_plan.steps.at(i);
         QPointer<CalendarPublish> self(this);
         if (step.action == PublishStep::Action::Delete) {
-            client.remove(step.url, step.etag, [self, i](const dav::Error &error) {
+            m_client->remove(step.url, step.etag, [self, i](const dav::Error &error) {
                 if (self)
                     self->stepDone(i, StepResult{error, {}});
             });
         } else {
             // Create: no ETag, so the client sends If-None-Match: *.
-            client.put(step.url, step.bytes, type, step.action == PublishStep::Action::Update ? step.etag : QString(),
-                       [self, i](const dav::Error &error, const QString &etag) {
-                           if (self)
-                               self->stepDone(i, StepResult{error, etag});
-                       });
+            m_client->put(step.url, step.bytes, type,
+                          step.action == PublishStep::Action::Update ? step.etag : QString(),
+                          [self, i](const dav::Error &error, const QString &etag) {
+                              if (self)
+                                  self->stepDone(i, StepResult{error, etag});
+                          });
         }
     }
-    return true;
 }
 
 void CalendarPublish::stop()
@@ -413,6 +419,16 @@ void CalendarPublish::finish()
     CalendarState calendarState = m_state.calendars.value(key);
     m_summary = ApplyResults(m_plan, m_results, calendarState);
     m_summary.calendar = m_calendarName;
+    OnFailure onFailure = OnFailure::Summary;
+    const bool nothingDone = m_summary.created + m_summary.changed + m_summary.deleted == 0;
+    if (m_onFailure && nothingDone && m_summary.conflicts.isEmpty() && m_summary.notDone == 0 &&
+        !m_summary.failures.isEmpty() && m_client) {
+        onFailure = m_onFailure(m_summary.failures.first().error);
+        if (onFailure == OnFailure::Retry) {
+            send();
+            return;
+        }
+    }
     const QString title = QString::fromLatin1(kTitle);
     // The server changed: the side file follows at once, whether or not the collection
     // itself is saved. Nothing done, nothing to keep.
@@ -439,8 +455,9 @@ void CalendarPublish::finish()
                           MsgIcon::Critical);
     }
     const bool clean = m_summary.conflicts.isEmpty() && m_summary.failures.isEmpty() && m_summary.notDone == 0;
-    dialogs().message(m_display.dialogParent(), title, SummaryText(m_summary),
-                      clean ? MsgIcon::Information : MsgIcon::Exclamation);
+    if (onFailure != OnFailure::Shown)
+        dialogs().message(m_display.dialogParent(), title, SummaryText(m_summary),
+                          clean ? MsgIcon::Information : MsgIcon::Exclamation);
     Q_EMIT finished();
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace qav {
@@ -162,6 +163,13 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
 
+    // When a publish did nothing because every request failed (no conflict among them), the
+    // first error goes here before any box: the window's server session may ask about a
+    // certificate or a redirect (Retry: the same requests again) or show the error its own
+    // way (Shown: no summary box). Without one, or with Summary, the summary box says it.
+    enum class OnFailure { Summary, Retry, Shown };
+    void setFailureHandler(std::function<OnFailure(const dav::Error &)> handler) { m_onFailure = std::move(handler); }
+
     // The last finished publish.
     const PublishSummary &summary() const { return m_summary; }
     // The side file's write after the last publish failed (0: written).
@@ -171,6 +179,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void send();
     void stepDone(qsizetype index, const StepResult &result);
     void showProgress();
     void finish();
@@ -190,6 +199,7 @@ private:
     QString m_calendarName;
     PublishSummary m_summary;
     int m_stateWriteError = 0;
+    std::function<OnFailure(const dav::Error &)> m_onFailure;
 };
 
 } // namespace qav
