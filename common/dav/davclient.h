@@ -21,17 +21,17 @@ namespace qav::dav {
 // Why a call failed, as far as the user needs to know it.
 enum class ErrorKind {
     None,
-    Unauthorized,     // 401 (or 403 on the principal): name or password not taken
-    NotFound,         // 404 on a collection or the discovery's last step
-    NotDav,           // the address answers, but not as a DAV server
-    UntrustedCert,    // TLS certificate not trusted and not the accepted fingerprint
-    Timeout,          // no answer within the time-out
-    Conflict,         // 412 on PUT/DELETE: the resource changed on the server
-    RedirectElsewhere,// a redirect to another scheme or host (not followed)
-    Network,          // refused, unknown host, reset ...
-    Server,           // any other HTTP error status (5xx, 403 on a resource ...)
-    BadAnswer,        // an answer that could not be read (broken XML ...)
-    Stopped           // abort() ended the call
+    Unauthorized,      // 401 (or 403 on the principal): name or password not taken
+    NotFound,          // 404 on a collection or the discovery's last step
+    NotDav,            // the address answers, but not as a DAV server
+    UntrustedCert,     // TLS certificate not trusted and not the accepted fingerprint
+    Timeout,           // no answer within the time-out
+    Conflict,          // 412 on PUT/DELETE: the resource changed on the server
+    RedirectElsewhere, // a redirect to another scheme or host (not followed)
+    Network,           // refused, unknown host, reset ...
+    Server,            // any other HTTP error status (5xx, 403 on a resource ...)
+    BadAnswer,         // an answer that could not be read (broken XML ...)
+    Stopped            // abort() ended the call
 };
 
 struct Error {
@@ -50,7 +50,7 @@ enum class CollectionKind { AddressBook, Calendar };
 
 // An address book or calendar found on the server.
 struct Collection {
-    QUrl url; // absolute, ends in "/"
+    QUrl url;            // absolute, ends in "/"
     QString displayName; // the server's display name; the last path part when none
     CollectionKind kind = CollectionKind::AddressBook;
     bool supportsEvents = false; // calendars: VEVENT in supported-calendar-component-set (or no set given)
