@@ -223,7 +223,7 @@ void CollectionFiles::endCancelled(Button button)
 
 CollectionFiles::Outcome CollectionFiles::Open()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     BusyScope busy(m_busy);
     m_display.setButtonDown(Button::Open, true);
@@ -249,6 +249,7 @@ CollectionFiles::Outcome CollectionFiles::Open()
     m_display.setStatusText(QStringLiteral(" Einträge werden eingefügt.."));
     m_display.processEvents();
     const Outcome read = LoadCollection(path);
+    sideFilesOpened(fullPath(path));
 
     // An old-format file or a backup is never written over: the collection is saved under
     // a name of its own.
@@ -270,7 +271,7 @@ CollectionFiles::Outcome CollectionFiles::Open()
 
 CollectionFiles::Outcome CollectionFiles::Add()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     BusyScope busy(m_busy);
     m_display.setButtonDown(Button::Add, true);
@@ -300,7 +301,7 @@ CollectionFiles::Outcome CollectionFiles::Add()
 
 CollectionFiles::Outcome CollectionFiles::OpenStandard()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     BusyScope busy(m_busy);
     m_display.ShowBusy();
@@ -333,6 +334,7 @@ CollectionFiles::Outcome CollectionFiles::OpenStandard()
     // modified, for it exists only in memory until it is saved.
     m_model.setModified(false);
     const Outcome read = LoadCollection(m_standardPath);
+    sideFilesOpened(fullPath(m_standardPath));
 
     // A standard collection that is an old-format file or a backup is never written over
     // either: it is saved under a name of its own, as after open.
@@ -353,7 +355,7 @@ CollectionFiles::Outcome CollectionFiles::OpenStandard()
 
 CollectionFiles::Outcome CollectionFiles::New()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     if (m_model.rowCount() == 0 &&
         m_model.shownName().toUpper() == QString::fromLatin1(CollectionModel::kUnnamed).toUpper())
@@ -372,6 +374,7 @@ CollectionFiles::Outcome CollectionFiles::New()
     m_display.clearEntryLabels();
     // Empty, unnamed, no changes (the save button disabled), the count at 0.
     m_model.reset();
+    sideFilesCleared();
     m_display.ShowReady();
     m_display.setStatusText(kReady);
     return Outcome::Done;
@@ -379,7 +382,7 @@ CollectionFiles::Outcome CollectionFiles::New()
 
 CollectionFiles::Outcome CollectionFiles::Save()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     // A collection whose file was not read to its end is never written over that file:
     // its unread rest would be lost. The user names a new file instead.
@@ -398,7 +401,7 @@ CollectionFiles::Outcome CollectionFiles::Save()
 
 CollectionFiles::Outcome CollectionFiles::SaveAs()
 {
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     return saveUnderNewName();
 }
@@ -452,7 +455,7 @@ CollectionFiles::Outcome CollectionFiles::OpenFromCommandLine(const QString &arg
 {
     if (argument.isEmpty())
         return Outcome::Ignored;
-    if (m_busy)
+    if (isBusy())
         return Outcome::Ignored;
     BusyScope busy(m_busy);
     const QString path = argument;
@@ -471,6 +474,7 @@ CollectionFiles::Outcome CollectionFiles::OpenFromCommandLine(const QString &arg
     m_display.setStatusText(QStringLiteral(" Einträge von ") + path);
     m_display.processEvents();
     const Outcome read = LoadCollection(path);
+    sideFilesOpened(fullPath(path));
 
     const QString saved = savedNameFor(path);
     m_model.setCurrentPath(fullPath(saved));
@@ -735,27 +739,32 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
     }
     keepResponsive(true);
     m_display.setFilling(false);
-    const QString takenLine = taken == 0 ? QStringLiteral("Aus den Kontakten wurde kein Jahrestag übernommen.")
-                              : taken == 1
-                                  ? QStringLiteral("Aus den Kontakten wurde 1 Jahrestag übernommen.")
-                                  : QStringLiteral("Aus den Kontakten wurden %1 Jahrestage übernommen.").arg(taken);
-    const QString skippedLine =
-        contacts.skippedCards == 0 ? QStringLiteral("Kein Kontakt wurde übersprungen.")
-        : contacts.skippedCards == 1
-            ? QStringLiteral("1 Kontakt ohne Datum wurde übersprungen.")
-            : QStringLiteral("%1 Kontakte ohne Datum wurden übersprungen.").arg(contacts.skippedCards);
-    QStringList summary{takenLine, skippedLine};
-    // The list shows the names as they will be saved; the box says how many were rewritten.
-    if (contacts.changedNames == 1)
-        summary << QStringLiteral("1 Name wurde in lateinische Schrift umgeschrieben.");
-    else if (contacts.changedNames > 1)
-        summary << QStringLiteral("%1 Namen wurden in lateinische Schrift umgeschrieben.").arg(contacts.changedNames);
-    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Import von Kontakten"), lines(summary),
+    dialogs().message(m_display.dialogParent(), QString::fromUtf8(kContactsTitle),
+                      lines(contactsSummary(taken, contacts.skippedCards, contacts.changedNames)),
                       MsgIcon::Information);
     // The entries exist only in memory until they are saved as a collection.
     if (taken > 0)
         m_model.setModified(true);
     return Outcome::Done;
+}
+
+QStringList CollectionFiles::contactsSummary(qsizetype taken, int skippedCards, int changedNames)
+{
+    const QString takenLine = taken == 0 ? QStringLiteral("Aus den Kontakten wurde kein Jahrestag übernommen.")
+                              : taken == 1
+                                  ? QStringLiteral("Aus den Kontakten wurde 1 Jahrestag übernommen.")
+                                  : QStringLiteral("Aus den Kontakten wurden %1 Jahrestage übernommen.").arg(taken);
+    const QString skippedLine = skippedCards == 0 ? QStringLiteral("Kein Kontakt wurde übersprungen.")
+                                : skippedCards == 1
+                                    ? QStringLiteral("1 Kontakt ohne Datum wurde übersprungen.")
+                                    : QStringLiteral("%1 Kontakte ohne Datum wurden übersprungen.").arg(skippedCards);
+    QStringList summary{takenLine, skippedLine};
+    // The list shows the names as they will be saved; the box says how many were rewritten.
+    if (changedNames == 1)
+        summary << QStringLiteral("1 Name wurde in lateinische Schrift umgeschrieben.");
+    else if (changedNames > 1)
+        summary << QStringLiteral("%1 Namen wurden in lateinische Schrift umgeschrieben.").arg(changedNames);
+    return summary;
 }
 
 void CollectionFiles::showReadError(int code, const QString &path, const QString &where)
@@ -820,7 +829,26 @@ CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
         showWriteError(writeErrorCode(path, code), path);
         return Outcome::Failed;
     }
+    // The collection is saved; a side file that cannot be written is reported, and the
+    // collection counts as saved all the same (its entries are whole in its file).
+    for (SideFile *side : m_sideFiles)
+        if (const int sideCode = side->collectionSaved(path)) {
+            const QString sidePath = side->sideFileName(path);
+            showWriteError(writeErrorCode(sidePath, sideCode), sidePath);
+        }
     return Outcome::Done;
+}
+
+void CollectionFiles::sideFilesOpened(const QString &path)
+{
+    for (SideFile *side : m_sideFiles)
+        side->collectionOpened(path);
+}
+
+void CollectionFiles::sideFilesCleared()
+{
+    for (SideFile *side : m_sideFiles)
+        side->collectionCleared();
 }
 
 void CollectionFiles::showWriteError(int code, const QString &path)

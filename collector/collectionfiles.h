@@ -2,11 +2,13 @@
 
 #include "collectionmodel.h"
 #include "collectordisplay.h"
+#include "sidefile.h"
 #include "widgets/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,9 +50,15 @@ public:
     // box and changes nothing (old file, list and modified state stay as they were).
     Outcome WriteCollection(const QString &path);
 
+    // A file kept beside the collection, told of every open, new and save. Not owned.
+    void addSideFile(SideFile *side) { m_sideFiles.append(side); }
+
     // True while a command runs (window events are processed meanwhile; a second command
     // is then ignored).
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_busy || m_blocked; }
+    // Marks the commands as busy from outside (a fetch from the server that is to end before
+    // the collection is opened, cleared or saved).
+    void setBlocked(bool blocked) { m_blocked = blocked; }
     // The standard collection as last read by OpenStandard().
     QString standardPath() const { return m_standardPath; }
 
@@ -72,6 +80,11 @@ public:
     // A name chosen to save a collection under, with ".qav" added when its file name has
     // no ending.
     static QString withCollectionEnding(const QString &path);
+
+    // The summary box of contacts read, from a file or from an address-book server: its
+    // title and lines (entries taken, cards without a date, names rewritten in Latin letters).
+    static constexpr auto kContactsTitle = "QAV 2.0 - Import von Kontakten";
+    static QStringList contactsSummary(qsizetype taken, int skippedCards, int changedNames);
 
     // How much of a bad record's line its error box shows.
     static constexpr int kShownLineStart = 40;
@@ -98,10 +111,15 @@ private:
     void countPending();
     void flushPending();
 
+    void sideFilesOpened(const QString &path);
+    void sideFilesCleared();
+
     CollectionModel &m_model;
     CollectorDisplay &m_display;
     const Clock &m_clock;
     bool m_busy = false;
+    bool m_blocked = false;
+    QList<SideFile *> m_sideFiles;
     QString m_standardPath;
     QList<CollectorRow> m_pending;  // rows read but not yet in the model
     qsizetype m_pendingCounted = 0; // of m_pending, those the entry counter holds

@@ -1,5 +1,6 @@
 #include "samtabs.h"
 
+#include "addressbookfetch.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "core/clock.h"
@@ -10,6 +11,7 @@
 #include "entrypage.h"
 #include "exportwizard.h"
 #include "searchwindow.h"
+#include "serversession.h"
 #include "widgets/dialogs.h"
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
@@ -189,6 +191,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     m_model = new CollectionModel(this);
     m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
     buildControls();
+    buildServerCommands();
     buildToolbars();
     buildStatusBar();
     buildContextMenu();
@@ -403,6 +406,11 @@ void SamTabs::buildToolbars()
     QAction *output = Toolbar2->addAction(toolbarPicture(23), QStringLiteral("neue Ausgabe starten.."));
     output->setObjectName(QStringLiteral("Toolbar2_1"));
     connect(output, &QAction::triggered, this, &SamTabs::startOutput);
+    Toolbar2->addWidget(m_serverButton);
+    m_serverButton->setParent(Toolbar2);
+    // Shown only while a fetch runs.
+    Toolbar2->addAction(m_stopServer);
+    m_stopServer->setVisible(false);
 
     for (QToolBar *t : {tbrButtons, Toolbar1, Toolbar2}) {
         // Close together, so the three fit in one row at the window's designed width.
@@ -416,6 +424,73 @@ void SamTabs::buildToolbars()
             if (auto *w = qobject_cast<QToolButton *>(t->widgetForAction(a)))
                 w->setFocusPolicy(Qt::TabFocus);
     }
+}
+
+void SamTabs::buildServerCommands()
+{
+    m_session = new ServerSession(this, nullptr, this);
+    m_session->setOpenCentre([this] { openCentre(); });
+    m_addressBookLink = std::make_unique<AddressBookLink>();
+    m_files->addSideFile(m_addressBookLink.get());
+    m_addressBook = new AddressBookFetch(*m_model, *this, *m_files, *m_session, *m_addressBookLink, this);
+
+    m_serverMenu = new QMenu(QStringLiteral("Server"), this);
+    m_serverMenu->setObjectName(QStringLiteral("mnuServer"));
+    m_fetchContacts = m_serverMenu->addAction(QStringLiteral("Vom &Adressbuch-Server holen"));
+    m_fetchContacts->setObjectName(QStringLiteral("mnuAdressbuchHolen"));
+    m_fetchContacts->setToolTip(QStringLiteral("Geburtstage und Jahrestage aus dem Adressbuch in die Sammlung holen"));
+    connect(m_fetchContacts, &QAction::triggered, this, &SamTabs::fetchContacts);
+
+    // A button with a menu, beside the output button: Alt+S opens it, the arrows and Return
+    // choose, Tab reaches it.
+    m_serverButton = new QToolButton;
+    m_serverButton->setObjectName(QStringLiteral("cmdServer"));
+    m_serverButton->setText(QStringLiteral("&Server"));
+    m_serverButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_serverButton->setPopupMode(QToolButton::InstantPopup);
+    m_serverButton->setMenu(m_serverMenu);
+    m_serverButton->setToolTip(QStringLiteral("Adressbuch- und Kalender-Server"));
+    m_serverButton->setAccessibleName(QStringLiteral("Server"));
+    m_serverButton->setFocusPolicy(Qt::TabFocus);
+
+    m_stopServer = new QAction(QStringLiteral("Holen abbrechen"), this);
+    m_stopServer->setObjectName(QStringLiteral("cmdServerStop"));
+    m_stopServer->setToolTip(QStringLiteral("Holen abbrechen (Esc)"));
+    m_stopServer->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_stopServer->setShortcutContext(Qt::WindowShortcut);
+    m_stopServer->setEnabled(false);
+    connect(m_stopServer, &QAction::triggered, this, &SamTabs::stopServerCall);
+    // Escape works wherever the keyboard is in the window, the button need not be shown.
+    addAction(m_stopServer);
+
+    connect(m_addressBook, &AddressBookFetch::runningChanged, this, [this](bool running) {
+        m_stopServer->setEnabled(running);
+        m_stopServer->setVisible(running);
+        if (QWidget *w = Toolbar2->widgetForAction(m_stopServer)) {
+            w->setAccessibleName(QStringLiteral("Holen abbrechen"));
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+        updateServerCommands();
+        layoutListPage();
+    });
+}
+
+void SamTabs::updateServerCommands()
+{
+    if (m_serverButton)
+        m_serverButton->setEnabled(!m_files->isBusy() && !m_filling);
+}
+
+void SamTabs::fetchContacts()
+{
+    if (refusedWhileBusy())
+        return;
+    m_addressBook->run();
+}
+
+void SamTabs::stopServerCall()
+{
+    m_addressBook->stop();
 }
 
 void SamTabs::buildStatusBar()
@@ -747,6 +822,7 @@ void SamTabs::setButtonDown(Button button, bool down)
 
 void SamTabs::setStatusText(const QString &text)
 {
+    updateServerCommands();
     m_statusText = text;
     m_panels[5]->setToolTip(text);
     m_panels[5]->setAccessibleName(text);
@@ -800,6 +876,7 @@ void SamTabs::setFilling(bool filling)
     if (filling == m_filling)
         return;
     m_filling = filling;
+    updateServerCommands();
     QAbstractItemView *shown = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
     // The keyboard goes back into the list it was in before the list was hidden.
     if (filling)
@@ -938,6 +1015,7 @@ void SamTabs::toolbarClicked(int number)
     case 10: openSearch(); break;
     default: break;
     }
+    updateServerCommands();
 }
 
 void SamTabs::setView(View view)
@@ -1028,6 +1106,11 @@ void SamTabs::controlCentre()
 {
     if (refusedWhileBusy())
         return;
+    openCentre();
+}
+
+void SamTabs::openCentre()
+{
     ShowBusy();
     if (ActivateWindow(programCaption(Program::Centre), true)) {
         ShowReady();
@@ -1248,7 +1331,9 @@ void SamTabs::layoutListPage()
 
 bool SamTabs::sessionEnding(bool mayAsk)
 {
-    // A reading or writing collection is never cut off by the session's end.
+    // A fetch from the server is stopped (it has added nothing yet); a reading or writing
+    // collection is never cut off by the session's end.
+    m_addressBook->stop();
     if (m_files->isBusy())
         return true;
     bool cancel = false;
@@ -1268,6 +1353,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 
 void SamTabs::closeEvent(QCloseEvent *event)
 {
+    m_addressBook->stop();
     if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();

@@ -33,8 +33,11 @@ class QTreeView;
 
 namespace qav {
 
+class AddressBookFetch;
+class AddressBookLink;
 class Clock;
 class CollectionFiles;
+class ServerSession;
 class CollectionModel;
 class EntryEditor;
 class EntryPage;
@@ -80,6 +83,15 @@ public:
     QToolBar *sortToolbar() const { return Toolbar1; }
     QToolBar *outputToolbar() const { return Toolbar2; }
     QToolButton *outputButton() const;
+    // The server commands: the tool button "Server" beside the output button, its menu,
+    // the fetch from the address book and the stop of a running fetch (Escape).
+    QToolButton *serverButton() const { return m_serverButton; }
+    QMenu *serverMenu() const { return m_serverMenu; }
+    QAction *fetchContactsAction() const { return m_fetchContacts; }
+    QAction *stopServerAction() const { return m_stopServer; }
+    ServerSession &serverSession() const { return *m_session; }
+    AddressBookFetch &addressBookFetch() const { return *m_addressBook; }
+    AddressBookLink &addressBookLink() const { return *m_addressBookLink; }
     QLabel *panel(int number) const; // 1..7
     // The text a panel stands for: panel 1 the whole name (it may show it shortened).
     QString panelText(int number) const;
@@ -150,6 +162,9 @@ public Q_SLOTS:
     void chooseBackground();
     void startOutput();
     void controlCentre();
+    // "Vom Adressbuch-Server holen", and the stop of a running fetch.
+    void fetchContacts();
+    void stopServerCall();
     void exitClicked();
     void showMouseInfo();
     // The sort tool bar's button 1..4; a click on the status bar or the progress panel.
@@ -166,6 +181,11 @@ protected:
 private:
     void buildControls();
     void buildToolbars();
+    void buildServerCommands();
+    // The server commands wait while a collection is read or written.
+    void updateServerCommands();
+    // Brings the control centre up (activates it, else starts it).
+    void openCentre();
     void buildStatusBar();
     void buildContextMenu();
     void buildStandardKeys();
@@ -254,6 +274,15 @@ private:
     std::array<QAction *, 19> m_tools{}; // tbrButtons by position (none for separators)
     QActionGroup *m_viewGroup = nullptr;
     QList<QPair<QKeySequence::StandardKey, QAction *>> m_standardKeys;
+
+    // The server commands.
+    ServerSession *m_session = nullptr;
+    std::unique_ptr<AddressBookLink> m_addressBookLink;
+    AddressBookFetch *m_addressBook = nullptr;
+    QToolButton *m_serverButton = nullptr;
+    QMenu *m_serverMenu = nullptr;
+    QAction *m_fetchContacts = nullptr;
+    QAction *m_stopServer = nullptr;
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;

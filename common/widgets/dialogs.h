@@ -48,6 +48,15 @@ public:
     // nullopt when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                          const QString &initial = QString()) = 0;
+    // A password: typed unseen, never shown, recorded or logged in clear. nullopt when
+    // cancelled. Dialogs that cannot ask for one cancel.
+    virtual std::optional<QString> password(QWidget *parent, const QString &title, const QString &prompt)
+    {
+        (void)parent;
+        (void)title;
+        (void)prompt;
+        return std::nullopt;
+    }
     virtual std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) = 0;
     virtual std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) = 0;
     virtual std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour = nullptr) = 0;

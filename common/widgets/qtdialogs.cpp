@@ -179,6 +179,15 @@ std::optional<QString> QtDialogs::input(QWidget *parent, const QString &title, c
     return text;
 }
 
+std::optional<QString> QtDialogs::password(QWidget *parent, const QString &title, const QString &prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QString> QtDialogs::openFile(QWidget *parent, const FileDialogOptions &options)
 {
     return runFileDialog(parent, options, false);

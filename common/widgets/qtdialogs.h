@@ -10,6 +10,7 @@ public:
                       std::optional<MsgResult> defaultButton) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
+    std::optional<QString> password(QWidget *parent, const QString &title, const QString &prompt) override;
     std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override;
     std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) override;
     std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour) override;

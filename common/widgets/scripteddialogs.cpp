@@ -152,6 +152,20 @@ std::optional<QString> ScriptedDialogs::input(QWidget *, const QString &title, c
     return textDialog(QStringLiteral("input"), title, prompt);
 }
 
+std::optional<QString> ScriptedDialogs::password(QWidget *, const QString &title, const QString &prompt)
+{
+    DialogRecord r{QStringLiteral("password"), title, prompt, MsgIcon::None, MsgButtons::OkCancel, MsgResult::Ok, {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    std::optional<QString> result;
+    if (a.typeId() == QMetaType::QString)
+        result = a.toString();
+    r.answer = result ? QString::fromLatin1(kPasswordShown) : QStringLiteral("cancel");
+    record(r);
+    return result;
+}
+
 std::optional<QString> ScriptedDialogs::openFile(QWidget *, const FileDialogOptions &o)
 {
     return textDialog(QStringLiteral("open"), o.title, o.folder);

@@ -11,13 +11,13 @@ namespace qav {
 
 // What a dialog showed, as a scripted run records it.
 struct DialogRecord {
-    QString kind; // "message", "input", "open", "save", "font", "colour"
+    QString kind; // "message", "input", "password", "open", "save", "font", "colour"
     QString title;
     QString text; // message text or input prompt
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgResult defaultButton = MsgResult::Ok;
-    QString answer; // what the script answered, as text
+    QString answer; // what the script answered, as text (a password as kPasswordShown)
 };
 
 // Dialogs that never block: each call is recorded and answered from a queue. With an
@@ -31,6 +31,10 @@ struct DialogRecord {
 // the boxes.
 class ScriptedDialogs final : public Dialogs {
 public:
+    // What the record and the log hold for a password that was answered: never the
+    // password, not even its length.
+    static constexpr auto kPasswordShown = "********";
+
     ScriptedDialogs() = default;
     static ScriptedDialogs *fromEnvironment(); // nullptr when the variable is not set
 
@@ -61,6 +65,8 @@ public:
                       std::optional<MsgResult> defaultButton) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
+    // Answered by a text answer like an input box; the record and the log hold stars.
+    std::optional<QString> password(QWidget *parent, const QString &title, const QString &prompt) override;
     std::optional<QString> openFile(QWidget *parent, const FileDialogOptions &options) override;
     std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) override;
     std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour) override;

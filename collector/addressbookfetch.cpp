@@ -1,0 +1,224 @@
+#include "addressbookfetch.h"
+#include "collectionfiles.h"
+#include "collectionmodel.h"
+#include "collectordisplay.h"
+#include "serversession.h"
+
+#include "widgets/dialogs.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace qav {
+
+namespace {
+
+const QString kReady = QStringLiteral("Bereit.");
+// A box lists at most this many entries, then says how many more there are.
+constexpr int kListedRows = 15;
+
+QString lines(const QStringList &parts)
+{
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString shownRow(const CollectorRow &row)
+{
+    QString text = row.name + QStringLiteral("  ") + row.date;
+    if (!row.remark.isEmpty())
+        text += QStringLiteral("  ") + row.remark;
+    return text;
+}
+
+// The listed rows, and a line for the rest.
+QStringList listed(const QStringList &rows)
+{
+    QStringList out = rows.mid(0, kListedRows);
+    if (rows.size() > kListedRows)
+        out << QStringLiteral("... und %1 weitere").arg(rows.size() - kListedRows);
+    return out;
+}
+
+} // namespace
+
+// ---- The side file --------------------------------------------------------------------
+
+void AddressBookLink::collectionOpened(const QString &path)
+{
+    // A broken or foreign side file is as good as none: the next fetch takes every card as
+    // new and adds only what the collection does not hold already.
+    m_state = contacts::readSideFile(path).value_or(contacts::SyncState{});
+}
+
+void AddressBookLink::collectionCleared()
+{
+    m_state = {};
+}
+
+int AddressBookLink::collectionSaved(const QString &path)
+{
+    return contacts::writeSideFile(path, m_state);
+}
+
+QString AddressBookLink::sideFileName(const QString &path) const
+{
+    return contacts::sideFilePath(path);
+}
+
+// ---- The command ----------------------------------------------------------------------
+
+AddressBookFetch::AddressBookFetch(CollectionModel &model, CollectorDisplay &display, CollectionFiles &files,
+                                   ServerSession &session, AddressBookLink &link, QObject *parent)
+    : QObject(parent), m_model(model), m_display(display), m_files(files), m_session(session), m_link(link),
+      m_fetch(session)
+{
+}
+
+AddressBookFetch::~AddressBookFetch() = default;
+
+void AddressBookFetch::run()
+{
+    if (m_running || m_files.isBusy()) {
+        m_display.beep();
+        return;
+    }
+    m_running = true;
+    // The collection is neither opened, cleared nor saved while its entries are fetched.
+    m_files.setBlocked(true);
+    Q_EMIT runningChanged(true);
+    m_display.ShowBusy();
+    m_display.setStatusText(QString::fromUtf8(kConnecting));
+    QPointer<AddressBookFetch> self(this);
+    m_session.prepare([self](bool ready) {
+        if (!self || !self->m_running)
+            return;
+        if (!ready) {
+            self->end(kReady);
+            return;
+        }
+        const QUrl book = self->m_session.account().addressBook;
+        if (book.isEmpty()) {
+            self->m_session.askToSetUp(
+                QString::fromUtf8(ServerSession::kSetUpTitle),
+                {QStringLiteral("Es ist noch kein Adressbuch ausgewählt."),
+                 QStringLiteral("Wählen Sie es in der Zentrale auf der Registerkarte \"Server\" aus.")});
+            self->end(kReady);
+            return;
+        }
+        self->m_display.setStatusText(QString::fromUtf8(kFetching));
+        self->m_fetch.start(
+            book, self->m_link.state(),
+            [self](int percent) {
+                if (self)
+                    self->m_display.setStatusText(QString::fromUtf8(kFetching) + QStringLiteral(" %1 %").arg(percent));
+            },
+            [self](const dav::Error &error, const contacts::ServerReport &report) {
+                if (self)
+                    self->fetched(error, report);
+            });
+    });
+}
+
+void AddressBookFetch::stop()
+{
+    // Once the cards are in, the command finishes with its boxes; before, nothing is added.
+    if (m_running && m_fetch.isRunning())
+        m_fetch.stop(); // reports Stopped, which ends the command
+}
+
+void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerReport &report)
+{
+    if (error.kind == dav::ErrorKind::Stopped) {
+        end(QString::fromUtf8(kStopped));
+        return;
+    }
+    if (error) {
+        m_session.showError(QString::fromUtf8(kErrorTitle), error);
+        end(kReady);
+        return;
+    }
+    const contacts::Plan plan = contacts::makePlan(report, m_link.state(), m_model.rows());
+    const QList<bool> overwrite = askAboutUserChanges(plan);
+    contacts::Plan withoutRemoval = plan;
+    withoutRemoval.removable.clear();
+    contacts::applyPlan(m_model, withoutRemoval, overwrite, false);
+    m_link.setState(plan.state);
+    const int overwritten = int(std::count(overwrite.begin(), overwrite.end(), true));
+
+    QStringList summary = CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames);
+    summary << serverSummary(plan, overwritten);
+    dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), lines(summary),
+                      MsgIcon::Information);
+    // The rows offered stand where they stood: replacing rows and appending new ones moved none.
+    if (!plan.removable.isEmpty() && askToRemove(plan)) {
+        contacts::Plan removal;
+        removal.removable = plan.removable;
+        contacts::applyPlan(m_model, removal, {}, true);
+    }
+    end(kReady);
+}
+
+QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int overwritten)
+{
+    QStringList out;
+    const qsizetype replaced = plan.replaced.size() + overwritten;
+    if (replaced == 1)
+        out << QStringLiteral("1 Jahrestag wurde durch das geänderte Datum ersetzt.");
+    else if (replaced > 1)
+        out << QStringLiteral("%1 Jahrestage wurden durch das geänderte Datum ersetzt.").arg(replaced);
+    const qsizetype kept = plan.userChanged.size() - overwritten;
+    if (kept == 1)
+        out << QStringLiteral("1 von Ihnen geänderter Jahrestag wurde beibehalten.");
+    else if (kept > 1)
+        out << QStringLiteral("%1 von Ihnen geänderte Jahrestage wurden beibehalten.").arg(kept);
+    if (plan.duplicates == 1)
+        out << QStringLiteral("1 Jahrestag stand schon in der Sammlung.");
+    else if (plan.duplicates > 1)
+        out << QStringLiteral("%1 Jahrestage standen schon in der Sammlung.").arg(plan.duplicates);
+    if (plan.removable.size() == 1)
+        out << QStringLiteral("1 Jahrestag stammt von einem gelöschten Kontakt.");
+    else if (plan.removable.size() > 1)
+        out << QStringLiteral("%1 Jahrestage stammen von gelöschten Kontakten.").arg(plan.removable.size());
+    return out;
+}
+
+QList<bool> AddressBookFetch::askAboutUserChanges(const contacts::Plan &plan)
+{
+    if (plan.userChanged.isEmpty())
+        return {};
+    QStringList rows;
+    for (const contacts::Plan::Ask &a : plan.userChanged)
+        rows << shownRow(m_model.row(a.row)) + QStringLiteral("   ->   ") + a.card.date;
+    QStringList text{QStringLiteral("Diese Jahrestage haben Sie seit dem letzten Holen geändert,"),
+                     QStringLiteral("und im Adressbuch steht inzwischen ein anderes Datum:"), QString()};
+    text << listed(rows) << QString()
+         << QStringLiteral("Ihre Änderungen mit den Daten aus dem Adressbuch überschreiben ?");
+    const bool yes = dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), lines(text),
+                                       MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+    return QList<bool>(plan.userChanged.size(), yes);
+}
+
+bool AddressBookFetch::askToRemove(const contacts::Plan &plan)
+{
+    QStringList rows;
+    for (const contacts::Plan::Offer &o : plan.removable)
+        rows << shownRow(m_model.row(o.row));
+    QStringList text{QStringLiteral("Diese Jahrestage stammen von Kontakten, die im Adressbuch gelöscht wurden"),
+                     QStringLiteral("(oder deren Datum dort entfernt wurde):"), QString()};
+    text << listed(rows) << QString() << QStringLiteral("Sollen sie aus der Sammlung entfernt werden ?");
+    return dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), lines(text), MsgIcon::Question,
+                             MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+}
+
+void AddressBookFetch::end(const QString &statusText)
+{
+    m_running = false;
+    m_files.setBlocked(false);
+    m_display.ShowReady();
+    m_display.setStatusText(statusText);
+    Q_EMIT runningChanged(false);
+    Q_EMIT finished();
+}
+
+} // namespace qav
