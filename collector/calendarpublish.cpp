@@ -150,6 +150,13 @@ int CopyPublishState(const QString &fromCollection, const QString &toCollection)
     return replaceFile(to, bytes, AtLink::Replace);
 }
 
+int PublishSideFile::collectionSaved(const QString &path)
+{
+    if (m_model.isUnnamed())
+        return 0;
+    return CopyPublishState(m_model.currentPath(), path);
+}
+
 // ---- Plan ------------------------------------------------------------------------------
 
 QByteArray EventHash(const QByteArray &calendarBytes)
@@ -311,7 +318,7 @@ bool CalendarPublish::start(dav::DavClient &client, const QUrl &calendar, const 
 {
     if (m_running)
         return false;
-    const QString title = QString::fromLatin1(kTitle);
+    const QString title = QString::fromUtf8(kTitle);
     // The state lives beside the collection's file: without one there is no place to keep
     // which events the suite wrote, and a later publish would take them for someone else's.
     if (m_model.isUnnamed()) {
@@ -342,6 +349,7 @@ bool CalendarPublish::start(dav::DavClient &client, const QUrl &calendar, const 
                          m_state.calendars.value(CalendarKey(calendar)));
     m_stateWriteError = 0;
     m_display.ShowBusy();
+    Q_EMIT runningChanged(true);
     send();
     return true;
 }
@@ -353,7 +361,8 @@ void CalendarPublish::send()
     m_shownPercent = -1;
     showProgress();
     if (m_plan.steps.isEmpty()) {
-        QMetaObject::invokeMethod(this, &CalendarPublish::finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(); }, Qt::QueuedConnection);
         return;
     }
     const QByteArray type = QByteArrayLiteral("text/calendar; charset=utf-8");
@@ -387,6 +396,16 @@ void CalendarPublish::stop()
         m_client->abort();
 }
 
+void CalendarPublish::stopNow()
+{
+    if (!m_running)
+        return;
+    m_stopped = true;
+    if (m_client)
+        m_client->abort();
+    finish(false);
+}
+
 void CalendarPublish::stepDone(qsizetype index, const StepResult &result)
 {
     if (!m_running || index < 0 || index >= m_results.size() || m_results.at(index))
@@ -411,7 +430,7 @@ void CalendarPublish::showProgress()
     m_display.setStatusText(QStringLiteral(" Kalender wird geschrieben.. %1 %").arg(percent));
 }
 
-void CalendarPublish::finish()
+void CalendarPublish::finish(bool showSummary)
 {
     if (!m_running)
         return;
@@ -421,7 +440,7 @@ void CalendarPublish::finish()
     m_summary.calendar = m_calendarName;
     OnFailure onFailure = OnFailure::Summary;
     const bool nothingDone = m_summary.created + m_summary.changed + m_summary.deleted == 0;
-    if (m_onFailure && nothingDone && m_summary.conflicts.isEmpty() && m_summary.notDone == 0 &&
+    if (showSummary && m_onFailure && nothingDone && m_summary.conflicts.isEmpty() && m_summary.notDone == 0 &&
         !m_summary.failures.isEmpty() && m_client) {
         onFailure = m_onFailure(m_summary.failures.first().error);
         if (onFailure == OnFailure::Retry) {
@@ -429,7 +448,7 @@ void CalendarPublish::finish()
             return;
         }
     }
-    const QString title = QString::fromLatin1(kTitle);
+    const QString title = QString::fromUtf8(kTitle);
     // The server changed: the side file follows at once, whether or not the collection
     // itself is saved. Nothing done, nothing to keep.
     if (m_summary.created + m_summary.changed + m_summary.deleted > 0) {
@@ -455,9 +474,10 @@ void CalendarPublish::finish()
                           MsgIcon::Critical);
     }
     const bool clean = m_summary.conflicts.isEmpty() && m_summary.failures.isEmpty() && m_summary.notDone == 0;
-    if (onFailure != OnFailure::Shown)
+    if (showSummary && onFailure != OnFailure::Shown)
         dialogs().message(m_display.dialogParent(), title, SummaryText(m_summary),
                           clean ? MsgIcon::Information : MsgIcon::Exclamation);
+    Q_EMIT runningChanged(false);
     Q_EMIT finished();
 }
 

@@ -11,6 +11,7 @@
 
 #include "dav/davclient.h"
 #include "icalexport.h"
+#include "sidefile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -73,6 +74,22 @@ int SavePublishState(const QString &path, const PublishState &state);
 // "Speichern unter": the side file of `fromCollection`, if any, copied to that of
 // `toCollection` (replacing one there). 0 when done or when there was none.
 int CopyPublishState(const QString &fromCollection, const QString &toCollection);
+
+// Tells the file commands about the side file: "Speichern unter" takes it along to the new
+// name. Opening and clearing need nothing, since a publish reads it afresh.
+class PublishSideFile final : public SideFile {
+public:
+    explicit PublishSideFile(const CollectionModel &model) : m_model(model) {}
+    void collectionOpened(const QString &) override {}
+    void collectionCleared() override {}
+    // Called before the model takes the new path: the side file of the collection's
+    // present file is copied to that of `path`.
+    int collectionSaved(const QString &path) override;
+    QString sideFileName(const QString &path) const override { return PublishStatePath(path); }
+
+private:
+    const CollectionModel &m_model;
+};
 
 // ---- Plan ------------------------------------------------------------------------------
 
@@ -152,7 +169,7 @@ QString SummaryText(const PublishSummary &summary);
 class CalendarPublish : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kTitle = "QAV2.0-Sammler: Kalender auf den Server schreiben";
+    static constexpr auto kTitle = "QAV 2.0 - Als Kalender auf den Server schreiben";
 
     CalendarPublish(CollectionModel &model, CollectorDisplay &display, const Clock &clock, QObject *parent = nullptr);
 
@@ -161,6 +178,9 @@ public:
     // no file yet (a box says so).
     bool start(dav::DavClient &client, const QUrl &calendar, const QString &calendarName = QString());
     void stop();
+    // The window closes: stops and keeps at once what was done (the side file is written
+    // now, not after the stopped requests report), without the summary box.
+    void stopNow();
     bool isRunning() const { return m_running; }
 
     // When a publish did nothing because every request failed (no conflict among them), the
@@ -176,13 +196,14 @@ public:
     int stateWriteError() const { return m_stateWriteError; }
 
 Q_SIGNALS:
+    void runningChanged(bool running);
     void finished();
 
 private:
     void send();
     void stepDone(qsizetype index, const StepResult &result);
     void showProgress();
-    void finish();
+    void finish(bool showSummary = true);
 
     CollectionModel &m_model;
     CollectorDisplay &m_display;

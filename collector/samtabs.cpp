@@ -1,6 +1,7 @@
 #include "samtabs.h"
 
 #include "addressbookfetch.h"
+#include "calendarpublish.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "core/clock.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
@@ -440,6 +442,25 @@ void SamTabs::buildServerCommands()
     m_fetchContacts->setObjectName(QStringLiteral("mnuAdressbuchHolen"));
     m_fetchContacts->setToolTip(QStringLiteral("Geburtstage und Jahrestage aus dem Adressbuch in die Sammlung holen"));
     connect(m_fetchContacts, &QAction::triggered, this, &SamTabs::fetchContacts);
+    m_publishCalendar = m_serverMenu->addAction(QStringLiteral("Als &Kalender auf den Server schreiben"));
+    m_publishCalendar->setObjectName(QStringLiteral("mnuKalenderSchreiben"));
+    m_publishCalendar->setToolTip(QStringLiteral(
+        "Die Jahrestage der Sammlung als Termine mit Erinnerung in den Kalender auf dem Server schreiben"));
+    connect(m_publishCalendar, &QAction::triggered, this, &SamTabs::publishCalendar);
+    m_publishSideFile = std::make_unique<PublishSideFile>(*m_model);
+    m_files->addSideFile(m_publishSideFile.get());
+    m_publish = new CalendarPublish(*m_model, *this, m_clock, this);
+    m_publish->setFailureHandler([this](const dav::Error &error) {
+        if (m_session->askToRetry(error))
+            return CalendarPublish::OnFailure::Retry;
+        // Nothing reached the server: the session's box for the error (a refused password
+        // is forgotten there, so the next try asks again).
+        if (error.kind != dav::ErrorKind::Server && error.kind != dav::ErrorKind::BadAnswer) {
+            m_session->showError(QString::fromUtf8(CalendarPublish::kTitle), error);
+            return CalendarPublish::OnFailure::Shown;
+        }
+        return CalendarPublish::OnFailure::Summary;
+    });
 
     // A button with a menu, beside the output button: Alt+S opens it, the arrows and Return
     // choose, Tab reaches it.
@@ -463,6 +484,21 @@ void SamTabs::buildServerCommands()
     // Escape works wherever the keyboard is in the window, the button need not be shown.
     addAction(m_stopServer);
 
+    connect(m_publish, &CalendarPublish::runningChanged, this, [this](bool running) {
+        // The file commands wait: the side file belongs to the collection's present name.
+        m_files->setBlocked(running);
+        const QString stopText = running ? QStringLiteral("Schreiben abbrechen") : QStringLiteral("Holen abbrechen");
+        m_stopServer->setText(stopText);
+        m_stopServer->setToolTip(stopText + QStringLiteral(" (Esc)"));
+        m_stopServer->setEnabled(running);
+        m_stopServer->setVisible(running);
+        if (QWidget *w = Toolbar2->widgetForAction(m_stopServer)) {
+            w->setAccessibleName(stopText);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+        updateServerCommands();
+        layoutListPage();
+    });
     connect(m_addressBook, &AddressBookFetch::runningChanged, this, [this](bool running) {
         m_stopServer->setEnabled(running);
         m_stopServer->setVisible(running);
@@ -488,9 +524,39 @@ void SamTabs::fetchContacts()
     m_addressBook->run();
 }
 
+void SamTabs::publishCalendar()
+{
+    if (refusedWhileBusy() || m_addressBook->isRunning() || m_publish->isRunning())
+        return;
+    const QString title = QString::fromUtf8(CalendarPublish::kTitle);
+    // Said before the server is asked for anything (or a password asked for).
+    if (m_model->isUnnamed()) {
+        m_publish->start(m_session->client(), QUrl());
+        return;
+    }
+    ShowBusy();
+    setStatusText(QStringLiteral(" Verbindung zum Kalender-Server.."));
+    QPointer<SamTabs> self(this);
+    m_session->prepare([self, title](bool ready) {
+        if (!self)
+            return;
+        const QUrl calendar = self->m_session->account().calendar;
+        if (ready && calendar.isEmpty()) {
+            self->m_session->askToSetUp(title, {QStringLiteral("Es ist noch kein Kalender auf dem Server gewählt."),
+                                                QString::fromUtf8(ServerSession::kSetUpInCentreLine)});
+            ready = false;
+        }
+        if (!ready || !self->m_publish->start(self->m_session->client(), calendar)) {
+            self->ShowReady();
+            self->setStatusText(QStringLiteral("Bereit."));
+        }
+    });
+}
+
 void SamTabs::stopServerCall()
 {
     m_addressBook->stop();
+    m_publish->stop();
 }
 
 void SamTabs::buildStatusBar()
@@ -1334,6 +1400,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
     // A fetch from the server is stopped (it has added nothing yet); a reading or writing
     // collection is never cut off by the session's end.
     m_addressBook->stop();
+    m_publish->stopNow();
     if (m_files->isBusy())
         return true;
     bool cancel = false;
@@ -1354,6 +1421,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 void SamTabs::closeEvent(QCloseEvent *event)
 {
     m_addressBook->stop();
+    m_publish->stopNow();
     if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();

@@ -35,6 +35,8 @@ namespace qav {
 
 class AddressBookFetch;
 class AddressBookLink;
+class CalendarPublish;
+class PublishSideFile;
 class Clock;
 class CollectionFiles;
 class ServerSession;
@@ -89,6 +91,8 @@ public:
     QMenu *serverMenu() const { return m_serverMenu; }
     QAction *fetchContactsAction() const { return m_fetchContacts; }
     QAction *stopServerAction() const { return m_stopServer; }
+    QAction *publishCalendarAction() const { return m_publishCalendar; }
+    CalendarPublish &calendarPublish() const { return *m_publish; }
     ServerSession &serverSession() const { return *m_session; }
     AddressBookFetch &addressBookFetch() const { return *m_addressBook; }
     AddressBookLink &addressBookLink() const { return *m_addressBookLink; }
@@ -164,6 +168,8 @@ public Q_SLOTS:
     void controlCentre();
     // "Vom Adressbuch-Server holen", and the stop of a running fetch.
     void fetchContacts();
+    // "Als Kalender auf den Server schreiben".
+    void publishCalendar();
     void stopServerCall();
     void exitClicked();
     void showMouseInfo();
@@ -283,6 +289,9 @@ private:
     QMenu *m_serverMenu = nullptr;
     QAction *m_fetchContacts = nullptr;
     QAction *m_stopServer = nullptr;
+    QAction *m_publishCalendar = nullptr;
+    std::unique_ptr<PublishSideFile> m_publishSideFile;
+    CalendarPublish *m_publish = nullptr;
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;
