@@ -5,23 +5,28 @@
 #include "calendarpublish.h"
 #include "collectionmodel.h"
 #include "core/settings.h"
+#include "dav/davaccount.h"
 #include "fixedclock.h"
 #include "icalexport.h"
 #include "realserver.h"
 #include "recordingdisplay.h"
+#include "samtabs.h"
 #include "testsupport.h"
 #include "widgets/scripteddialogs.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace qav;
 using namespace qav::test;
@@ -361,6 +366,123 @@ private Q_SLOTS:
         QCOMPARE(server.members(server.calendarUrl()).size(), 6);
     }
 
+    // The main path in the real window: the command of the "Server" menu, the password
+    // asked for (no secret store here), the progress and the summary in the window's
+    // panel and box, the side file beside the collection, taken along by "Speichern
+    // unter". Over TLS with a certificate of its own: asked about first, then accepted.
+    void throughTheWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Radicale") << int(RealServer::Kind::Radicale);
+        QTest::newRow("Radicale over TLS, certificate accepted") << int(RealServer::Kind::RadicaleTls);
+    }
+    void throughTheWindow()
+    {
+        QFETCH(int, kind);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        clearSettings();
+        dav::DavAccount account;
+        account.server = server.url();
+        account.user = server.user();
+        account.calendar = server.calendarUrl();
+        QVERIFY(dav::SaveAccount(account));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Familie.qav"));
+        QVERIFY(writeCollection(path, {line("Anna", "01.02.1960", "Wassermann", 3, "Tante"),
+                                       line("Bernd", "24.12.3333", "Steinbock", 12),
+                                       line("Carla", "05.03.1980", "Fische", 56, "Kollegin")}));
+        FixedClock clock(kNow);
+        ScopedDialogs dialogs;
+        SamTabs w(clock);
+        w.show();
+        dialogs->answerText(path);
+        w.toolButton(12)->click();
+        QCOMPARE(w.panelText(2), QStringLiteral("3  Einträge"));
+
+        QAction *publish = w.publishCalendarAction();
+        QVERIFY(publish);
+        QVERIFY(w.serverButton()->menu()->actions().contains(publish));
+        QCOMPARE(publish->text(), QStringLiteral("Als &Kalender auf den Server schreiben"));
+        QVERIFY(w.serverButton()->isEnabled());
+
+        dialogs->clear();
+        const bool tls = server.kind() == RealServer::Kind::RadicaleTls;
+        dialogs->answerText(server.password()); // the password box
+        if (tls)
+            dialogs->answer(MsgResult::Yes); // the certificate box
+        QSignalSpy finished(&w.calendarPublish(), &CalendarPublish::finished);
+        QStringList panelTexts;
+        dialogs->onShow = [&](const DialogRecord &) { panelTexts << w.panelText(5); };
+        publish->trigger();
+        if (w.calendarPublish().isRunning()) {
+            QVERIFY(w.stopServerAction()->isVisible());
+            QCOMPARE(w.stopServerAction()->text(), QStringLiteral("Schreiben abbrechen"));
+            QVERIFY(!w.serverButton()->isEnabled());
+        }
+        QVERIFY(finished.wait(60000));
+        const QList<DialogRecord> records = dialogs->records();
+        QStringList kinds;
+        for (const DialogRecord &r : records)
+            kinds << r.kind + QLatin1Char(':') + r.title;
+        QStringList expected{QStringLiteral("password:QAV 2.0 - Kennwort für den Server")};
+        if (tls)
+            expected << QStringLiteral("message:QAV 2.0 - Zertifikat nicht vertrauenswürdig");
+        expected << QStringLiteral("message:QAV 2.0 - Als Kalender auf den Server schreiben");
+        QCOMPARE(kinds, expected);
+        QVERIFY2(records.last().text.contains(QStringLiteral("neu geschrieben:  3\n")),
+                 qPrintable(records.last().text));
+        QCOMPARE(records.last().icon, MsgIcon::Information);
+        // The box is shown with the work done and the window ready again.
+        QCOMPARE(panelTexts.last(), QStringLiteral("Bereit."));
+        QCOMPARE(w.panelText(5), QStringLiteral("Bereit."));
+        QVERIFY(!w.stopServerAction()->isVisible());
+        QVERIFY(w.serverButton()->isEnabled());
+        QCOMPARE(server.members(server.calendarUrl()).size(), 3);
+        QCOMPARE(
+            LoadPublishState(PublishStatePath(path)).state.calendars.value(CalendarKey(server.calendarUrl())).size(),
+            3);
+
+        // "Speichern unter": the side file goes along; the collection file is as before.
+        const QString copy = dir.filePath(QStringLiteral("Kopie.qav"));
+        dialogs->clear();
+        dialogs->answerText(copy);
+        w.toolButton(14)->click();
+        QCOMPARE(w.panelText(1), QStringLiteral("Kopie.qav"));
+        QCOMPARE(LoadPublishState(PublishStatePath(copy)).state, LoadPublishState(PublishStatePath(path)).state);
+
+        // Published again from the new name, a day later: nothing sent.
+        clock.set(kNow.addDays(1));
+        dialogs->clear();
+        const int since = int(server.requests().size());
+        finished.clear();
+        publish->trigger();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
+        QVERIFY2(dialogs->messages().last().text.contains(QStringLiteral("unverändert:  3\n")),
+                 qPrintable(dialogs->messages().last().text));
+        w.close();
+    }
+
+    // An unnamed collection is not published: the box says to save it, and no password
+    // is asked for.
+    void unnamedInTheWindow()
+    {
+        clearSettings();
+        FixedClock clock(kNow);
+        ScopedDialogs dialogs;
+        SamTabs w(clock);
+        w.show();
+        w.publishCalendarAction()->trigger();
+        const QList<DialogRecord> records = dialogs->records();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().title, QStringLiteral("QAV 2.0 - Als Kalender auf den Server schreiben"));
+        QVERIFY(records.first().text.startsWith(QStringLiteral("Die Sammlung hat noch keinen Namen.")));
+        QCOMPARE(w.panelText(5), QStringLiteral("Bereit."));
+    }
+
 private:
     static void readableByPythonIcalendar(const QMap<QString, QByteArray> &members)
     {
@@ -384,5 +506,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarPublishServerTest)
+QTEST_MAIN(CalendarPublishServerTest)
 #include "test_calendarpublish_server.moc"
