@@ -14,6 +14,8 @@
 #include "serversession.h"
 #include "testsupport.h"
 
+#include <QTreeView>
+
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -64,6 +66,9 @@ struct Collector {
     {
         w = std::make_unique<SamTabs>(clock);
         w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window not active");
     }
     SamTabs *operator->() { return w.get(); }
     // Clicks "Vom Adressbuch-Server holen" in the real menu of the server button and waits
@@ -99,6 +104,11 @@ private Q_SLOTS:
     void birthdaysInThenOnlyWhatChanged();
     void errorsChangeNothing_data();
     void errorsChangeNothing();
+    void largeBookInBatchesAndStop();
+    void untrustedCertificate_data();
+    void untrustedCertificate();
+    void noServerSetUp_data();
+    void noServerSetUp();
 };
 
 void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged_data()
@@ -277,6 +287,163 @@ void ContactSyncServerTest::errorsChangeNothing()
         QCOMPARE(dialogs->records().first().kind, QStringLiteral("password"));
         QCOMPARE(c->model().rowCount(), 3);
     }
+}
+
+// A book of 250 cards comes in batches of 100 with the progress in panel 5; Escape during
+// the fetch stops it and adds nothing; meanwhile the window's file commands wait.
+void ContactSyncServerTest::largeBookInBatchesAndStop()
+{
+    RealServer server(RealServer::Kind::Radicale);
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    constexpr int kCards = 250;
+    for (int i = 0; i < kCards; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray date = QDate(1950, 1, 1).addDays(i * 97).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        QVERIFY(
+            server.putCard(QStringLiteral("k%1.vcf").arg(i), card("3.0", "uid-" + n, "Kontakt " + n, {"BDAY:" + date}))
+                    .status /
+                100 ==
+            2);
+    }
+    QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
+    ServerSession::typedPasswords().write(dav::SecretAccountName(dav::LoadAccount()), server.password(),
+                                          [](dav::SecretResult) {});
+
+    ScopedDialogs dialogs;
+    Collector c;
+    // Panel 5 as it changes while the fetch runs.
+    QStringList panel5;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (panel5.isEmpty() || panel5.last() != c->panelText(5))
+            panel5 << c->panelText(5);
+    });
+    watch.start();
+    const int before = server.requests().size();
+    QVERIFY(c.fetch());
+    watch.stop();
+    QCOMPARE(c->model().rowCount(), kCards);
+    QCOMPARE(server.count(QStringLiteral("REPORT"), before), 1 + 3); // sync, then three multigets
+    QVERIFY2(panel5.contains(QStringLiteral(" Adressbuch wird geholt.. 40 %")), qPrintable(panel5.join('|')));
+    QVERIFY2(panel5.contains(QStringLiteral(" Adressbuch wird geholt.. 80 %")), qPrintable(panel5.join('|')));
+
+    // Again from the start in a new collection, stopped by Escape after the first batch.
+    Collector d;
+    dialogs->clear();
+    QSignalSpy ended(&d->addressBookFetch(), &AddressBookFetch::finished);
+    bool stopShown = false;
+    bool openRefused = false;
+    QTimer stopper;
+    stopper.setInterval(1);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!d->panelText(5).endsWith(QStringLiteral("40 %")))
+            return;
+        stopper.stop();
+        stopShown = d->stopServerAction()->isVisible() && d->stopServerAction()->isEnabled();
+        // The collection is not opened while the fetch runs: no dialog comes up.
+        d->toolButton(12)->click();
+        openRefused = dialogs->records().isEmpty();
+        QTest::keyClick(d->reportView(), Qt::Key_Escape);
+    });
+    stopper.start();
+    d->fetchContactsAction()->trigger();
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
+    QVERIFY(stopShown);
+    QVERIFY(openRefused);
+    QCOMPARE(d->panelText(5), QString::fromUtf8(AddressBookFetch::kStopped));
+    QCOMPARE(d->model().rowCount(), 0);
+    QVERIFY(!d->model().isModified());
+    QVERIFY(d->addressBookLink().state().isEmpty());
+    QVERIFY(dialogs->messages().isEmpty());
+    QVERIFY(!d->stopServerAction()->isVisible());
+    QVERIFY(d->serverButton()->isEnabled());
+}
+
+// A certificate the system does not trust is shown with its fingerprint and taken only on Yes,
+// then remembered for the server.
+void ContactSyncServerTest::untrustedCertificate_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void ContactSyncServerTest::untrustedCertificate()
+{
+    QFETCH(bool, accept);
+    RealServer server(RealServer::Kind::RadicaleTls);
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(server.putCard(QStringLiteral("anna.vcf"), kBook.first().second).status / 100 == 2);
+    QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
+    ServerSession::typedPasswords().write(dav::SecretAccountName(dav::LoadAccount()), server.password(),
+                                          [](dav::SecretResult) {});
+    ScopedDialogs dialogs;
+    Collector c;
+    dialogs->answer(accept ? MsgResult::Yes : MsgResult::No);
+    QVERIFY(c.fetch());
+    const QList<DialogRecord> messages = dialogs->messages();
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.at(0).title, QString::fromUtf8(ServerSession::kCertificateTitle));
+    QCOMPARE(messages.at(0).defaultButton, MsgResult::No);
+    QVERIFY2(messages.at(0).text.contains(QLatin1Char('\n') + server.certificateFingerprint() + QLatin1Char('\n')),
+             qPrintable(messages.at(0).text));
+    if (!accept) {
+        QCOMPARE(messages.size(), 2); // then the error box
+        QCOMPARE(messages.at(1).title, QString::fromUtf8(AddressBookFetch::kErrorTitle));
+        QCOMPARE(c->model().rowCount(), 0);
+        QVERIFY(dav::AcceptedFingerprint(server.url()).isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).title, kSummaryTitle);
+    QCOMPARE(c->model().rowCount(), 2);
+    QCOMPARE(dav::AcceptedFingerprint(server.url()), server.certificateFingerprint());
+    // Remembered: the next fetch asks no more.
+    dialogs->clear();
+    QVERIFY(c.fetch());
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(dialogs->messages().at(0).title, kSummaryTitle);
+}
+
+// Without an account, or without a chosen address book, the box says where to set it up and
+// offers to open the control centre.
+void ContactSyncServerTest::noServerSetUp_data()
+{
+    QTest::addColumn<bool>("withAccount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no account") << false
+                                << "Es ist noch kein Adressbuch- und Kalender-Server eingerichtet.\n"
+                                   "Richten Sie ihn in der Zentrale auf der Registerkarte \"Server\" ein.\n\n"
+                                   "Zentrale jetzt öffnen ?";
+    QTest::newRow("no address book") << true
+                                     << "Es ist noch kein Adressbuch ausgewählt.\n"
+                                        "Wählen Sie es in der Zentrale auf der Registerkarte \"Server\" aus.\n\n"
+                                        "Zentrale jetzt öffnen ?";
+}
+
+void ContactSyncServerTest::noServerSetUp()
+{
+    QFETCH(bool, withAccount);
+    QFETCH(QString, text);
+    if (withAccount) {
+        QVERIFY(dav::SaveAccount({QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("anna"), {}, {}}));
+        ServerSession::typedPasswords().write(dav::SecretAccountName(dav::LoadAccount()), QStringLiteral("x"),
+                                              [](dav::SecretResult) {});
+    }
+    ScopedDialogs dialogs;
+    Collector c;
+    dialogs->answer(MsgResult::No);
+    QVERIFY(c.fetch());
+    const QList<DialogRecord> messages = dialogs->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).title, QString::fromUtf8(ServerSession::kSetUpTitle));
+    QCOMPARE(messages.at(0).text, text);
+    QCOMPARE(messages.at(0).buttons, MsgButtons::YesNo);
+    QCOMPARE(c->panelText(5), QStringLiteral("Bereit."));
+    QVERIFY(!c->files().isBusy());
 }
 
 QTEST_MAIN(ContactSyncServerTest)
