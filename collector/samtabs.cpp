@@ -408,13 +408,17 @@ void SamTabs::buildToolbars()
     QAction *output = Toolbar2->addAction(toolbarPicture(23), QStringLiteral("neue Ausgabe starten.."));
     output->setObjectName(QStringLiteral("Toolbar2_1"));
     connect(output, &QAction::triggered, this, &SamTabs::startOutput);
-    Toolbar2->addWidget(m_serverButton);
-    m_serverButton->setParent(Toolbar2);
+    // The server commands in a bar of their own in the tabs' corner: reached from either
+    // tab, and the row of tool bars keeps its designed room.
+    m_serverBar = new QToolBar(stbSelect);
+    m_serverBar->setObjectName(QStringLiteral("tbrServer"));
+    m_serverBar->addWidget(m_serverButton);
     // Shown only while a fetch runs.
-    Toolbar2->addAction(m_stopServer);
+    m_serverBar->addAction(m_stopServer);
     m_stopServer->setVisible(false);
+    stbSelect->setCornerWidget(m_serverBar, Qt::TopRightCorner);
 
-    for (QToolBar *t : {tbrButtons, Toolbar1, Toolbar2}) {
+    for (QToolBar *t : {tbrButtons, Toolbar1, m_serverBar, Toolbar2}) {
         // Close together, so the three fit in one row at the window's designed width.
         t->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px 1px; }"));
         t->setIconSize(QSize(16, 16));
@@ -462,19 +466,31 @@ void SamTabs::buildServerCommands()
         return CalendarPublish::OnFailure::Summary;
     });
 
-    // A button with a menu, beside the output button: Alt+S opens it, the arrows and Return
-    // choose, Tab reaches it.
+    // A picture button with a menu, beside the output button: Tab reaches it, Space or the
+    // arrow down opens the menu, Alt+S too from anywhere in the window.
     m_serverButton = new QToolButton;
     m_serverButton->setObjectName(QStringLiteral("cmdServer"));
-    m_serverButton->setText(QStringLiteral("&Server"));
-    m_serverButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_serverButton->setIcon(toolbarPicture(28));
+    m_serverButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_serverButton->setIconSize(QSize(16, 16));
+    // No arrow beside the picture: the bar has just the room of one more button.
+    m_serverButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     m_serverButton->setPopupMode(QToolButton::InstantPopup);
     m_serverButton->setMenu(m_serverMenu);
     m_serverButton->setToolTip(QStringLiteral("Adressbuch- und Kalender-Server"));
     m_serverButton->setAccessibleName(QStringLiteral("Server"));
     m_serverButton->setFocusPolicy(Qt::TabFocus);
+    auto *openMenu = new QAction(this);
+    openMenu->setObjectName(QStringLiteral("keyServer"));
+    openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    openMenu->setShortcutContext(Qt::WindowShortcut);
+    connect(openMenu, &QAction::triggered, this, [this] {
+        if (m_serverButton->isEnabled() && m_serverButton->isVisible())
+            m_serverButton->showMenu();
+    });
+    addAction(openMenu);
 
-    m_stopServer = new QAction(QStringLiteral("Holen abbrechen"), this);
+    m_stopServer = new QAction(toolbarPicture(29), QStringLiteral("Holen abbrechen"), this);
     m_stopServer->setObjectName(QStringLiteral("cmdServerStop"));
     m_stopServer->setToolTip(QStringLiteral("Holen abbrechen (Esc)"));
     m_stopServer->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -502,7 +518,7 @@ void SamTabs::buildServerCommands()
     connect(m_addressBook, &AddressBookFetch::runningChanged, this, [this](bool running) {
         m_stopServer->setEnabled(running);
         m_stopServer->setVisible(running);
-        if (QWidget *w = Toolbar2->widgetForAction(m_stopServer)) {
+        if (QWidget *w = m_serverBar->widgetForAction(m_stopServer)) {
             w->setAccessibleName(QStringLiteral("Holen abbrechen"));
             w->setFocusPolicy(Qt::TabFocus);
         }
@@ -711,6 +727,11 @@ QList<QWidget *> SamTabs::focusChain() const
         all.append(m_entryPage->focusOrder());
     }
     all.append({cmdbrowser, cmdexit});
+    // The server commands in the tabs' corner, after the tabs.
+    int at = 1;
+    for (QAction *a : m_serverBar->actions())
+        if (QWidget *w = m_serverBar->widgetForAction(a))
+            all.insert(at++, w);
     QList<QWidget *> chain;
     for (QWidget *w : all)
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))

@@ -88,6 +88,7 @@ public:
     // The server commands: the tool button "Server" beside the output button, its menu,
     // the fetch from the address book and the stop of a running fetch (Escape).
     QToolButton *serverButton() const { return m_serverButton; }
+    QToolBar *serverToolbar() const { return m_serverBar; }
     QMenu *serverMenu() const { return m_serverMenu; }
     QAction *fetchContactsAction() const { return m_fetchContacts; }
     QAction *stopServerAction() const { return m_stopServer; }
@@ -285,6 +286,7 @@ private:
     ServerSession *m_session = nullptr;
     std::unique_ptr<AddressBookLink> m_addressBookLink;
     AddressBookFetch *m_addressBook = nullptr;
+    QToolBar *m_serverBar = nullptr;
     QToolButton *m_serverButton = nullptr;
     QMenu *m_serverMenu = nullptr;
     QAction *m_fetchContacts = nullptr;

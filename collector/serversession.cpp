@@ -41,7 +41,7 @@ ServerSession::~ServerSession() = default;
 
 QString ServerSession::secretName() const
 {
-    return dav::SecretAccountName(m_account.user, m_account.server.toString());
+    return dav::SecretAccountName(m_account);
 }
 
 void ServerSession::prepare(std::function<void(bool)> done)

@@ -268,6 +268,24 @@ void draw(QPainter &p, int n)
     case 25: sortPicture(p, false, false); break;
     case 26: sortPicture(p, true, true); break;
     case 27: sortPicture(p, true, false); break;
+    case 28: // address-book and calendar server: two stacked units with their lights
+        p.setPen(QPen(kInk, 1));
+        for (double y : {3.0, 12.0}) {
+            p.setBrush(QColor(150, 160, 175));
+            p.drawRoundedRect(QRectF(3, y, 18, 8), 1.5, 1.5);
+            p.setBrush(QColor(40, 190, 60));
+            p.drawEllipse(QRectF(16, y + 2.5, 3, 3));
+            p.drawLine(QPointF(6, y + 4), QPointF(12, y + 4));
+        }
+        break;
+    case 29: // stop a server call: a red disc with a white bar
+        p.setPen(QPen(QColor(120, 0, 0), 1));
+        p.setBrush(QColor(210, 30, 30));
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(7, 10.5, 10, 3));
+        break;
     default: break;
     }
 }

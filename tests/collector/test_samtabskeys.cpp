@@ -129,7 +129,8 @@ private Q_SLOTS:
     {
         Window c;
         QCOMPARE(c.focus(), c->reportView());
-        QList<QWidget *> expected{c->centreButton(), c->exitButton(), c->tabs()->tabBar(), c->reportView()};
+        QList<QWidget *> expected{c->centreButton(), c->exitButton(), c->tabs()->tabBar(), c->serverButton(),
+                                  c->reportView()};
         QList<QWidget *> tools;
         for (int n : {1, 2, 3, 4, 6, 7, 9, 10, 12, 13, 14, 17, 18}) // 15: nothing to save
             tools << c->toolButton(n);
@@ -162,8 +163,10 @@ private Q_SLOTS:
         QCOMPARE(c->tabs()->currentIndex(), 1);
         EntryPage *page = c->entryPage();
         QCOMPARE(c.focus(), page->EG_Name);
-        const QList<QWidget *> expected{page->EG_Tag,   page->EG_Monat,    page->EG_Jahr,   page->EG_REM,
-                                        page->HSSymbol, c->centreButton(), c->exitButton(), c->tabs()->tabBar()};
+        // The server button in the tabs' corner is there on either tab.
+        const QList<QWidget *> expected{page->EG_Tag,    page->EG_Monat,      page->EG_Jahr,
+                                        page->EG_REM,    page->HSSymbol,      c->centreButton(),
+                                        c->exitButton(), c->tabs()->tabBar(), c->serverButton()};
         QCOMPARE(c.names(c.round(page->EG_Name, true)), c.names(expected));
     }
     void shiftTabGoesRoundTheEditorTab()
@@ -172,8 +175,9 @@ private Q_SLOTS:
         c->tabs()->setCurrentIndex(1);
         EntryPage *page = c->entryPage();
         QCOMPARE(c.focus(), page->EG_Name);
-        const QList<QWidget *> expected{c->tabs()->tabBar(), c->exitButton(), c->centreButton(), page->HSSymbol,
-                                        page->EG_REM,        page->EG_Jahr,   page->EG_Monat,    page->EG_Tag};
+        const QList<QWidget *> expected{c->serverButton(), c->tabs()->tabBar(), c->exitButton(),
+                                        c->centreButton(), page->HSSymbol,      page->EG_REM,
+                                        page->EG_Jahr,     page->EG_Monat,      page->EG_Tag};
         QCOMPARE(c.names(c.round(page->EG_Name, false)), c.names(expected));
     }
 

@@ -5,6 +5,7 @@
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMainWindow>
@@ -62,6 +63,45 @@ private Q_SLOTS:
         QCOMPARE(log[0].value("answer").toString(), QString("No"));
         QCOMPARE(log[1].value("kind").toString(), QString("open"));
         QCOMPARE(log[2].value("answer").toString(), QString("cancel"));
+    }
+
+    // A password is answered like any text, and neither the record nor the log holds it.
+    void passwordIsLoggedAsStars()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("answers");
+        QVERIFY(test::writeFile(script, "text:Geheim-123\ncancel\n"));
+        qputenv("QAV_DIALOG_SCRIPT", script.toUtf8());
+        std::unique_ptr<ScriptedDialogs> d(ScriptedDialogs::fromEnvironment());
+        qunsetenv("QAV_DIALOG_SCRIPT");
+        QVERIFY(d);
+        QCOMPARE(d->password(nullptr, "Kennwort", "Kennwort für anna"), std::optional<QString>("Geheim-123"));
+        QCOMPARE(d->password(nullptr, "Kennwort", "Kennwort für anna"), std::nullopt);
+        QCOMPARE(d->records().at(0).kind, QString("password"));
+        QCOMPARE(d->records().at(0).answer, QString("********"));
+        QFile log(script + ".log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(!logged.contains("Geheim"));
+        QVERIFY(logged.contains("\"answer\":\"********\""));
+        QVERIFY(logged.contains("\"answer\":\"cancel\""));
+        // Dialogs that know no password box cancel rather than show one in clear.
+        struct Plain : Dialogs {
+            MsgResult message(QWidget *, const QString &, const QString &, MsgIcon, MsgButtons,
+                              std::optional<MsgResult>) override
+            {
+                return MsgResult::Ok;
+            }
+            std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &) override
+            {
+                return QString("sichtbar");
+            }
+            std::optional<QString> openFile(QWidget *, const FileDialogOptions &) override { return {}; }
+            std::optional<QString> saveFile(QWidget *, const FileDialogOptions &) override { return {}; }
+            std::optional<QFont> font(QWidget *, const QFont &, QColor *) override { return {}; }
+            std::optional<QColor> colour(QWidget *, const QColor &) override { return {}; }
+        } plain;
+        QCOMPARE(plain.password(nullptr, "Kennwort", "p"), std::nullopt);
     }
 
     void statusIndicatorsShowOneAtATime()
