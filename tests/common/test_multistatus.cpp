@@ -41,6 +41,7 @@ private Q_SLOTS:
     void dataGetsCrLf();
     void refusesWhatIsNoMultistatus_data();
     void refusesWhatIsNoMultistatus();
+    void missingCollection();
     void precondition();
     void statusLine_data();
     void statusLine();
@@ -156,6 +157,7 @@ void TestMultistatus::hrefForms_data()
     QTest::newRow("absolute URL") << "http://127.0.0.1:5232/user/kal/a%40b%20c~ä.ics";
     QTest::newRow("host in capitals, port") << "HTTP://127.0.0.1:5232/user/kal/a@b%20c~ä.ics";
     QTest::newRow("dot segments") << "/user/./x/../kal/a@b%20c~ä.ics";
+    QTest::newRow("Xandikos' encoded absolute URL") << "http%3A//127.0.0.1%3A5232/user/kal/a%40b%20c~%C3%A4.ics";
 }
 
 void TestMultistatus::hrefForms()
@@ -207,6 +209,19 @@ void TestMultistatus::refusesWhatIsNoMultistatus()
     QString error;
     QVERIFY(!parseMultistatus(body, Base, &ms, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestMultistatus::missingCollection()
+{
+    // Xandikos answers a PROPFIND of a collection that does not exist with 207.
+    const QByteArray xandikos =
+        R"(<ns0:multistatus xmlns:ns0="DAV:"><ns0:response><ns0:href>http%3A//127.0.0.1%3A5232/user/contacts/nothing/</ns0:href><ns0:status>HTTP/1.1 404 Not Found</ns0:status></ns0:response></ns0:multistatus>)";
+    Multistatus ms;
+    QVERIFY(parseMultistatus(xandikos, Base, &ms));
+    QCOMPARE(ms.responses.first().href, QUrl(QStringLiteral("http://127.0.0.1:5232/user/contacts/nothing/")));
+    QVERIFY(reportsOnlyMissing(ms));
+    QVERIFY(parseMultistatus(RadicaleHome, Base, &ms));
+    QVERIFY(!reportsOnlyMissing(ms));
 }
 
 void TestMultistatus::precondition()
