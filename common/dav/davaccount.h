@@ -9,10 +9,10 @@
 namespace qav::dav {
 
 struct DavAccount {
-    QUrl server;       // as the user typed it
+    QUrl server; // as the user typed it
     QString user;
-    QUrl addressBook;  // the chosen address book (empty: none chosen)
-    QUrl calendar;     // the chosen calendar (empty: none chosen)
+    QUrl addressBook; // the chosen address book (empty: none chosen)
+    QUrl calendar;    // the chosen calendar (empty: none chosen)
     bool isComplete() const { return server.isValid() && !server.isEmpty() && !user.isEmpty(); }
     bool operator==(const DavAccount &) const = default;
 };

@@ -13,8 +13,8 @@ namespace qav::dav {
 
 enum class SecretResult {
     Ok,
-    NotFound,  // the store answered: no password kept for this account
-    NoStore    // no secret store answered (none running, locked and refused, no D-Bus)
+    NotFound, // the store answered: no password kept for this account
+    NoStore   // no secret store answered (none running, locked and refused, no D-Bus)
 };
 
 class SecretStore {
