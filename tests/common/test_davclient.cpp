@@ -6,6 +6,8 @@
 #include "dav/multistatus.h"
 #include "realserver.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -191,6 +193,7 @@ private Q_SLOTS:
 
     void wrongPassword_data();
     void wrongPassword();
+    void refusedConnection();
     void missingCollection_data();
     void missingCollection();
     void notDav();
@@ -533,9 +536,23 @@ void TestDavClient::wrongPassword()
 {
     QFETCH(QString, kind);
     Server &s = server(kind);
+    // Every message of the client, at its most talkative, is kept to look for the password.
+    static QStringList messages;
+    messages.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qav.dav.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+
     DavClient client;
+    // A user in the address is dropped too (that would be the form "user:password@host").
     const QString wrong = QStringLiteral("falsch-Kennwort-7391");
-    client.setAccount(s.url(), s.user(), wrong);
+    QUrl address = s.url();
+    address.setUserInfo(s.user() + u':' + wrong);
+    client.setAccount(address, s.user(), wrong);
     Outcome<Discovery> found;
     client.discover(into(found));
     QTRY_VERIFY_WITH_TIMEOUT(found.done, Wait);
@@ -550,6 +567,33 @@ void TestDavClient::wrongPassword()
     client.listMembers(book(kind).url, into(members));
     QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
     QCOMPARE(members.error.kind, ErrorKind::Unauthorized);
+
+    QVERIFY(messages.size() >= 4); // each request and its answer
+    const QString basic = QString::fromLatin1((s.user() + u':' + wrong).toUtf8().toBase64());
+    for (const QString &message : std::as_const(messages)) {
+        QVERIFY2(!message.contains(wrong) && !message.contains(basic) &&
+                     !message.contains(QLatin1String("Authorization"), Qt::CaseInsensitive),
+                 qPrintable(message));
+    }
+}
+
+void TestDavClient::refusedConnection()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    DavClient client;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    client.setAccount(url, QStringLiteral("anna"), QStringLiteral("geheim"));
+    Outcome<Discovery> found;
+    client.discover(into(found));
+    QTRY_VERIFY_WITH_TIMEOUT(found.done, Wait);
+    QCOMPARE(found.error.kind, ErrorKind::Network);
+    QVERIFY(!found.error.detail.isEmpty());
+    QCOMPARE(ErrorText(found.error), QStringLiteral("Der Server ist nicht erreichbar."));
 }
 
 void TestDavClient::missingCollection_data()
