@@ -283,6 +283,11 @@ void TestDavClient::discovery()
     qInfo("%s: discovery in %d requests", qPrintable(kind), client.requestCount());
     // The client counts what the server saw.
     QCOMPARE(s.real().requests().size() - before, qsizetype(client.requestCount()));
+    // The well-known address redirects; what follows is a PROPFIND again, with its body.
+    const QStringList log = s.real().requests().mid(before);
+    QVERIFY2(log.at(0).startsWith(QLatin1String("PROPFIND /.well-known/carddav 30")), qPrintable(log.join(u'|')));
+    QVERIFY2(log.at(1) == QLatin1String("PROPFIND / 207"), qPrintable(log.join(u'|')));
+    QCOMPARE(s.real().count(QStringLiteral("GET"), int(before)), 0);
     QVERIFY(!d.principal.isEmpty());
 
     const auto findIn = [](const QList<Collection> &list, const QUrl &url) -> const Collection * {
