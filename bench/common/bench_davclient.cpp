@@ -2,7 +2,7 @@
 // (sync with data, multiget, a sync with nothing changed, the member list) and writing
 // events one PUT each. Prints time and number of requests of each step, so what the client
 // costs can be told from what the server costs.
-// Goal: a book of 5 000 cards in under 10 s, a sync with no change in under 1 s.
+// Goal: a book of 5 000 cards in under 10 s, telling that nothing changed in under 1 s.
 //
 //   bench_davclient [cards, default 5000] [events, default 500]
 //
@@ -149,6 +149,18 @@ int main(int argc, char **argv)
                                   });
         },
         [&] { return again.changed.size(); });
+
+    CollectionState marks;
+    step(
+        "change marks (sync token)",
+        [&] {
+            client.collectionState(book, [&](const Error &e, const CollectionState &m) {
+                failure = e;
+                marks = m;
+                loop.quit();
+            });
+        },
+        [&] { return qsizetype(marks.syncToken == again.token ? 0 : 1); });
 
     QList<Resource> members;
     step(
