@@ -316,6 +316,37 @@ private Q_SLOTS:
         clearSettings();
     }
 
+    // The window closes while a publish runs: what was done is in the side file at once,
+    // and no box is shown.
+    void stopNowKeepsWhatWasDone()
+    {
+        RealServer server(RealServer::Kind::Radicale);
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QList<CollectorRow> many;
+        for (int i = 0; i < 100; ++i)
+            many << makeRow(QStringLiteral("Person %1").arg(i), QStringLiteral("01.01.1950"));
+        f.model.clear();
+        f.model.appendRows(many);
+        f.client.setMaxParallel(1);
+        QSignalSpy finished(&f.publisher, &CalendarPublish::finished);
+        QVERIFY(f.publisher.start(f.client, server.calendarUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(f.display.statusTexts.size() >= 3, 30000);
+        f.publisher.stopNow();
+        QVERIFY(!f.publisher.isRunning());
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(f.dialogs->messages().isEmpty());
+        const int created = f.publisher.summary().created;
+        QVERIFY(created > 0);
+        QCOMPARE(f.state().size(), created);
+        QCOMPARE(f.publisher.summary().notDone, 100 - created);
+        // The stopped requests' late answers change nothing.
+        QTest::qWait(300);
+        QCOMPARE(f.state().size(), created);
+        QCOMPARE(finished.size(), 1);
+    }
+
     // A side file that cannot be read: a box says so, everything is sent as new, and what
     // is on the server already is reported as conflicts, never overwritten.
     void brokenSideFile_data() { servers(); }
