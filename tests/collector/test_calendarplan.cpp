@@ -352,13 +352,15 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("{\"format\": \"qavimor-kal");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("another JSON") << QByteArray("[1, 2]");
-        QTest::newRow("another version") << QByteArray("{\"format\":\"qavimor-kalender\",\"version\":9,\"calendars\":[]}");
-        QTest::newRow("event outside its calendar")
-            << QByteArray("{\"format\":\"qavimor-kalender\",\"version\":1,\"calendars\":[{\"url\":\"http://h/c/\",\"events\":["
-                          "{\"uid\":\"u\",\"href\":\"http://h/other/u.ics\",\"etag\":\"\\\"1\\\"\",\"hash\":\"ab\",\"name\":\"X\"}]}]}");
-        QTest::newRow("event without UID")
-            << QByteArray("{\"format\":\"qavimor-kalender\",\"version\":1,\"calendars\":[{\"url\":\"http://h/c/\",\"events\":["
-                          "{\"href\":\"http://h/c/u.ics\",\"etag\":\"\\\"1\\\"\",\"hash\":\"ab\",\"name\":\"X\"}]}]}");
+        QTest::newRow("another version") << QByteArray(
+            "{\"format\":\"qavimor-kalender\",\"version\":9,\"calendars\":[]}");
+        QTest::newRow("event outside its calendar") << QByteArray(
+            "{\"format\":\"qavimor-kalender\",\"version\":1,\"calendars\":[{\"url\":\"http://h/c/\",\"events\":["
+            "{\"uid\":\"u\",\"href\":\"http://h/other/"
+            "u.ics\",\"etag\":\"\\\"1\\\"\",\"hash\":\"ab\",\"name\":\"X\"}]}]}");
+        QTest::newRow("event without UID") << QByteArray(
+            "{\"format\":\"qavimor-kalender\",\"version\":1,\"calendars\":[{\"url\":\"http://h/c/\",\"events\":["
+            "{\"href\":\"http://h/c/u.ics\",\"etag\":\"\\\"1\\\"\",\"hash\":\"ab\",\"name\":\"X\"}]}]}");
     }
     void brokenSideFile()
     {
