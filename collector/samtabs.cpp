@@ -1261,6 +1261,8 @@ void SamTabs::firstActivation()
     m_firstActivationDone = true;
     if (!m_argument.isEmpty())
         m_files->OpenFromCommandLine(m_argument);
+    // The server commands waited while the collection was read.
+    updateServerCommands();
     m_panels[6]->setEnabled(true);
 }
 

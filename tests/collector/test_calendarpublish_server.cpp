@@ -497,6 +497,22 @@ private Q_SLOTS:
         w.close();
     }
 
+    // A collection named on the command line: once it is read, the Server menu (and so
+    // the command) can be reached, by Alt+S too.
+    void serverMenuAfterTheCommandLine()
+    {
+        clearSettings();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Familie.qav"));
+        QVERIFY(writeCollection(path, {line("Anna", "01.02.1960", "Wassermann", 3, "Tante")}));
+        FixedClock clock(kNow);
+        ScopedDialogs dialogs;
+        SamTabs w(clock, path);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(w.panelText(2), QStringLiteral("1  Einträge"), 10000);
+        QVERIFY(w.serverButton()->isEnabled());
+    }
+
     // An unnamed collection is not published: the box says to save it, and no password
     // is asked for.
     void unnamedInTheWindow()
