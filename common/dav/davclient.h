@@ -21,17 +21,17 @@ namespace qav::dav {
 // Why a call failed, as far as the user needs to know it.
 enum class ErrorKind {
     None,
-    Unauthorized,     // 401 (or 403 on the principal): name or password not taken
-    NotFound,         // 404 on a collection or the discovery's last step
-    NotDav,           // the address answers, but not as a DAV server
-    UntrustedCert,    // TLS certificate not trusted and not the accepted fingerprint
-    Timeout,          // no answer within the time-out
-    Conflict,         // 412 on PUT/DELETE: the resource changed on the server
-    RedirectElsewhere,// a redirect to another scheme or host (not followed)
-    Network,          // refused, unknown host, reset ...
-    Server,           // any other HTTP error status (5xx, 403 on a resource ...)
-    BadAnswer,        // an answer that could not be read (broken XML ...)
-    Stopped           // abort() ended the call
+    Unauthorized,      // 401 (or 403 on the principal): name or password not taken
+    NotFound,          // 404 on a collection or the discovery's last step
+    NotDav,            // the address answers, but not as a DAV server
+    UntrustedCert,     // TLS certificate not trusted and not the accepted fingerprint
+    Timeout,           // no answer within the time-out
+    Conflict,          // 412 on PUT/DELETE: the resource changed on the server
+    RedirectElsewhere, // a redirect to another scheme or host (not followed)
+    Network,           // refused, unknown host, reset ...
+    Server,            // any other HTTP error status (5xx, 403 on a resource ...)
+    BadAnswer,         // an answer that could not be read (broken XML ...)
+    Stopped            // abort() ended the call
 };
 
 struct Error {
@@ -50,7 +50,7 @@ enum class CollectionKind { AddressBook, Calendar };
 
 // An address book or calendar found on the server.
 struct Collection {
-    QUrl url; // absolute, ends in "/"
+    QUrl url;            // absolute, ends in "/"
     QString displayName; // the server's display name; the last path part when none
     CollectionKind kind = CollectionKind::AddressBook;
     bool supportsEvents = false; // calendars: VEVENT in supported-calendar-component-set (or no set given)
@@ -62,14 +62,15 @@ struct Discovery {
     QUrl addressBookHome; // empty when the server has no CardDAV
     QUrl calendarHome;    // empty when the server has no CalDAV
     QList<Collection> addressBooks;
-    QList<Collection> calendars;
+    QList<Collection> calendars; // only those that take events (VEVENT)
 };
 
 // One member of a collection.
 struct Resource {
-    QUrl url;        // absolute
+    QUrl url;        // absolute, in the one form of normalizedUrl() (multistatus.h), so it compares equal
     QString etag;    // as the server gives it, quotes included
-    QByteArray data; // address-data / calendar-data / the body of GET; empty when not asked for
+    QByteArray data; // address-data / calendar-data (lines ending in CR LF) / the body of GET as sent;
+                     // empty when not asked for
 };
 
 struct SyncResult {
