@@ -10,6 +10,7 @@
 #include "dav/secretstore.h"
 #include "fixedclock.h"
 #include "frmbrowser.h"
+#include "realserver.h"
 #include "serveraccount.h"
 #include "testsupport.h"
 
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +33,8 @@
 using namespace qav;
 using namespace qav::dav;
 using namespace qav::test;
+
+Q_DECLARE_METATYPE(qav::test::RealServer::Kind)
 
 namespace {
 
@@ -231,6 +236,14 @@ private Q_SLOTS:
     void infoLine();
     void focusChain();
     void accountSavedWithTheSettings();
+
+    // The real window against real servers
+    void realServersListed_data();
+    void realServersListed();
+    void wrongPassword_data();
+    void wrongPassword();
+    void silentServer();
+    void untrustedCertificateOfARealServer();
 };
 
 void TestCentreServer::fieldsChecked_data()
@@ -829,6 +842,211 @@ void TestCentreServer::accountSavedWithTheSettings()
     QCOMPARE(again.field("txtBenutzer")->text(), QStringLiteral("anna"));
     QCOMPARE(again.field("txtKennwort")->text(), QStringLiteral("Kw-Fenster-9"));
     QCOMPARE(again.combo("cboAdressbuch")->count(), 1);
+}
+
+namespace {
+
+void servers()
+{
+    QTest::addColumn<RealServer::Kind>("kind");
+    QTest::newRow("Radicale") << RealServer::Kind::Radicale;
+    QTest::newRow("Xandikos") << RealServer::Kind::Xandikos;
+}
+
+// The account typed into the tab as a user types it, and "Verbinden" pressed.
+void typeAccount(Centre &c, const QString &server, const QString &user, const QString &password)
+{
+    for (const auto &[name, text] :
+         {std::pair{"txtAdresse", server}, std::pair{"txtBenutzer", user}, std::pair{"txtKennwort", password}}) {
+        QLineEdit *field = c.field(name);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+}
+
+int indexOfUrl(QComboBox *combo, const QUrl &url)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (QUrl(combo->itemData(i, Qt::ToolTipRole).toString()) == url)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TestCentreServer::realServersListed_data()
+{
+    servers();
+}
+
+// The boxes list the address book and the calendar the server has, by their names, with
+// their addresses as tool tips; closing saves the choice.
+void TestCentreServer::realServersListed()
+{
+    QFETCH(RealServer::Kind, kind);
+    RealServer server(kind);
+    const QString failure = server.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, server.url().toString(), server.user(), server.password());
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 30000);
+    QCOMPARE(c.dialogs->messages().size(), 0);
+    QComboBox *books = c.combo("cboAdressbuch");
+    QComboBox *calendars = c.combo("cboKalender");
+    QVERIFY(books->isEnabled());
+    QVERIFY(calendars->isEnabled());
+    const int book = indexOfUrl(books, server.addressBookUrl());
+    const int calendar = indexOfUrl(calendars, server.calendarUrl());
+    QVERIFY2(book >= 0, qPrintable(server.addressBookUrl().toString()));
+    QVERIFY2(calendar >= 0, qPrintable(server.calendarUrl().toString()));
+    QVERIFY(!books->itemText(book).isEmpty());
+    if (kind == RealServer::Kind::Radicale) {
+        QCOMPARE(books->itemText(book), QStringLiteral("Kontakte"));
+        QCOMPARE(calendars->itemText(calendar), QStringLiteral("Geburtstage"));
+    }
+    QVERIFY(w.statusText().startsWith(QLatin1String(" Gefunden: ")));
+    // Chosen with the keyboard where the server has more than one.
+    books->setFocus(Qt::TabFocusReason);
+    while (books->currentIndex() != book)
+        QTest::keyClick(books, books->currentIndex() < book ? Qt::Key_Down : Qt::Key_Up);
+    calendars->setFocus(Qt::TabFocusReason);
+    while (calendars->currentIndex() != calendar)
+        QTest::keyClick(calendars, calendars->currentIndex() < calendar ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(books->toolTip(), server.addressBookUrl().toString());
+    QVERIFY(w.close());
+    const DavAccount saved = LoadAccount();
+    QCOMPARE(saved.server, server.url());
+    QCOMPARE(saved.user, server.user());
+    QCOMPARE(saved.addressBook, server.addressBookUrl());
+    QCOMPARE(saved.calendar, server.calendarUrl());
+}
+
+void TestCentreServer::wrongPassword_data()
+{
+    servers();
+}
+
+void TestCentreServer::wrongPassword()
+{
+    QFETCH(RealServer::Kind, kind);
+    RealServer server(kind);
+    const QString failure = server.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, server.url().toString(), server.user(), QStringLiteral("falsch-") + server.password());
+    QTest::keyClick(c.field("txtKennwort"), Qt::Key_Return); // Enter in a field searches too
+    QTRY_VERIFY_WITH_TIMEOUT(!c.dialogs->messages().isEmpty(), 30000);
+    QVERIFY(!w.serverAccount().isBusy());
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    const DialogRecord box = c.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("QAV20-Zentrale: Verbindung zum Server fehlgeschlagen"));
+    QCOMPARE(box.text, QStringLiteral("Der Server hat den Benutzernamen oder das Kennwort nicht angenommen."));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    QCOMPARE(c.combo("cboAdressbuch")->count(), 0);
+    QVERIFY(c.button("cmdVerbinden")->isEnabled());
+}
+
+// A server that takes the connection and never answers: the window shows that it waits and
+// stays usable, "Abbrechen" ends the wait (by the keyboard alone), and a time-out ends it too.
+void TestCentreServer::silentServer()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> connections; // taken, never read
+    connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            connections << s;
+    });
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()), "anna", "pw");
+    c.button("cmdVerbinden")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.button("cmdVerbinden"), Qt::Key_Space);
+    QVERIFY(w.serverAccount().isBusy());
+    QVERIFY(w.isBusy());
+    QCOMPARE(w.statusText(), QStringLiteral(" Verbinde mit dem Server .."));
+    QVERIFY(!c.button("cmdVerbinden")->isEnabled());
+    QVERIFY(c.button("cmdAbbrechen")->isEnabled());
+    QVERIFY(c.get<QProgressBar>("prgServer")->isVisible());
+    QVERIFY(c.field("txtAdresse")->isReadOnly());
+    QVERIFY(!c.combo("cboAdressbuch")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), c.button("cmdAbbrechen"));
+    QTRY_VERIFY_WITH_TIMEOUT(!connections.isEmpty(), 10000);
+
+    // The window goes on: another tab, typing there.
+    w.tabs()->setCurrentIndex(frmBrowser::Ablauf);
+    QLineEdit *days = c.field("txtBasis");
+    days->setFocus(Qt::TabFocusReason);
+    days->selectAll();
+    QTest::keyClicks(days, QStringLiteral("12"));
+    QCOMPARE(days->text(), QStringLiteral("12"));
+    QTest::qWait(500);
+    QVERIFY(w.serverAccount().isBusy());
+    w.tabs()->setCurrentIndex(frmBrowser::Server);
+    c.button("cmdAbbrechen")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.button("cmdAbbrechen"), Qt::Key_Space);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    QVERIFY(!w.isBusy());
+    QCOMPARE(w.statusText(), QStringLiteral(" Verbindung abgebrochen."));
+    QVERIFY(c.button("cmdVerbinden")->isEnabled());
+    QVERIFY(!c.button("cmdAbbrechen")->isEnabled());
+    QVERIFY(c.get<QProgressBar>("prgServer")->isHidden());
+    QVERIFY(!c.field("txtAdresse")->isReadOnly());
+    QCOMPARE(QApplication::focusWidget(), c.button("cmdVerbinden"));
+    QCOMPARE(c.dialogs->messages().size(), 0);
+
+    // Left alone, the search gives up after its time-out, with a box.
+    w.serverAccount().setTimeout(1500);
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QVERIFY(w.serverAccount().isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 20000);
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    QCOMPARE(c.dialogs->messages().first().text, QStringLiteral("Der Server hat nicht rechtzeitig geantwortet."));
+    qDeleteAll(connections);
+}
+
+// Radicale with a certificate made for the test: asked with the certificate's fingerprint;
+// No finds nothing and remembers nothing, Yes finds the lists and remembers it, so the next
+// search asks no more.
+void TestCentreServer::untrustedCertificateOfARealServer()
+{
+    RealServer server(RealServer::Kind::RadicaleTls);
+    const QString failure = server.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(!server.certificateFingerprint().isEmpty());
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, server.url().toString(), server.user(), server.password());
+    c.dialogs->answer(MsgResult::No);
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.dialogs->messages().isEmpty(), 30000);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    const DialogRecord box = c.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("QAV20-Zentrale: Zertifikat des Servers"));
+    QVERIFY(box.text.contains(server.certificateFingerprint()));
+    QVERIFY(box.text.contains(QStringLiteral("127.0.0.1:%1").arg(server.url().port())));
+    QCOMPARE(box.defaultButton, MsgResult::No);
+    QTest::qWait(100);
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    QCOMPARE(c.combo("cboAdressbuch")->count(), 0);
+    QCOMPARE(AcceptedFingerprint(server.url()), QString());
+
+    c.dialogs->answer(MsgResult::Yes);
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(c.combo("cboAdressbuch")->count() > 0, 30000);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    QCOMPARE(c.dialogs->messages().size(), 2);
+    QCOMPARE(AcceptedFingerprint(server.url()), server.certificateFingerprint());
+    QVERIFY(indexOfUrl(c.combo("cboAdressbuch"), server.addressBookUrl()) >= 0);
+
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 30000);
+    QCOMPARE(c.dialogs->messages().size(), 2);
+    QVERIFY(indexOfUrl(c.combo("cboKalender"), server.calendarUrl()) >= 0);
 }
 
 QTEST_MAIN(TestCentreServer)
