@@ -11,6 +11,7 @@
 #include "widgets/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -712,6 +713,12 @@ void frmBrowser::buildServer(QWidget *page)
     cboAdressbuch = book;
     cboKalender = calendar;
     cgrid->setColumnStretch(1, 1);
+    // The labels of both frames in one column.
+    int labels = 0;
+    for (QLabel *l : {addressLabel, userLabel, passwordLabel, bookLabel, calendarLabel})
+        labels = std::max(labels, l->sizeHint().width());
+    grid->setColumnMinimumWidth(0, labels);
+    cgrid->setColumnMinimumWidth(0, labels);
     v->addWidget(choice);
     v->addStretch(1);
 
@@ -722,6 +729,12 @@ void frmBrowser::buildServer(QWidget *page)
         connect(e, &QLineEdit::returnPressed, m_server, &ServerAccountSetup::connectServer);
     connect(cmdVerbinden, &QPushButton::clicked, m_server, &ServerAccountSetup::connectServer);
     connect(cmdAbbrechen, &QPushButton::clicked, m_server, &ServerAccountSetup::stop);
+    // Escape stops a search as "Abbrechen" does, wherever on the page the focus is.
+    auto *escape = new QAction(page);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(escape);
+    connect(escape, &QAction::triggered, m_server, &ServerAccountSetup::stop);
     connect(cboAdressbuch, &QComboBox::activated, m_server, &ServerAccountSetup::chooseAddressBook);
     connect(cboKalender, &QComboBox::activated, m_server, &ServerAccountSetup::chooseCalendar);
 
@@ -1002,16 +1015,24 @@ void frmBrowser::showServer()
     setText(txtBenutzer, s.user());
     setText(txtKennwort, s.password());
     const bool busy = s.isBusy();
-    // The command that has the focus hands it to the other one as the search starts or ends,
-    // so the keyboard stays on the page.
-    const bool focusOnCommand = cmdVerbinden->hasFocus() || cmdAbbrechen->hasFocus();
+    const bool started = busy && !m_serverBusyShown;
+    const bool ended = !busy && m_serverBusyShown;
+    m_serverBusyShown = busy;
+    // As the search starts the keyboard goes to "Abbrechen" (from the command or a field that
+    // started it), and back to "Verbinden" as it ends, so Space stops it and starts it again.
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusOnPage =
+        focus == cmdVerbinden || focus == txtAdresse || focus == txtBenutzer || focus == txtKennwort;
+    const bool focusOnStop = focus == cmdAbbrechen;
     for (QLineEdit *e : {txtAdresse, txtBenutzer, txtKennwort})
         e->setReadOnly(busy);
     cmdVerbinden->setEnabled(!busy);
     cmdAbbrechen->setEnabled(busy);
     prgServer->setVisible(busy);
-    if (focusOnCommand)
-        (busy ? cmdAbbrechen : cmdVerbinden)->setFocus(Qt::OtherFocusReason);
+    if (started && focusOnPage)
+        cmdAbbrechen->setFocus(Qt::OtherFocusReason);
+    else if (ended && focusOnStop)
+        cmdVerbinden->setFocus(Qt::OtherFocusReason);
 
     const auto fill = [busy](QComboBox *combo, const QList<dav::Collection> &list, int index) {
         QStringList names;

@@ -113,6 +113,7 @@ private:
     SoundSlots *m_slots = nullptr;
     dav::KeychainStore m_keychain;
     ServerAccountSetup *m_server = nullptr;
+    bool m_serverBusyShown = false;
     SoundSlots::Player m_play;
     QString m_outputWindowState;
     QString m_hitReport; // the stored text until an option is chosen

@@ -976,6 +976,14 @@ void TestCentreServer::silentServer()
     QVERIFY(!c.combo("cboAdressbuch")->isEnabled());
     QCOMPARE(QApplication::focusWidget(), c.button("cmdAbbrechen"));
     QTRY_VERIFY_WITH_TIMEOUT(!connections.isEmpty(), 10000);
+    // Escape on the page stops it as well; Enter in a field starts it again, and the
+    // keyboard is on "Abbrechen" then.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    QCOMPARE(QApplication::focusWidget(), c.button("cmdVerbinden"));
+    QTest::keyClick(c.field("txtKennwort"), Qt::Key_Return);
+    QVERIFY(w.serverAccount().isBusy());
+    QCOMPARE(QApplication::focusWidget(), c.button("cmdAbbrechen"));
 
     // The window goes on: another tab, typing there.
     w.tabs()->setCurrentIndex(frmBrowser::Ablauf);
