@@ -154,6 +154,7 @@ private Q_SLOTS:
     void writeReadRemove_data();
     void writeReadRemove();
     void unknownAccount();
+    void noStoreWithoutBus_data();
     void noStoreWithoutBus();
     void centreKeepsThePasswordInTheKeyringOnly();
     void centreMovesThePasswordWithTheAccount();
@@ -224,11 +225,20 @@ void TestCentreKeyring::unknownAccount()
     QCOMPARE(removeSecret(store, QStringLiteral("anna@https://dav.example.org/")), SecretResult::Ok);
 }
 
+void TestCentreKeyring::noStoreWithoutBus_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("any desktop") << "";
+    // There the library asks KWallet and, when it may, falls back to a file.
+    QTest::newRow("KDE") << "KDE";
+}
+
 // No bus answers: every call says NoStore, and nothing is written to a file instead (the
 // insecure fallback of the library would keep the password in clear). A process of its
 // own, whose session bus address leads nowhere.
 void TestCentreKeyring::noStoreWithoutBus()
 {
+    QFETCH(QString, desktop);
     QTemporaryDir world;
     QVERIFY(world.isValid());
     const QString home = world.filePath(QStringLiteral("home"));
@@ -238,6 +248,7 @@ void TestCentreKeyring::noStoreWithoutBus()
         {QStringLiteral("HOME"), home},
         {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")},
         {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share")},
+        {QStringLiteral("XDG_CURRENT_DESKTOP"), desktop},
     });
     const RunResult r = run(QCoreApplication::applicationFilePath(),
                             {QString::fromLatin1(kChildArgument), QStringLiteral("anna@https://dav.example.org/")}, env,
