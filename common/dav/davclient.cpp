@@ -399,10 +399,12 @@ struct DavClient::Private {
 
     void drop(QNetworkReply *reply)
     {
-        if (const auto run = running.take(reply); run && run->timer)
+        if (const auto run = running.take(reply); run && run->timer) {
             run->timer->stop();
+            QObject::disconnect(run->timer, nullptr, q, nullptr);
+        }
+        // Only the client's own connections go: the reply stays the network manager's.
         QObject::disconnect(reply, nullptr, q, nullptr);
-        reply->disconnect();
         reply->abort();
         reply->deleteLater();
     }

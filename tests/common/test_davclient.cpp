@@ -4,23 +4,19 @@
 
 #include "dav/davclient.h"
 #include "dav/multistatus.h"
+#include "realserver.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QSignalSpy>
-#include <QSslCertificate>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
 #include <memory>
 
 using namespace qav::dav;
+using qav::test::RealServer;
 
 namespace {
 
@@ -62,27 +58,6 @@ QString describe(const Error &e)
         .arg(int(e.kind))
         .arg(e.httpStatus)
         .arg(e.url.toString(), e.detail);
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitForPort(int port, QProcess &process)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(200))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
 }
 
 const QByteArray CardAnna = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:anna@example.org\r\nFN:Anna Ä\r\n"
@@ -145,168 +120,61 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffer;
 };
 
-// A raw request of the test's own, for setting up what the client is then asked about
-// (collections, a change made "by another device").
-int rawRequest(const QByteArray &verb, const QUrl &url, const QByteArray &body, const QByteArray &contentType,
-               const QString &user, const QString &password, QByteArray *answer = nullptr)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    if (!user.isEmpty())
-        request.setRawHeader("Authorization", "Basic " + (user + u':' + password).toUtf8().toBase64());
-    QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
-    // The test's own set-up trusts the test's own certificate.
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(Wait);
-    if (answer)
-        *answer = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
-}
-
 } // namespace
 
-// One real server of the test's own: its folder, its port, its user, and the collections
-// the tests use.
+// A real server with the facts the tests need beyond the user's address book and calendar:
+// a second book for the sync test, a calendar for tasks only, the names each server gives.
 class Server {
 public:
-    explicit Server(QString kind) : m_kind(std::move(kind)) {}
-    ~Server() { stop(); }
-    void setTls(bool on) { m_tls = on; }
-    bool start();
-    void stop()
+    explicit Server(const QString &kind)
+        : m_kind(kind),
+          m_server(kind == QLatin1String("radicale") ? RealServer::Kind::Radicale : RealServer::Kind::Xandikos)
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+    }
+    QString start()
+    {
+        if (QString why = m_server.start(); !why.isEmpty())
+            return why;
+        const QByteArray book = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:mkcol xmlns:d=\"DAV:\" "
+                                "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:set><d:prop><d:resourcetype>"
+                                "<d:collection/><c:addressbook/></d:resourcetype><d:displayname>Abgleich"
+                                "</d:displayname></d:prop></d:set></d:mkcol>";
+        const QByteArray tasks = "<?xml version=\"1.0\" encoding=\"utf-8\"?><c:mkcalendar xmlns:d=\"DAV:\" "
+                                 "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>Aufgaben"
+                                 "</d:displayname><c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
+                                 "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>";
+        for (const auto &[verb, url, body] : {std::tuple{QByteArray("MKCOL"), syncBookUrl(), book},
+                                              std::tuple{QByteArray("MKCALENDAR"), taskCalendarUrl(), tasks}}) {
+            const qav::test::HttpAnswer answer = m_server.request(verb, url, body);
+            if (answer.status != 201)
+                return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(verb), url.toString()).arg(answer.status);
         }
+        return {};
     }
-    QString failure() const { return m_failure; }
-    bool makeCollections();
-    QUrl url() const { return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(m_tls ? "https" : "http").arg(m_port)); }
-    QString user() const { return QStringLiteral("anna"); }
-    QString password() const { return QStringLiteral("Kennwort-4711"); }
-    QString home() const
-    {
-        return m_kind == QLatin1String("radicale") ? QStringLiteral("/anna/") : QStringLiteral("/anna/contacts/");
-    }
-    QString calendarHome() const
-    {
-        return m_kind == QLatin1String("radicale") ? QStringLiteral("/anna/") : QStringLiteral("/anna/calendars/");
-    }
-    QString bookPath() const { return home() + QStringLiteral("buch/"); }
-    QString syncBookPath() const { return home() + QStringLiteral("abgleich/"); }
-    QString calendarPath() const { return calendarHome() + QStringLiteral("kalender/"); }
-    QString taskCalendarPath() const { return calendarHome() + QStringLiteral("aufgaben/"); }
-    QString bookName() const { return QStringLiteral("Kontakte Ä"); }
-    QString calendarName() const { return QStringLiteral("Erinnerungen"); }
-    bool honoursComponentSet() const { return m_kind == QLatin1String("radicale"); }
+    RealServer &real() { return m_server; }
+    QUrl url() const { return m_server.url(); }
+    QString user() const { return m_server.user(); }
+    QString password() const { return m_server.password(); }
+    QUrl bookUrl() const { return collectionUrl(m_server.addressBookUrl()); }
+    QUrl calendarUrl() const { return collectionUrl(m_server.calendarUrl()); }
+    QUrl syncBookUrl() const { return bookUrl().resolved(QUrl(QStringLiteral("../abgleich/"))); }
+    QUrl taskCalendarUrl() const { return calendarUrl().resolved(QUrl(QStringLiteral("../aufgaben/"))); }
+    QString bookName() const { return radicale() ? QStringLiteral("Kontakte") : QStringLiteral("addressbook"); }
+    QString calendarName() const { return radicale() ? QStringLiteral("Geburtstage") : QStringLiteral("calendar"); }
+    // Xandikos takes every component in every calendar, whatever the calendar was made with.
+    bool honoursComponentSet() const { return radicale(); }
     // A token in the server's own form that it never gave out.
     QString foreignSyncToken() const
     {
-        return m_kind == QLatin1String("radicale")
-                   ? QStringLiteral("http://radicale.org/ns/sync/0000000000000000000000000000000000000000")
-                   : QStringLiteral("0000000000000000000000000000000000000000");
+        return radicale() ? QStringLiteral("http://radicale.org/ns/sync/0000000000000000000000000000000000000000")
+                          : QStringLiteral("0000000000000000000000000000000000000000");
     }
-    QString certificateFile() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
 
 private:
+    bool radicale() const { return m_kind == QLatin1String("radicale"); }
     QString m_kind;
-    bool m_tls = false;
-    int m_port = 0;
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_failure;
+    RealServer m_server;
 };
-
-bool Server::start()
-{
-    m_port = freePort();
-    QStringList args;
-    QString program;
-    if (m_kind == QLatin1String("radicale")) {
-        QFile htpasswd(m_dir.filePath(QStringLiteral("htpasswd")));
-        if (!htpasswd.open(QIODevice::WriteOnly) || htpasswd.write((user() + u':' + password() + u'\n').toUtf8()) < 0)
-            return false;
-        htpasswd.close();
-        program = QStringLiteral("/usr/bin/python3");
-        args = {QStringLiteral("-m"),
-                QStringLiteral("radicale"),
-                QStringLiteral("--config="),
-                QStringLiteral("--storage-filesystem-folder=") + m_dir.filePath(QStringLiteral("data")),
-                QStringLiteral("--server-hosts=127.0.0.1:%1").arg(m_port),
-                QStringLiteral("--auth-type=htpasswd"),
-                QStringLiteral("--auth-htpasswd-filename=") + htpasswd.fileName(),
-                QStringLiteral("--auth-htpasswd-encryption=plain"),
-                QStringLiteral("--auth-delay=0")};
-        if (m_tls) {
-            QProcess openssl;
-            openssl.start(QStringLiteral("/usr/bin/openssl"),
-                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                           QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                           QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
-                           certificateFile()});
-            if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-                m_failure = QString::fromLocal8Bit(openssl.readAllStandardError());
-                return false;
-            }
-            args << QStringLiteral("--ssl") << QStringLiteral("--certificate=") + certificateFile()
-                 << QStringLiteral("--key=") + m_dir.filePath(QStringLiteral("key.pem"));
-        }
-    } else {
-        program = QStringLiteral("/usr/bin/xandikos");
-        args = {QStringLiteral("-d"),         m_dir.filePath(QStringLiteral("data")),
-                QStringLiteral("--defaults"), QStringLiteral("-p"),
-                QString::number(m_port),      QStringLiteral("-l"),
-                QStringLiteral("127.0.0.1"),  QStringLiteral("--current-user-principal=/anna/")};
-    }
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(program, args);
-    if (!waitForPort(m_port, m_process)) {
-        m_failure = QString::fromLocal8Bit(m_process.readAll());
-        return false;
-    }
-    return true;
-}
-
-bool Server::makeCollections()
-{
-    const QByteArray book = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:mkcol xmlns:d=\"DAV:\" "
-                            "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:set><d:prop><d:resourcetype><d:collection/>"
-                            "<c:addressbook/></d:resourcetype><d:displayname>Kontakte Ä</d:displayname></d:prop>"
-                            "</d:set></d:mkcol>";
-    const auto calendar = [](const QByteArray &name, const QByteArray &component) {
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><c:mkcalendar xmlns:d=\"DAV:\" "
-               "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop><d:displayname>" +
-               name + "</d:displayname><c:supported-calendar-component-set><c:comp name=\"" + component +
-               "\"/></c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>";
-    };
-    QNetworkAccessManager network;
-    const QList<std::tuple<QByteArray, QString, QByteArray>> steps = {
-        {"MKCOL", bookPath(), book},
-        {"MKCOL", syncBookPath(), book},
-        {"MKCALENDAR", calendarPath(), calendar("Erinnerungen", "VEVENT")},
-        {"MKCALENDAR", taskCalendarPath(), calendar("Aufgaben", "VTODO")}};
-    for (const auto &[verb, path, body] : steps) {
-        QByteArray answer;
-        const int status = rawRequest(verb, url().resolved(QUrl(path)), body, "application/xml; charset=utf-8", user(),
-                                      password(), &answer);
-        if (status != 201) {
-            m_failure = QStringLiteral("%1 %2: %3 %4")
-                            .arg(QString::fromLatin1(verb), path)
-                            .arg(status)
-                            .arg(QString::fromUtf8(answer));
-            qWarning("%s", qPrintable(m_failure));
-            return false;
-        }
-    }
-    return true;
-}
 
 class TestDavClient : public QObject {
     Q_OBJECT
@@ -323,12 +191,15 @@ private Q_SLOTS:
     void sync_data();
     void sync();
 
+    void wrongPassword_data();
     void wrongPassword();
+    void refusedConnection();
     void missingCollection_data();
     void missingCollection();
     void notDav();
     void untrustedCertificate();
     void timeoutCountsFromSending();
+    void parallelLimit();
     void abortStopsEverything();
     void noCallbackAfterDestruction();
     void callbacksComeFromTheEventLoop();
@@ -351,8 +222,8 @@ void TestDavClient::initTestCase()
 {
     for (const QString &kind : {QStringLiteral("radicale"), QStringLiteral("xandikos")}) {
         auto s = std::make_unique<Server>(kind);
-        QVERIFY2(s->start(), qPrintable(kind + QStringLiteral(" did not start: ") + s->failure()));
-        QVERIFY(s->makeCollections());
+        const QString why = s->start();
+        QVERIFY2(why.isEmpty(), qPrintable(kind + QStringLiteral(" did not start: ") + why));
         m_servers[kind] = std::move(s);
     }
 }
@@ -383,13 +254,13 @@ void TestDavClient::setUp(DavClient &client, Server &s)
 Collection TestDavClient::book(const QString &kind)
 {
     Server &s = server(kind);
-    return {collectionUrl(s.url().resolved(QUrl(s.bookPath()))), {}, CollectionKind::AddressBook, false, true};
+    return {s.bookUrl(), {}, CollectionKind::AddressBook, false, true};
 }
 
 Collection TestDavClient::calendar(const QString &kind)
 {
     Server &s = server(kind);
-    return {collectionUrl(s.url().resolved(QUrl(s.calendarPath()))), {}, CollectionKind::Calendar, true, true};
+    return {s.calendarUrl(), {}, CollectionKind::Calendar, true, true};
 }
 
 void TestDavClient::discovery_data()
@@ -403,12 +274,15 @@ void TestDavClient::discovery()
     Server &s = server(kind);
     DavClient client;
     setUp(client, s);
+    const qsizetype before = s.real().requests().size();
     Outcome<Discovery> found;
     client.discover(into(found));
     QTRY_VERIFY_WITH_TIMEOUT(found.done, Wait);
     QVERIFY2(!found.error, qPrintable(describe(found.error)));
     const Discovery &d = found.value;
     qInfo("%s: discovery in %d requests", qPrintable(kind), client.requestCount());
+    // The client counts what the server saw.
+    QCOMPARE(s.real().requests().size() - before, qsizetype(client.requestCount()));
     QVERIFY(!d.principal.isEmpty());
 
     const auto findIn = [](const QList<Collection> &list, const QUrl &url) -> const Collection * {
@@ -434,7 +308,7 @@ void TestDavClient::discovery()
     // A calendar for tasks only is no place for birthdays (Xandikos takes every component
     // in every calendar, so there the task calendar is offered too).
     if (s.honoursComponentSet())
-        QVERIFY(!findIn(d.calendars, collectionUrl(s.url().resolved(QUrl(s.taskCalendarPath())))));
+        QVERIFY(!findIn(d.calendars, s.taskCalendarUrl()));
     for (const Collection &each : d.calendars)
         QVERIFY(each.supportsEvents);
     QVERIFY(!client.isBusy());
@@ -589,7 +463,7 @@ void TestDavClient::sync()
     DavClient client;
     setUp(client, s);
     // A book of its own, so other tests' cards do not count.
-    const QUrl bookUrl = collectionUrl(s.url().resolved(QUrl(s.syncBookPath())));
+    const QUrl bookUrl = s.syncBookUrl();
     QMap<QString, QUrl> url;
     QMap<QString, QString> etag;
     for (const auto &[name, card] :
@@ -618,8 +492,8 @@ void TestDavClient::sync()
 
     // Another device changes Bert and deletes Carla.
     const QByteArray bertChanged = QByteArray(CardBert).replace("--0315", "1990-03-16");
-    QCOMPARE(rawRequest("PUT", url["bert"], bertChanged, "text/vcard", s.user(), s.password()) / 100, 2);
-    QCOMPARE(rawRequest("DELETE", url["carla"], {}, {}, s.user(), s.password()) / 100, 2);
+    QCOMPARE(s.real().request("PUT", url["bert"], bertChanged, {{"Content-Type", "text/vcard"}}).status / 100, 2);
+    QCOMPARE(s.real().request("DELETE", url["carla"]).status / 100, 2);
 
     const int before = client.requestCount();
     Outcome<SyncResult> second;
@@ -653,12 +527,32 @@ void TestDavClient::sync()
     QVERIFY(refused.value.changed.at(0).data.isEmpty());
 }
 
+void TestDavClient::wrongPassword_data()
+{
+    addServers();
+}
+
 void TestDavClient::wrongPassword()
 {
-    Server &s = server(QStringLiteral("radicale"));
+    QFETCH(QString, kind);
+    Server &s = server(kind);
+    // Every message of the client, at its most talkative, is kept to look for the password.
+    static QStringList messages;
+    messages.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qav.dav.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+
     DavClient client;
+    // A user in the address is dropped too (that would be the form "user:password@host").
     const QString wrong = QStringLiteral("falsch-Kennwort-7391");
-    client.setAccount(s.url(), s.user(), wrong);
+    QUrl address = s.url();
+    address.setUserInfo(s.user() + u':' + wrong);
+    client.setAccount(address, s.user(), wrong);
     Outcome<Discovery> found;
     client.discover(into(found));
     QTRY_VERIFY_WITH_TIMEOUT(found.done, Wait);
@@ -670,9 +564,36 @@ void TestDavClient::wrongPassword()
     QVERIFY(!found.error.url.toString().contains(wrong));
 
     Outcome<QList<Resource>> members;
-    client.listMembers(book(QStringLiteral("radicale")).url, into(members));
+    client.listMembers(book(kind).url, into(members));
     QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
     QCOMPARE(members.error.kind, ErrorKind::Unauthorized);
+
+    QVERIFY(messages.size() >= 4); // each request and its answer
+    const QString basic = QString::fromLatin1((s.user() + u':' + wrong).toUtf8().toBase64());
+    for (const QString &message : std::as_const(messages)) {
+        QVERIFY2(!message.contains(wrong) && !message.contains(basic) &&
+                     !message.contains(QLatin1String("Authorization"), Qt::CaseInsensitive),
+                 qPrintable(message));
+    }
+}
+
+void TestDavClient::refusedConnection()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    DavClient client;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    client.setAccount(url, QStringLiteral("anna"), QStringLiteral("geheim"));
+    Outcome<Discovery> found;
+    client.discover(into(found));
+    QTRY_VERIFY_WITH_TIMEOUT(found.done, Wait);
+    QCOMPARE(found.error.kind, ErrorKind::Network);
+    QVERIFY(!found.error.detail.isEmpty());
+    QCOMPARE(ErrorText(found.error), QStringLiteral("Der Server ist nicht erreichbar."));
 }
 
 void TestDavClient::missingCollection_data()
@@ -686,7 +607,8 @@ void TestDavClient::missingCollection()
     Server &s = server(kind);
     DavClient client;
     setUp(client, s);
-    const QUrl missing = collectionUrl(s.url().resolved(QUrl(s.bookPath() + QStringLiteral("../gibt-es-nicht/"))));
+    const QUrl missing =
+        collectionUrl(s.url().resolved(QUrl(s.bookUrl().path() + QStringLiteral("../gibt-es-nicht/"))));
     Outcome<QList<Resource>> members;
     client.listMembers(missing, into(members));
     QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
@@ -703,17 +625,10 @@ void TestDavClient::missingCollection()
 
 void TestDavClient::notDav()
 {
-    QTemporaryDir folder;
-    QVERIFY(QFile(folder.filePath(QStringLiteral("index.html"))).open(QIODevice::WriteOnly));
-    const int port = freePort();
-    QProcess web;
-    web.setProgram(QStringLiteral("/usr/bin/python3"));
-    web.setArguments({QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
-                      QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                      folder.path()});
-    web.start();
-    QVERIFY2(waitForPort(port, web), "python3 -m http.server did not start");
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    RealServer web(RealServer::Kind::PlainHttp);
+    const QString why = web.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QUrl url = web.url();
 
     DavClient client;
     client.setAccount(url, QStringLiteral("anna"), QStringLiteral("geheim"));
@@ -728,23 +643,22 @@ void TestDavClient::notDav()
     client.listMembers(url, into(members));
     QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
     QCOMPARE(members.error.kind, ErrorKind::NotDav);
-    web.kill();
-    web.waitForFinished();
 }
 
 void TestDavClient::untrustedCertificate()
 {
-    auto s = std::make_unique<Server>(QStringLiteral("radicale"));
-    s->setTls(true);
-    QVERIFY2(s->start(), qPrintable(s->failure()));
-    QVERIFY(s->makeCollections());
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(s->certificateFile());
-    QCOMPARE(certificates.size(), 1);
-    const QString fingerprint =
-        QString::fromLatin1(certificates.first().digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    RealServer tls(RealServer::Kind::RadicaleTls);
+    const QString why = tls.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString fingerprint = tls.certificateFingerprint();
+    QCOMPARE(fingerprint.size(), 32 * 3 - 1);
+    const auto setUpTls = [&tls](DavClient &client) {
+        client.setAccount(tls.url(), tls.user(), tls.password());
+        client.setTimeout(Wait);
+    };
 
     DavClient refusing;
-    setUp(refusing, *s);
+    setUpTls(refusing);
     Outcome<Discovery> refused;
     refusing.discover(into(refused));
     QTRY_VERIFY_WITH_TIMEOUT(refused.done, Wait);
@@ -755,7 +669,7 @@ void TestDavClient::untrustedCertificate()
                                            fingerprint);
 
     DavClient accepting;
-    setUp(accepting, *s);
+    setUpTls(accepting);
     accepting.setAcceptedFingerprint(fingerprint.toLower());
     Outcome<Discovery> found;
     accepting.discover(into(found));
@@ -764,7 +678,7 @@ void TestDavClient::untrustedCertificate()
     QVERIFY(!found.value.addressBooks.isEmpty());
 
     DavClient other;
-    setUp(other, *s);
+    setUpTls(other);
     QString otherPrint = fingerprint;
     otherPrint[0] = otherPrint[0] == u'A' ? u'B' : u'A';
     other.setAcceptedFingerprint(otherPrint);
@@ -798,6 +712,33 @@ void TestDavClient::timeoutCountsFromSending()
     QCOMPARE(first.calls, 1);
     QCOMPARE(second.calls, 1);
     QVERIFY(!client.isBusy());
+}
+
+void TestDavClient::parallelLimit()
+{
+    SilentServer silent;
+    DavClient client;
+    client.setAccount(silent.url(), QStringLiteral("anna"), QStringLiteral("geheim"));
+    std::vector<Plain> calls(6);
+    for (Plain &call : calls)
+        client.remove(silent.url().resolved(QUrl(QStringLiteral("x.ics"))), QString(), into(call));
+    // Four at once by default, the rest wait their turn.
+    QCOMPARE(client.requestCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 4, Wait);
+    QTest::qWait(200);
+    QCOMPARE(silent.connections(), 4);
+    client.abort();
+    QTRY_VERIFY(std::all_of(calls.begin(), calls.end(), [](const Plain &c) { return c.done; }));
+    QCOMPARE(client.requestCount(), 4);
+
+    DavClient two;
+    two.setAccount(silent.url(), QStringLiteral("anna"), QStringLiteral("geheim"));
+    two.setMaxParallel(2);
+    std::vector<Plain> more(3);
+    for (Plain &call : more)
+        two.remove(silent.url().resolved(QUrl(QStringLiteral("x.ics"))), QString(), into(call));
+    QCOMPARE(two.requestCount(), 2);
+    two.abort();
 }
 
 void TestDavClient::abortStopsEverything()
@@ -835,6 +776,17 @@ void TestDavClient::noCallbackAfterDestruction()
         client.remove(silent.url().resolved(QUrl(QStringLiteral("x.ics"))), QString(), into(reported));
         client.abort(); // its report is queued ...
     }                   // ... and dropped with the client
+    QTest::qWait(300);
+    QVERIFY(!reported.done);
+
+    // Destroyed with a request on the wire and a time-out about to strike.
+    {
+        DavClient client;
+        client.setAccount(silent.url(), QStringLiteral("anna"), QStringLiteral("geheim"));
+        client.setTimeout(50);
+        client.remove(silent.url().resolved(QUrl(QStringLiteral("y.ics"))), QString(), into(reported));
+        QTest::qWait(20);
+    }
     QTest::qWait(300);
     QVERIFY(!reported.done);
 }
