@@ -14,6 +14,7 @@ namespace section {
 inline constexpr auto Browser = "Browser";
 inline constexpr auto Ausgabe = "Ausgabe";
 inline constexpr auto Sammler = "Sammler";
+inline constexpr auto Server = "Server";
 } // namespace section
 
 namespace key {
@@ -70,6 +71,14 @@ inline constexpr auto KalTop = "KalTop";
 // Sammler
 inline constexpr auto ExportTOP = "ExportTOP";
 inline constexpr auto ExportLEFT = "ExportLEFT";
+// Server (the address-book and calendar server; never the password)
+inline constexpr auto Adresse = "Adresse";
+inline constexpr auto Benutzer = "Benutzer";
+inline constexpr auto Adressbuch = "Adressbuch";
+inline constexpr auto Kalender = "Kalender";
+// A certificate the user accepted: one key per server, this word, then the server's
+// scheme, host and port, separated by blanks ("Zertifikat https dav.example.org 443").
+inline constexpr auto Zertifikat = "Zertifikat";
 } // namespace key
 
 // One reader's view of a stored value: where it lives and the default that reader uses.
@@ -210,6 +219,14 @@ inline constexpr Setting MaxSam{section::Browser, key::MaxSam, "3"};
 // Default: today (readDate).
 inline constexpr Setting Lastcall{section::Ausgabe, key::Lastcall, ""};
 } // namespace tray
+
+// The server account: written by the control centre, read by the collector.
+namespace server {
+inline constexpr Setting Adresse{section::Server, key::Adresse, ""};
+inline constexpr Setting Benutzer{section::Server, key::Benutzer, ""};
+inline constexpr Setting Adressbuch{section::Server, key::Adressbuch, ""};
+inline constexpr Setting Kalender{section::Server, key::Kalender, ""};
+} // namespace server
 
 } // namespace setting
 

@@ -22,8 +22,13 @@ public:
     virtual ~SecretStore() = default;
     virtual void read(const QString &account, std::function<void(SecretResult, const QString &password)> done) = 0;
     virtual void write(const QString &account, const QString &password, std::function<void(SecretResult)> done) = 0;
+    // Ok also when no password was kept for the account: the secret store does not tell
+    // the two apart.
     virtual void remove(const QString &account, std::function<void(SecretResult)> done) = 0;
 };
+
+// The service every password of the suite is kept under in the secret store.
+inline constexpr auto kSecretService = "Qavimor 2.0";
 
 // The name a password is kept under: the user and the server ("anna@https://dav.example.org/").
 QString SecretAccountName(const QString &user, const QString &server);
