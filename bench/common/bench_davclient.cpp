@@ -92,6 +92,7 @@ int main(int argc, char **argv)
         report(name, clock.elapsed(), client.requestCount() - before, count());
         if (failure) {
             std::fprintf(stderr, "%s: %s (%s)\n", name, qPrintable(ErrorText(failure)), qPrintable(failure.detail));
+            server.stop(); // exit() skips destructors: the server must not outlive the benchmark
             std::exit(1);
         }
     };
