@@ -38,8 +38,11 @@ void ContactFetch::start(const QUrl &addressBook, const contacts::SyncState &las
     m_report = contacts::ServerReport{addressBook, {}, {}, {}};
     m_toFetch.clear();
     m_fetched = 0;
-    m_usedSync = true;
-    sync();
+    m_usedSync = m_syncOffered;
+    if (m_syncOffered)
+        sync();
+    else
+        list();
 }
 
 void ContactFetch::stop()
