@@ -128,6 +128,16 @@ Error readMultistatus(const Answer &answer, Multistatus *out)
     return Error();
 }
 
+// The same for PROPFIND, where an answer that lists the address itself as missing means 404.
+Error readPropfind(const Answer &answer, Multistatus *out)
+{
+    if (const Error e = readMultistatus(answer, out))
+        return e;
+    if (reportsOnlyMissing(*out))
+        return makeError(ErrorKind::NotFound, answer.url, 404);
+    return Error();
+}
+
 QByteArray propfindBody(const QList<std::pair<QStringView, QStringView>> &props)
 {
     QByteArray body;
@@ -383,16 +393,18 @@ struct DavClient::Private {
     {
         if (call->finished)
             return;
-        qCInfo(lcDav) << "call failed:" << int(error.kind) << error.httpStatus << forLog(error.url);
+        qCDebug(lcDav) << "call failed:" << int(error.kind) << error.httpStatus << forLog(error.url);
         finish(call, [fail = call->fail, error] { fail(error); });
     }
 
     void drop(QNetworkReply *reply)
     {
-        if (const auto run = running.take(reply); run && run->timer)
+        if (const auto run = running.take(reply); run && run->timer) {
             run->timer->stop();
+            QObject::disconnect(run->timer, nullptr, q, nullptr);
+        }
+        // Only the client's own connections go: the reply stays the network manager's.
         QObject::disconnect(reply, nullptr, q, nullptr);
-        reply->disconnect();
         reply->abort();
         reply->deleteLater();
     }
@@ -480,7 +492,8 @@ struct DavClient::Private {
         Answer answer;
         answer.url = request.url;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.body = reply->readAll();
+        if (reply->isOpen())
+            answer.body = reply->readAll();
         answer.etag = QString::fromLatin1(reply->rawHeader("ETag")).trimmed();
         qCDebug(lcDav) << request.verb << forLog(request.url) << "->" << answer.status;
 
@@ -700,7 +713,8 @@ struct DavClient::Private {
                 }
                 Multistatus ms;
                 const bool dav = a.status >= 200 && a.status < 300 && !readMultistatus(a, &ms);
-                const Response *own = dav && !ms.responses.isEmpty() ? &ms.responses.first() : nullptr;
+                const bool missing = dav && reportsOnlyMissing(ms);
+                const Response *own = dav && !missing && !ms.responses.isEmpty() ? &ms.responses.first() : nullptr;
                 const QList<QUrl> principal = own ? own->hrefsIn(ns::Dav, u"current-user-principal") : QList<QUrl>();
                 if (!principal.isEmpty()) {
                     state->result.principal = collectionUrl(principal.first());
@@ -724,8 +738,8 @@ struct DavClient::Private {
                     discoverHomes(state);
                     return;
                 }
-                if (a.status == 404 || a.status == 410)
-                    fail(call, makeError(ErrorKind::NotFound, a.url, a.status));
+                if (a.status == 404 || a.status == 410 || missing)
+                    fail(call, makeError(ErrorKind::NotFound, a.url, missing ? 404 : a.status));
                 else if ((a.status >= 200 && a.status < 300) || a.status == 400 || a.status == 405 || a.status == 501)
                     fail(call, makeError(ErrorKind::NotDav, a.url, a.status));
                 else
@@ -746,7 +760,7 @@ struct DavClient::Private {
                 return;
             }
             Multistatus ms;
-            if (const Error e = readMultistatus(a, &ms)) {
+            if (const Error e = readPropfind(a, &ms)) {
                 fail(call, e);
                 return;
             }
@@ -782,7 +796,7 @@ struct DavClient::Private {
                     fail(state->call, statusError(a, true));
                     return;
                 }
-                if (const Error e = readMultistatus(a, &state->listings[i])) {
+                if (const Error e = readPropfind(a, &state->listings[i])) {
                     fail(state->call, e);
                     return;
                 }
@@ -889,7 +903,7 @@ void DavClient::listMembers(const QUrl &collection, std::function<void(const Err
                         return;
                     }
                     Multistatus ms;
-                    if (const Error e = readMultistatus(a, &ms)) {
+                    if (const Error e = readPropfind(a, &ms)) {
                         p->fail(call, e);
                         return;
                     }
@@ -984,7 +998,7 @@ void DavClient::put(const QUrl &url, const QByteArray &data, const QByteArray &c
                 p->fail(call, statusError(b, true));
                 return;
             }
-            if (const Error e = readMultistatus(b, &ms)) {
+            if (const Error e = readPropfind(b, &ms)) {
                 p->fail(call, e);
                 return;
             }

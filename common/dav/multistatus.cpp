@@ -1,5 +1,6 @@
 #include "dav/multistatus.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace qav::dav {
@@ -50,7 +51,16 @@ bool readDocument(const QByteArray &body, XmlElement *root, QString *error)
 
 QUrl resolveHref(const QUrl &base, const QString &href)
 {
-    return normalizedUrl(base.resolved(QUrl(href.trimmed(), QUrl::TolerantMode)));
+    QString text = href.trimmed();
+    // Xandikos writes the address of a missing resource with its scheme and port colons
+    // encoded ("http%3A//host%3A8080/a/"), which would otherwise read as a relative path.
+    static const QRegularExpression encodedAbsolute(QStringLiteral("^(https?)%3A//([^/]*)(.*)$"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = encodedAbsolute.match(text); m.hasMatch()) {
+        text = m.captured(1) + QStringLiteral("://") +
+               m.captured(2).replace(QStringLiteral("%3A"), QStringLiteral(":"), Qt::CaseInsensitive) + m.captured(3);
+    }
+    return normalizedUrl(base.resolved(QUrl(text, QUrl::TolerantMode)));
 }
 
 Response readResponse(const XmlElement &element, const QUrl &base)
@@ -161,6 +171,13 @@ bool parseMultistatus(const QByteArray &body, const QUrl &base, Multistatus *out
     }
     *out = std::move(result);
     return true;
+}
+
+bool reportsOnlyMissing(const Multistatus &answer)
+{
+    return !answer.responses.isEmpty() &&
+           std::all_of(answer.responses.begin(), answer.responses.end(),
+                       [](const Response &r) { return r.status == 404 || r.status == 410; });
 }
 
 bool hasPrecondition(const QByteArray &body, QStringView nameSpace, QStringView localName)

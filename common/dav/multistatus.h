@@ -68,6 +68,10 @@ struct Multistatus {
 // or its root is not DAV:multistatus.
 bool parseMultistatus(const QByteArray &body, const QUrl &base, Multistatus *out, QString *error = nullptr);
 
+// True when every response of the answer says "not found": how Xandikos answers a PROPFIND
+// of a collection that does not exist (207 instead of 404).
+bool reportsOnlyMissing(const Multistatus &answer);
+
 // True when the body is a DAV:error holding the precondition element (e.g. DAV:valid-sync-token).
 bool hasPrecondition(const QByteArray &body, QStringView nameSpace, QStringView localName);
 

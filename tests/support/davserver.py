@@ -102,6 +102,12 @@ def xandikos_app(storage, htpasswd, user):
     lock = threading.Lock()
 
     def serialised(environ, start_response):
+        # Xandikos' WSGI request (0.2.8) names headers after their environ keys ("IF_MATCH"),
+        # so it never finds "If-Match", "If-None-Match" or "Depth" and ignores them; its own
+        # web server (aiohttp) hands the real names. Give it those as well.
+        for key, value in list(environ.items()):
+            if key.startswith("HTTP_"):
+                environ["HTTP_" + key[5:].replace("_", "-")] = value
         # Xandikos runs every request on one event loop; one at a time here as well.
         with lock:
             return list(dav.handle_wsgi_request(environ, start_response))
