@@ -132,6 +132,7 @@ void LoadSettings(CentreSettings &v)
 
     for (int slot = 0; slot < CentreSettings::kSoundSlots; ++slot)
         v.soundFiles[size_t(slot)] = readText(soundSetting(slot));
+    v.server = dav::LoadAccount();
 }
 
 SettingsBatch settingsBatch(const CentreSettings &v)
@@ -158,6 +159,7 @@ SettingsBatch settingsBatch(const CentreSettings &v)
     for (int slot = 0; slot < CentreSettings::kSoundSlots; ++slot)
         batch.set(soundSetting(slot), v.soundFiles[size_t(slot)]);
     batch.set(z::Treffermeldung, v.hitReport);
+    dav::AddAccount(batch, v.server);
     return batch;
 }
 

@@ -4,6 +4,7 @@
 // them and section Browser of the settings store.
 
 #include "core/settings.h"
+#include "dav/davaccount.h"
 
 #include <QHash>
 #include <QString>
@@ -46,6 +47,8 @@ struct CentreSettings {
     // date formats (-1 when it is none of them).
     QString dateFormat;
     std::array<QString, kSoundSlots> soundFiles; // sndDatei(0..2)
+    // The server account of the tab "Server" (section Server; the password is never part of it).
+    dav::DavAccount server;
     // The window's position in twips.
     int leftTwips = 0;
     int topTwips = 0;

@@ -11,6 +11,7 @@
 #include "widgets/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -142,6 +144,8 @@ frmBrowser::frmBrowser(const Clock &clock, const QString &installFolder, QWidget
     m_slots = new SoundSlots(*this, this);
     m_slots->setPlayer([this](const QString &file) { m_play(file); });
     connect(m_slots, &SoundSlots::changed, this, &frmBrowser::showSlot);
+    m_server = new ServerAccountSetup(*this, m_keychain, this);
+    connect(m_server, &ServerAccountSetup::changed, this, &frmBrowser::showServer);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("background"));
@@ -157,7 +161,8 @@ frmBrowser::frmBrowser(const Clock &clock, const QString &installFolder, QWidget
     stbSelect->setMinimumSize(twipsToPx(7665, this), twipsToPx(4110, this));
     const QStringList captions = {QStringLiteral("Ablauf"),        QStringLiteral("Ausgabe"),
                                   QStringLiteral("Kontrolle"),     QStringLiteral("Klang"),
-                                  QStringLiteral("Einstellungen"), QStringLiteral("Informationen")};
+                                  QStringLiteral("Einstellungen"), QStringLiteral("Informationen"),
+                                  QStringLiteral("Server")};
     for (const QString &caption : captions) {
         auto *page = new QWidget(stbSelect);
         page->setObjectName(QStringLiteral("tab") + caption);
@@ -169,6 +174,7 @@ frmBrowser::frmBrowser(const Clock &clock, const QString &installFolder, QWidget
     buildKlang(stbSelect->widget(Klang));
     buildEinstellungen(stbSelect->widget(Einstellungen));
     buildInformationen(stbSelect->widget(Informationen));
+    buildServer(stbSelect->widget(Server));
     layout->addWidget(stbSelect, 1);
     buildBottom(central);
     buildStatusBar();
@@ -622,6 +628,136 @@ void frmBrowser::buildInformationen(QWidget *page)
     grid->setColumnStretch(0, 1);
 }
 
+void frmBrowser::buildServer(QWidget *page)
+{
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    head->addWidget(picture(page, ":/qav/app.png", 32));
+    head->addWidget(boldText(page, QStringLiteral("Der Sammler holt Geburtstage aus einem Adressbuch des Servers und "
+                                                  "schreibt Erinnerungen in einen Kalender des Servers.")),
+                    1);
+    v->addLayout(head);
+
+    // Alt letters that no other control of this page, nor the buttons below the tabs, use.
+    auto *access = new QGroupBox(QStringLiteral("Zugang"), page);
+    access->setObjectName(QStringLiteral("frmeZugang"));
+    auto *grid = new QGridLayout(access);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(4);
+    const auto field = [&](const char *name, const QString &caption, int row) {
+        auto *label = new QLabel(caption, access);
+        auto *edit = new QLineEdit(access);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMinimumWidth(twipsToPx(4200, this));
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1, 1, 2);
+        return std::pair{label, edit};
+    };
+    const auto [addressLabel, address] = field("txtAdresse", QStringLiteral("A&dresse"), 0);
+    const auto [userLabel, user] = field("txtBenutzer", QStringLiteral("Ben&utzername"), 1);
+    const auto [passwordLabel, password] = field("txtKennwort", QStringLiteral("Kennw&ort"), 2);
+    txtAdresse = address;
+    txtBenutzer = user;
+    txtKennwort = password;
+    txtAdresse->setPlaceholderText(QStringLiteral("https://dav.example.org/"));
+    txtAdresse->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    txtBenutzer->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    txtKennwort->setEchoMode(QLineEdit::Password);
+    txtKennwort->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                     Qt::ImhNoAutoUppercase);
+
+    auto *buttons = new QHBoxLayout;
+    cmdVerbinden = new QPushButton(QStringLiteral("&Verbinden"), access);
+    cmdVerbinden->setObjectName(QStringLiteral("cmdVerbinden"));
+    cmdAbbrechen = new QPushButton(QStringLiteral("Abbre&chen"), access);
+    cmdAbbrechen->setObjectName(QStringLiteral("cmdAbbrechen"));
+    for (QPushButton *b : {cmdVerbinden, cmdAbbrechen})
+        b->setAutoDefault(false);
+    // While the server is asked: a bar that moves, named for what it shows.
+    prgServer = new QProgressBar(access);
+    prgServer->setObjectName(QStringLiteral("prgServer"));
+    prgServer->setRange(0, 0);
+    prgServer->setTextVisible(false);
+    prgServer->setAccessibleName(QStringLiteral("Verbindung zum Server läuft"));
+    prgServer->setMaximumHeight(cmdVerbinden->sizeHint().height() - 6);
+    QSizePolicy keep = prgServer->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    prgServer->setSizePolicy(keep);
+    prgServer->hide();
+    buttons->addWidget(cmdVerbinden);
+    buttons->addWidget(cmdAbbrechen);
+    buttons->addWidget(prgServer, 1);
+    grid->addLayout(buttons, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    v->addWidget(access);
+
+    auto *choice = new QGroupBox(QStringLiteral("Auswahl"), page);
+    choice->setObjectName(QStringLiteral("frmeAuswahl"));
+    auto *cgrid = new QGridLayout(choice);
+    cgrid->setContentsMargins(6, 4, 6, 4);
+    cgrid->setVerticalSpacing(4);
+    const auto box = [&](const char *name, const QString &caption, int row) {
+        auto *label = new QLabel(caption, choice);
+        auto *combo = new QComboBox(choice);
+        combo->setObjectName(QLatin1String(name));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(20);
+        label->setBuddy(combo);
+        cgrid->addWidget(label, row, 0);
+        cgrid->addWidget(combo, row, 1);
+        return std::pair{label, combo};
+    };
+    const auto [bookLabel, book] = box("cboAdressbuch", QStringLiteral("Adress&buch"), 0);
+    const auto [calendarLabel, calendar] = box("cboKalender", QStringLiteral("Ka&lender"), 1);
+    cboAdressbuch = book;
+    cboKalender = calendar;
+    cgrid->setColumnStretch(1, 1);
+    // The labels of both frames in one column.
+    int labels = 0;
+    for (QLabel *l : {addressLabel, userLabel, passwordLabel, bookLabel, calendarLabel})
+        labels = std::max(labels, l->sizeHint().width());
+    grid->setColumnMinimumWidth(0, labels);
+    cgrid->setColumnMinimumWidth(0, labels);
+    v->addWidget(choice);
+    v->addStretch(1);
+
+    connect(txtAdresse, &QLineEdit::textEdited, m_server, &ServerAccountSetup::setServerText);
+    connect(txtBenutzer, &QLineEdit::textEdited, m_server, &ServerAccountSetup::setUser);
+    connect(txtKennwort, &QLineEdit::textEdited, m_server, &ServerAccountSetup::setPassword);
+    for (QLineEdit *e : {txtAdresse, txtBenutzer, txtKennwort})
+        connect(e, &QLineEdit::returnPressed, m_server, &ServerAccountSetup::connectServer);
+    connect(cmdVerbinden, &QPushButton::clicked, m_server, &ServerAccountSetup::connectServer);
+    connect(cmdAbbrechen, &QPushButton::clicked, m_server, &ServerAccountSetup::stop);
+    // Escape stops a search as "Abbrechen" does, wherever on the page the focus is.
+    auto *escape = new QAction(page);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(escape);
+    connect(escape, &QAction::triggered, m_server, &ServerAccountSetup::stop);
+    connect(cboAdressbuch, &QComboBox::activated, m_server, &ServerAccountSetup::chooseAddressBook);
+    connect(cboKalender, &QComboBox::activated, m_server, &ServerAccountSetup::chooseCalendar);
+
+    const auto texts = [this](std::initializer_list<QWidget *> widgets, const QString &text) {
+        for (QWidget *w : widgets) {
+            hoverText(w, text);
+            if (w->focusPolicy() & Qt::TabFocus)
+                focusText(w, text);
+        }
+    };
+    texts({addressLabel, txtAdresse},
+          QStringLiteral(" Adresse des Servers, z.B. https://dav.example.org/ oder http://localhost:5232/"));
+    texts({userLabel, txtBenutzer}, QStringLiteral(" Ihr Benutzername auf dem Server"));
+    texts({passwordLabel, txtKennwort},
+          QStringLiteral(" Ihr Kennwort; es liegt im Schlüsselbund der Arbeitsfläche, nie in einer Datei"));
+    texts({cmdVerbinden}, QStringLiteral(" Verbindet mit dem Server und sucht Adressbücher und Kalender"));
+    texts({cmdAbbrechen}, QStringLiteral(" Bricht die Verbindung zum Server ab"));
+    texts({prgServer}, QStringLiteral(" Die Verbindung zum Server läuft; \"Abbrechen\" beendet sie"));
+    texts({bookLabel, cboAdressbuch}, QStringLiteral(" Aus diesem Adressbuch holt der Sammler die Geburtstage"));
+    texts({calendarLabel, cboKalender}, QStringLiteral(" In diesen Kalender schreibt der Sammler die Erinnerungen"));
+    showServer();
+}
+
 void frmBrowser::buildBottom(QWidget *central)
 {
     auto *row = new QHBoxLayout;
@@ -767,6 +903,9 @@ bool frmBrowser::saveSettings(bool report)
     ShowBusy();
     const bool saved = SaveSettings(values());
     ShowReady();
+    // The password goes to the secret store with the account it belongs to, never into the file.
+    if (saved)
+        m_server->savePassword();
     if (!saved && report)
         dialogs().message(this, QString::fromUtf8(kNotSavedTitle),
                           QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\nDatei: %1\n\n"
@@ -799,6 +938,7 @@ CentreSettings frmBrowser::values() const
     v.dateFormat = Combo1->currentText();
     for (int n = 0; n < SoundSlots::kCount; ++n)
         v.soundFiles[size_t(n)] = m_slots->slot(n).file;
+    v.server = m_server->account();
     v.leftTwips = pxToTwips(pos().x(), this);
     v.topTwips = pxToTwips(pos().y(), this);
     v.loadedSwitches = m_loadedSwitches;
@@ -837,6 +977,9 @@ void frmBrowser::showValues(const CentreSettings &v)
     showHitReport(v.hitReport);
     for (int n = 0; n < SoundSlots::kCount; ++n)
         m_slots->load(n, v.soundFiles[size_t(n)]);
+    // A search that runs belongs to the account shown until now.
+    m_server->stop();
+    m_server->load(v.server);
     updateDependentBoxes();
 }
 
@@ -859,6 +1002,63 @@ void frmBrowser::showSlot(int n)
         field->setText(s.file);
     (s.fileChosen ? optDatei : optKeinSound)[size_t(n)]->setChecked(true);
     cdmKlangTest[size_t(n)]->setEnabled(s.testEnabled);
+}
+
+void frmBrowser::showServer()
+{
+    const ServerAccountSetup &s = *m_server;
+    const auto setText = [](QLineEdit *edit, const QString &text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    setText(txtAdresse, s.serverText());
+    setText(txtBenutzer, s.user());
+    setText(txtKennwort, s.password());
+    const bool busy = s.isBusy();
+    const bool started = busy && !m_serverBusyShown;
+    const bool ended = !busy && m_serverBusyShown;
+    m_serverBusyShown = busy;
+    // As the search starts the keyboard goes to "Abbrechen" (from the command or a field that
+    // started it), and back to "Verbinden" as it ends, so Space stops it and starts it again.
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusOnPage =
+        focus == cmdVerbinden || focus == txtAdresse || focus == txtBenutzer || focus == txtKennwort;
+    const bool focusOnStop = focus == cmdAbbrechen;
+    for (QLineEdit *e : {txtAdresse, txtBenutzer, txtKennwort})
+        e->setReadOnly(busy);
+    cmdVerbinden->setEnabled(!busy);
+    cmdAbbrechen->setEnabled(busy);
+    prgServer->setVisible(busy);
+    if (started && focusOnPage)
+        cmdAbbrechen->setFocus(Qt::OtherFocusReason);
+    else if (ended && focusOnStop)
+        cmdVerbinden->setFocus(Qt::OtherFocusReason);
+
+    const auto fill = [busy](QComboBox *combo, const QList<dav::Collection> &list, int index) {
+        QStringList names;
+        for (const dav::Collection &c : list)
+            names << c.displayName;
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        const QSignalBlocker block(combo);
+        if (names != shown || combo->count() != list.size()) {
+            combo->clear();
+            for (const dav::Collection &c : list) {
+                combo->addItem(c.displayName);
+                // The address behind the name, as the item's and the box's tool tip.
+                combo->setItemData(combo->count() - 1, c.url.toString(), Qt::ToolTipRole);
+            }
+        } else {
+            for (int i = 0; i < list.size(); ++i)
+                combo->setItemData(i, list.at(i).url.toString(), Qt::ToolTipRole);
+        }
+        combo->setCurrentIndex(index);
+        combo->setToolTip(index >= 0 && index < list.size() ? list.at(index).url.toString() : QString());
+        combo->setEnabled(!busy && !list.isEmpty());
+    };
+    fill(cboAdressbuch, s.addressBooks(), s.addressBookIndex());
+    fill(cboKalender, s.calendars(), s.calendarIndex());
 }
 
 void frmBrowser::chooseStandardCollection()
@@ -1022,6 +1222,7 @@ void frmBrowser::closeEvent(QCloseEvent *event)
     if (auto *field = qobject_cast<QLineEdit *>(focusWidget()); field == txtBasis || field == txtAnzahlS)
         leaveNumberField(field);
     setInfoText(QStringLiteral(" Sichert Einstellungen .."));
+    m_server->stop();
     if (!saveSettings(false)) {
         const MsgResult answer =
             dialogs().message(this, QString::fromUtf8(kNotSavedTitle),
@@ -1035,6 +1236,9 @@ void frmBrowser::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The secret store answers over the session bus: the window waits for it (a store that
+    // asks the user to unlock it may take a while), so the password is not lost as it goes.
+    m_server->waitForStore(60000);
     setInfoText(QStringLiteral(" beende Kontrollcenter"));
     // The position once more, as the window goes.
     SettingsBatch()

@@ -1,13 +1,15 @@
 #pragma once
 
-// The control centre's window: six tabs of settings, the info line, the launch buttons and
+// The control centre's window: seven tabs of settings, the info line, the launch buttons and
 // the status bar. It shows a CentreSettings and hands the user's edits back; the sound
-// slots and the commands hold the logic.
+// slots, the server account and the commands hold the logic.
 
 #include "centrecommands.h"
 #include "centredisplay.h"
 #include "centresettings.h"
 #include "core/clock.h"
+#include "dav/secretstore.h"
+#include "serveraccount.h"
 #include "soundslots.h"
 
 #include <QHash>
@@ -22,6 +24,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -35,7 +38,7 @@ class StatusIndicators;
 class frmBrowser : public QMainWindow, public CentreDisplay {
     Q_OBJECT
 public:
-    enum Tab { Ablauf = 0, Ausgabe, Kontrolle, Klang, Einstellungen, Informationen };
+    enum Tab { Ablauf = 0, Ausgabe, Kontrolle, Klang, Einstellungen, Informationen, Server };
     static constexpr auto kNotSavedTitle = "QAV20-Zentrale: Einstellungen nicht gesichert";
 
     // `installFolder`: where the companions and the tips file lie (empty: InstallFolder()).
@@ -58,6 +61,7 @@ public:
     void showValues(const CentreSettings &values);
 
     SoundSlots &soundSlots() { return *m_slots; }
+    ServerAccountSetup &serverAccount() { return *m_server; }
     CentreCommands &commands() { return m_commands; }
     QString statusText() const;
     QString infoText() const;
@@ -84,6 +88,7 @@ private:
     void buildKlang(QWidget *page);
     void buildEinstellungen(QWidget *page);
     void buildInformationen(QWidget *page);
+    void buildServer(QWidget *page);
     void buildBottom(QWidget *central);
     void buildStatusBar();
     QCheckBox *addCheck(QWidget *page, const char *name, const QString &caption);
@@ -97,6 +102,7 @@ private:
     void updateDependentBoxes();
     void showDateExample();
     void showSlot(int slot);
+    void showServer();
     void chooseStandardCollection();
     void setOutputWindowState(int option);
     void showHitReport(const QString &stored);
@@ -105,6 +111,9 @@ private:
     const Clock &m_clock;
     CentreCommands m_commands;
     SoundSlots *m_slots = nullptr;
+    dav::KeychainStore m_keychain;
+    ServerAccountSetup *m_server = nullptr;
+    bool m_serverBusyShown = false;
     SoundSlots::Player m_play;
     QString m_outputWindowState;
     QString m_hitReport; // the stored text until an option is chosen
@@ -156,6 +165,14 @@ private:
     std::array<QLineEdit *, SoundSlots::kCount> sndDatei{};
     std::array<QToolButton *, SoundSlots::kCount> cmdWavOpen{};
     std::array<QPushButton *, SoundSlots::kCount> cdmKlangTest{};
+    QLineEdit *txtAdresse = nullptr;
+    QLineEdit *txtBenutzer = nullptr;
+    QLineEdit *txtKennwort = nullptr;
+    QPushButton *cmdVerbinden = nullptr;
+    QPushButton *cmdAbbrechen = nullptr;
+    QProgressBar *prgServer = nullptr;
+    QComboBox *cboAdressbuch = nullptr;
+    QComboBox *cboKalender = nullptr;
 };
 
 } // namespace qav

@@ -247,11 +247,19 @@ void TestCentreLogic::saveWritesEveryKeyInItsOrder()
     v.leftTwips = 150;
     v.topTwips = 300;
     QStringList keys;
+    QStringList serverKeys;
     const SettingsBatch batch = settingsBatch(v);
     for (const SettingChange &c : batch.changes()) {
+        // The server account comes last, in its own section.
+        if (c.section == QLatin1String(section::Server)) {
+            serverKeys << c.key;
+            continue;
+        }
+        QVERIFY(serverKeys.isEmpty());
         QCOMPARE(c.section, QString::fromLatin1(section::Browser));
         keys << c.key;
     }
+    QCOMPARE(serverKeys, (QStringList{"Adresse", "Benutzer", "Adressbuch", "Kalender"}));
     const QStringList order = {"Left",
                                "top",
                                "ShowLLT",

@@ -191,7 +191,7 @@ void TestCentreWindow::windowAsDesigned()
     frmBrowser &w = c.start();
     QCOMPARE(w.minimumSize(), w.maximumSize()); // fixed size
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-    const QStringList tabs = {"Ablauf", "Ausgabe", "Kontrolle", "Klang", "Einstellungen", "Informationen"};
+    const QStringList tabs = {"Ablauf", "Ausgabe", "Kontrolle", "Klang", "Einstellungen", "Informationen", "Server"};
     QCOMPARE(w.tabs()->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
         QCOMPARE(w.tabs()->tabText(i), tabs[i]);
