@@ -6,7 +6,9 @@
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "contactsync.h"
+#include "dav/davaccount.h"
 #include "recordingdisplay.h"
+#include "serversession.h"
 #include "testsupport.h"
 #include "vcardimport.h"
 
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void sideFileWriting();
     void sideFileFollowsTheCollection_data();
     void sideFileFollowsTheCollection();
+    void stoppedWhileWaitingForThePassword();
 };
 
 void ContactSyncTest::plan_data()
@@ -417,6 +420,49 @@ void ContactSyncTest::sideFileFollowsTheCollection()
     model.setModified(false);
     QCOMPARE(files.New(), CollectionFiles::Outcome::Done);
     QVERIFY(link.state().isEmpty());
+}
+
+// A secret store that takes its time (it asks to be unlocked): the stop ends the command
+// at once, and the store's late answer starts nothing.
+void ContactSyncTest::stoppedWhileWaitingForThePassword()
+{
+    struct SlowStore final : dav::SecretStore {
+        std::function<void(dav::SecretResult, const QString &)> pending;
+        void read(const QString &, std::function<void(dav::SecretResult, const QString &)> done) override
+        {
+            pending = std::move(done);
+        }
+        void write(const QString &, const QString &, std::function<void(dav::SecretResult)> done) override
+        {
+            done(dav::SecretResult::Ok);
+        }
+        void remove(const QString &, std::function<void(dav::SecretResult)> done) override
+        {
+            done(dav::SecretResult::Ok);
+        }
+    } store;
+    test::clearSettings();
+    QVERIFY(dav::SaveAccount({QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("langsam"), kBook, {}}));
+    FixedClock clock(QDate(2024, 5, 17));
+    test::RecordingDisplay display;
+    CollectionModel model;
+    CollectionFiles files(model, display, clock);
+    AddressBookLink link;
+    ServerSession session(nullptr, &store);
+    AddressBookFetch command(model, display, files, session, link);
+    test::ScopedDialogs dialogs;
+    command.run();
+    QVERIFY(command.isRunning());
+    QVERIFY(files.isBusy());
+    QVERIFY(store.pending);
+    command.stop();
+    QVERIFY(!command.isRunning());
+    QVERIFY(!files.isBusy());
+    QCOMPARE(display.statusTexts.last(), QString::fromUtf8(AddressBookFetch::kStopped));
+    store.pending(dav::SecretResult::Ok, QStringLiteral("spaet"));
+    QVERIFY(!command.isRunning());
+    QVERIFY(!session.client().isBusy());
+    QVERIFY(dialogs->records().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ContactSyncTest)
