@@ -17,3 +17,6 @@ add_test(NAME test_contactsync_program_x11
           $<TARGET_FILE:test_contactsync_program>)
 set_tests_properties(test_contactsync_program_x11 PROPERTIES TIMEOUT 180
   ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The password from the secret store (a gnome-keyring of the test's own), or asked for.
+qav_add_test(test_contactsync_keyring SOURCES ${QAV_TEST_DIR}/test_contactsync_keyring.cpp LIBS qav_collectorlib
+             TIMEOUT 180)
