@@ -479,16 +479,20 @@ void SamTabs::buildServerCommands()
     // Escape works wherever the keyboard is in the window, the button need not be shown.
     addAction(m_stopServer);
 
-    connect(m_addressBook, &AddressBookFetch::runningChanged, this, [this](bool running) {
-        m_stopServer->setEnabled(running);
-        m_stopServer->setVisible(running);
-        if (QWidget *w = m_serverBar->widgetForAction(m_stopServer)) {
-            w->setAccessibleName(QStringLiteral("Holen abbrechen"));
-            w->setFocusPolicy(Qt::TabFocus);
-        }
-        updateServerCommands();
-        layoutListPage();
-    });
+    connect(m_addressBook, &AddressBookFetch::runningChanged, this,
+            [this](bool running) { serverCallRunning(running, [this] { m_addressBook->stop(); }); });
+}
+
+void SamTabs::serverCallRunning(bool running, std::function<void()> stop)
+{
+    m_serverStop = running ? std::move(stop) : std::function<void()>();
+    m_stopServer->setEnabled(running);
+    m_stopServer->setVisible(running);
+    if (QWidget *w = m_serverBar->widgetForAction(m_stopServer)) {
+        w->setAccessibleName(QStringLiteral("Holen abbrechen"));
+        w->setFocusPolicy(Qt::TabFocus);
+    }
+    updateServerCommands();
 }
 
 void SamTabs::updateServerCommands()
@@ -506,7 +510,8 @@ void SamTabs::fetchContacts()
 
 void SamTabs::stopServerCall()
 {
-    m_addressBook->stop();
+    if (m_serverStop)
+        m_serverStop();
 }
 
 void SamTabs::buildStatusBar()
@@ -1354,7 +1359,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 {
     // A fetch from the server is stopped (it has added nothing yet); a reading or writing
     // collection is never cut off by the session's end.
-    m_addressBook->stop();
+    stopServerCall();
     if (m_files->isBusy())
         return true;
     bool cancel = false;
@@ -1374,7 +1379,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
 
 void SamTabs::closeEvent(QCloseEvent *event)
 {
-    m_addressBook->stop();
+    stopServerCall();
     if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -166,6 +167,10 @@ public Q_SLOTS:
     // "Vom Adressbuch-Server holen", and the stop of a running fetch.
     void fetchContacts();
     void stopServerCall();
+    // A server command runs (or has ended): the stop button shows while it runs, and it and
+    // Escape call `stop`; the server button waits meanwhile. (A command blocks the file
+    // commands itself, CollectionFiles::setBlocked.)
+    void serverCallRunning(bool running, std::function<void()> stop = {});
     void exitClicked();
     void showMouseInfo();
     // The sort tool bar's button 1..4; a click on the status bar or the progress panel.
@@ -285,6 +290,7 @@ private:
     QMenu *m_serverMenu = nullptr;
     QAction *m_fetchContacts = nullptr;
     QAction *m_stopServer = nullptr;
+    std::function<void()> m_serverStop;
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;
