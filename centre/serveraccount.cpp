@@ -76,12 +76,15 @@ QString countText(qsizetype books, qsizetype calendars)
 
 // ---- DavProbe ----------------------------------------------------------------------------
 
-DavProbe::DavProbe() : m_client(std::make_unique<dav::DavClient>()) {}
+DavProbe::DavProbe() = default;
 
 DavProbe::~DavProbe() = default;
 
 void DavProbe::discover(const Request &request, Done done)
 {
+    // A client of its own for each search: a redirect agreed to holds for that search only.
+    // (Never called from a client's own answer: a new search starts from the event loop.)
+    m_client = std::make_unique<dav::DavClient>();
     m_client->setAccount(request.server, request.user, request.password);
     m_client->setAcceptedFingerprint(request.fingerprint);
     for (const QUrl &url : request.redirectsAllowed)
@@ -93,7 +96,8 @@ void DavProbe::discover(const Request &request, Done done)
 
 void DavProbe::stop()
 {
-    m_client->abort();
+    if (m_client)
+        m_client->abort();
 }
 
 // ---- ServerAccountSetup -----------------------------------------------------------------

@@ -913,6 +913,34 @@ void DavClient::listMembers(const QUrl &collection, std::function<void(const Err
                 });
 }
 
+void DavClient::collectionState(const QUrl &collection,
+                                std::function<void(const Error &, const CollectionState &)> done)
+{
+    Private *p = d.get();
+    CallPtr call = p->newCall([done](const Error &e) { done(e, CollectionState()); });
+    const QUrl url = collectionUrl(collection);
+    p->propfind(call, url, 0, {{ns::Dav, u"sync-token"}, {ns::CalendarServer, u"getctag"}},
+                [p, call, url, done](const Answer &a) {
+                    if (a.status < 200 || a.status >= 300) {
+                        p->fail(call, statusError(a, true));
+                        return;
+                    }
+                    Multistatus ms;
+                    if (const Error e = readPropfind(a, &ms)) {
+                        p->fail(call, e);
+                        return;
+                    }
+                    CollectionState state;
+                    for (const Response &r : std::as_const(ms.responses)) {
+                        if (sameResource(r.href, url)) {
+                            state.syncToken = r.text(ns::Dav, u"sync-token");
+                            state.ctag = r.text(ns::CalendarServer, u"getctag");
+                        }
+                    }
+                    p->finish(call, [done, state] { done(Error(), state); });
+                });
+}
+
 void DavClient::syncCollection(const QUrl &collection, CollectionKind kind, const QString &token, bool withData,
                                std::function<void(const Error &, const SyncResult &)> done)
 {

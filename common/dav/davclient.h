@@ -80,6 +80,12 @@ struct SyncResult {
     bool fullListing = false; // the old token was refused (or empty): `changed` is every member
 };
 
+// A collection's marks of change: both change whenever a member changes.
+struct CollectionState {
+    QString syncToken; // DAV:sync-token (RFC 6578); empty when the server has none
+    QString ctag;      // the CalendarServer getctag; empty when the server has none
+};
+
 class DavClient : public QObject {
     Q_OBJECT
 public:
@@ -104,6 +110,11 @@ public:
     // RFC 6764 discovery: /.well-known/carddav and /.well-known/caldav (then the address
     // itself), current-user-principal, the home sets, then PROPFIND Depth 1 of each home.
     void discover(std::function<void(const Error &, const Discovery &)> done);
+
+    // PROPFIND Depth 0 of a collection for its sync token and ctag: one small request that
+    // tells, compared with the marks of the last fetch, that nothing changed (a sync
+    // report or member list of a large book costs the server far more).
+    void collectionState(const QUrl &collection, std::function<void(const Error &, const CollectionState &)> done);
 
     // PROPFIND Depth 1 for getetag: every member of a collection (not the collection).
     void listMembers(const QUrl &collection, std::function<void(const Error &, const QList<Resource> &)> done);

@@ -244,6 +244,7 @@ private Q_SLOTS:
     void wrongPassword();
     void silentServer();
     void untrustedCertificateOfARealServer();
+    void redirectAskedInEachSearch();
 };
 
 void TestCentreServer::fieldsChecked_data()
@@ -846,6 +847,34 @@ void TestCentreServer::accountSavedWithTheSettings()
 
 namespace {
 
+// Answers every request with the same bytes and keeps the request heads: a redirect, or
+// the end of one.
+class FixedAnswerServer final : public QTcpServer {
+public:
+    FixedAnswerServer(const QHostAddress &address, QByteArray answer) : m_answer(std::move(answer))
+    {
+        listen(address, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_seen[socket] += socket->readAll();
+                    if (!m_seen[socket].contains("\r\n\r\n"))
+                        return;
+                    heads << m_seen[socket].left(m_seen[socket].indexOf("\r\n\r\n"));
+                    m_seen[socket].clear();
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QList<QByteArray> heads;
+
+private:
+    QByteArray m_answer;
+    QHash<QTcpSocket *, QByteArray> m_seen;
+};
+
 void servers()
 {
     QTest::addColumn<RealServer::Kind>("kind");
@@ -1055,6 +1084,44 @@ void TestCentreServer::untrustedCertificateOfARealServer()
     QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 30000);
     QCOMPARE(c.dialogs->messages().size(), 2);
     QVERIFY(indexOfUrl(c.combo("cboKalender"), server.calendarUrl()) >= 0);
+}
+
+// A server that sends the search to another host: asked, followed after Yes, and asked again
+// in the next search (an agreement holds for one search).
+void TestCentreServer::redirectAskedInEachSearch()
+{
+    // 127.0.0.2 is the loopback too, but another host than the account's.
+    FixedAnswerServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")),
+                                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QVERIFY(elsewhere.isListening());
+    const QUrl target(QStringLiteral("http://127.0.0.2:%1/dav/").arg(elsewhere.serverPort()));
+    FixedAnswerServer redirecting(QHostAddress::LocalHost,
+                                  "HTTP/1.1 301 Moved Permanently\r\nLocation: " + target.toEncoded() +
+                                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QVERIFY(redirecting.isListening());
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, QStringLiteral("http://127.0.0.1:%1/").arg(redirecting.serverPort()), "anna", "pw");
+    c.dialogs->answer(MsgResult::Yes);
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(c.dialogs->messages().size() >= 2, 30000);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    const DialogRecord question = c.dialogs->messages().first();
+    QCOMPARE(question.title, QStringLiteral("QAV20-Zentrale: Weiterleitung"));
+    QVERIFY(question.text.contains(target.toString()));
+    QCOMPARE(question.defaultButton, MsgResult::No);
+    QVERIFY(!elsewhere.heads.isEmpty()); // followed
+    QCOMPARE(c.dialogs->messages().at(1).title, QStringLiteral("QAV20-Zentrale: Verbindung zum Server fehlgeschlagen"));
+
+    const qsizetype followed = elsewhere.heads.size();
+    c.dialogs->answer(MsgResult::No);
+    QTest::mouseClick(c.button("cmdVerbinden"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(c.dialogs->messages().size() >= 3, 30000);
+    QTRY_VERIFY(!w.serverAccount().isBusy());
+    QCOMPARE(c.dialogs->messages().at(2).title, QStringLiteral("QAV20-Zentrale: Weiterleitung"));
+    QTest::qWait(100);
+    QCOMPARE(c.dialogs->messages().size(), 3);
+    QCOMPARE(elsewhere.heads.size(), followed);
 }
 
 QTEST_MAIN(TestCentreServer)

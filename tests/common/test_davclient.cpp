@@ -283,6 +283,11 @@ void TestDavClient::discovery()
     qInfo("%s: discovery in %d requests", qPrintable(kind), client.requestCount());
     // The client counts what the server saw.
     QCOMPARE(s.real().requests().size() - before, qsizetype(client.requestCount()));
+    // The well-known address redirects; what follows is a PROPFIND again, with its body.
+    const QStringList log = s.real().requests().mid(before);
+    QVERIFY2(log.at(0).startsWith(QLatin1String("PROPFIND /.well-known/carddav 30")), qPrintable(log.join(u'|')));
+    QVERIFY2(log.at(1) == QLatin1String("PROPFIND / 207"), qPrintable(log.join(u'|')));
+    QCOMPARE(s.real().count(QStringLiteral("GET"), int(before)), 0);
     QVERIFY(!d.principal.isEmpty());
 
     const auto findIn = [](const QList<Collection> &list, const QUrl &url) -> const Collection * {
@@ -509,6 +514,14 @@ void TestDavClient::sync()
     QVERIFY(second.value.token != first.value.token);
     qInfo("%s: incremental sync with data in %d requests", qPrintable(kind), client.requestCount() - before);
 
+    // The collection's marks: the same sync token as the report's, changed by any change.
+    Outcome<CollectionState> marks;
+    client.collectionState(bookUrl, into(marks));
+    QTRY_VERIFY_WITH_TIMEOUT(marks.done, Wait);
+    QVERIFY2(!marks.error, qPrintable(describe(marks.error)));
+    QCOMPARE(marks.value.syncToken, second.value.token);
+    QVERIFY(!marks.value.ctag.isEmpty());
+
     // Nothing changed since: nothing reported; without data only the ETags come.
     Outcome<SyncResult> third;
     client.syncCollection(bookUrl, CollectionKind::AddressBook, second.value.token, false, into(third));
@@ -517,13 +530,20 @@ void TestDavClient::sync()
     QVERIFY(third.value.changed.isEmpty());
     QVERIFY(third.value.removed.isEmpty());
 
+    QCOMPARE(s.real().request("DELETE", url["anna"]).status / 100, 2);
+    Outcome<CollectionState> changedMarks;
+    client.collectionState(bookUrl, into(changedMarks));
+    QTRY_VERIFY_WITH_TIMEOUT(changedMarks.done, Wait);
+    QVERIFY(changedMarks.value.syncToken != marks.value.syncToken);
+    QVERIFY(changedMarks.value.ctag != marks.value.ctag);
+
     // A token the server does not know: one more full listing, said so.
     Outcome<SyncResult> refused;
     client.syncCollection(bookUrl, CollectionKind::AddressBook, s.foreignSyncToken(), false, into(refused));
     QTRY_VERIFY_WITH_TIMEOUT(refused.done, Wait);
     QVERIFY2(!refused.error, qPrintable(describe(refused.error)));
     QVERIFY(refused.value.fullListing);
-    QCOMPARE(refused.value.changed.size(), 2);
+    QCOMPARE(refused.value.changed.size(), 1);
     QVERIFY(refused.value.changed.at(0).data.isEmpty());
 }
 
@@ -621,6 +641,11 @@ void TestDavClient::missingCollection()
     client.syncCollection(missing, CollectionKind::AddressBook, QString(), true, into(synced));
     QTRY_VERIFY_WITH_TIMEOUT(synced.done, Wait);
     QCOMPARE(synced.error.kind, ErrorKind::NotFound);
+
+    Outcome<CollectionState> marks;
+    client.collectionState(missing, into(marks));
+    QTRY_VERIFY_WITH_TIMEOUT(marks.done, Wait);
+    QCOMPARE(marks.error.kind, ErrorKind::NotFound);
 }
 
 void TestDavClient::notDav()
