@@ -90,9 +90,12 @@ void AddressBookFetch::run()
     m_display.ShowBusy();
     m_display.setStatusText(QString::fromUtf8(kConnecting));
     QPointer<AddressBookFetch> self(this);
-    m_session.prepare([self](bool ready) {
-        if (!self || !self->m_running)
+    m_preparing = true;
+    const quint64 run = ++m_run;
+    m_session.prepare([self, run](bool ready) {
+        if (!self || !self->m_running || self->m_run != run)
             return;
+        self->m_preparing = false;
         if (!ready) {
             self->end(kReady);
             return;
@@ -125,6 +128,8 @@ void AddressBookFetch::stop()
     // Once the cards are in, the command finishes with its boxes; before, nothing is added.
     if (m_running && m_fetch.isRunning())
         m_fetch.stop(); // reports Stopped, which ends the command
+    else if (m_running && m_preparing)
+        end(QString::fromUtf8(kStopped)); // the secret store's late answer is then ignored
 }
 
 void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerReport &report)
@@ -214,6 +219,7 @@ bool AddressBookFetch::askToRemove(const contacts::Plan &plan)
 void AddressBookFetch::end(const QString &statusText)
 {
     m_running = false;
+    m_preparing = false;
     m_files.setBlocked(false);
     m_display.ShowReady();
     m_display.setStatusText(statusText);

@@ -42,7 +42,8 @@ public:
     // The command. Runs asynchronously: the window stays usable, its file commands wait.
     // Nothing is added until every changed card is in: a stop or an error adds nothing.
     void run();
-    // Ends a running fetch at once; nothing of it is added.
+    // Ends a running fetch at once, also while it still waits for the password; nothing of
+    // it is added.
     void stop();
     bool isRunning() const { return m_running; }
     ContactFetch &fetch() { return m_fetch; }
@@ -73,6 +74,8 @@ private:
     AddressBookLink &m_link;
     ContactFetch m_fetch;
     bool m_running = false;
+    bool m_preparing = false; // waiting for the account and password (the secret store may take long)
+    quint64 m_run = 0;        // which run a late answer of the secret store belongs to
 };
 
 } // namespace qav

@@ -3,6 +3,7 @@
 
 #include "dav/multistatus.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -38,8 +39,11 @@ void ContactFetch::start(const QUrl &addressBook, const contacts::SyncState &las
     m_report = contacts::ServerReport{addressBook, {}, {}, {}};
     m_toFetch.clear();
     m_fetched = 0;
-    m_usedSync = true;
-    sync();
+    m_usedSync = m_syncOffered;
+    if (m_syncOffered)
+        sync();
+    else
+        list();
 }
 
 void ContactFetch::stop()
@@ -129,9 +133,12 @@ void ContactFetch::list()
 void ContactFetch::fetchChanged(const QList<dav::Resource> &changed)
 {
     // Only a card whose ETag differs from the last fetch's is asked for again.
+    QHash<QString, QString> etags;
+    for (const contacts::SyncedCard &c : m_last.cards)
+        etags.insert(c.href, c.etag);
     for (const dav::Resource &r : changed) {
-        const contacts::SyncedCard *known = m_last.card(hrefOf(r.url));
-        if (known && !known->etag.isEmpty() && known->etag == r.etag)
+        const QString known = etags.value(hrefOf(r.url));
+        if (!known.isEmpty() && known == r.etag)
             continue;
         m_toFetch.append(r.url);
     }

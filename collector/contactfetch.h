@@ -33,6 +33,9 @@ public:
     // Ends the fetch now: `done` reports Stopped before this returns.
     void stop();
     bool isRunning() const { return bool(m_done); }
+    // Whether the book offers sync-collection (as discovery says); without it the listing by
+    // ETags is used at once instead of after a refused REPORT. Offered unless said otherwise.
+    void setSyncOffered(bool offered) { m_syncOffered = offered; }
     // Whether the last fetch used sync-collection (false: the listing by ETags).
     bool usedSync() const { return m_usedSync; }
 
@@ -56,6 +59,7 @@ private:
     qsizetype m_fetched = 0;
     quint64 m_run = 0; // which start() a callback belongs to; a stopped run's answers are ignored
     bool m_usedSync = false;
+    bool m_syncOffered = true;
 };
 
 } // namespace qav

@@ -322,15 +322,18 @@ Plan makePlan(const ServerReport &report, const SyncState &lastState, const QLis
                 at[i] = index.takeChanged(card.entries.at(i).row);
     }
 
-    auto stateIndex = [&plan](const QString &href) {
-        for (int i = 0; i < plan.state.cards.size(); ++i)
-            if (plan.state.cards.at(i).href == href)
-                return i;
-        return -1;
+    // The cards by their href (a book holds thousands).
+    QHash<QString, qsizetype> lastAt;
+    for (qsizetype i = 0; i < last.cards.size(); ++i)
+        lastAt.insert(last.cards.at(i).href, i);
+    auto lastCard = [&](const QString &href) -> const SyncedCard * {
+        const auto it = lastAt.constFind(href);
+        return it == lastAt.constEnd() ? nullptr : &last.cards.at(*it);
     };
+    QHash<QString, qsizetype> stateAt = lastAt; // plan.state.cards starts as last.cards
 
     for (const ServerCard &server : report.changed) {
-        const SyncedCard *old = last.card(server.href);
+        const SyncedCard *old = lastCard(server.href);
         if (old && !old->etag.isEmpty() && old->etag == server.etag)
             continue; // unchanged since the last fetch
         // Through the same reader as a contacts file, counted the same way.
@@ -378,22 +381,24 @@ Plan makePlan(const ServerReport &report, const SyncState &lastState, const QLis
         for (int i = 0; i < oldKept.size(); ++i)
             if (!oldKept.at(i) && oldRows.value(i, -1) >= 0)
                 plan.removable.append(Plan::Offer{oldRows.at(i)});
-        const int at = stateIndex(server.href);
-        if (at >= 0)
-            plan.state.cards[at] = card;
-        else
+        if (const auto at = stateAt.constFind(server.href); at != stateAt.constEnd()) {
+            plan.state.cards[*at] = card;
+        } else {
+            stateAt.insert(server.href, plan.state.cards.size());
             plan.state.cards.append(card);
+        }
     }
 
+    QSet<QString> gone;
     for (const QString &href : report.removed) {
-        const SyncedCard *old = last.card(href);
-        if (!old)
+        if (!lastCard(href) || gone.contains(href))
             continue;
         for (int row : located.value(href))
             if (row >= 0)
                 plan.removable.append(Plan::Offer{row});
-        plan.state.cards.removeAt(stateIndex(href));
+        gone.insert(href);
     }
+    plan.state.cards.removeIf([&gone](const SyncedCard &c) { return gone.contains(c.href); });
     std::sort(plan.removable.begin(), plan.removable.end(),
               [](const Plan::Offer &a, const Plan::Offer &b) { return a.row < b.row; });
     return plan;

@@ -503,28 +503,32 @@ void SamTabs::buildServerCommands()
     connect(m_publish, &CalendarPublish::runningChanged, this, [this](bool running) {
         // The file commands wait: the side file belongs to the collection's present name.
         m_files->setBlocked(running);
-        const QString stopText = running ? QStringLiteral("Schreiben abbrechen") : QStringLiteral("Holen abbrechen");
-        m_stopServer->setText(stopText);
-        m_stopServer->setToolTip(stopText + QStringLiteral(" (Esc)"));
-        m_stopServer->setEnabled(running);
-        m_stopServer->setVisible(running);
-        if (QWidget *w = Toolbar2->widgetForAction(m_stopServer)) {
-            w->setAccessibleName(stopText);
-            w->setFocusPolicy(Qt::TabFocus);
+        if (running) {
+            m_stopServer->setText(QStringLiteral("Schreiben abbrechen"));
+            m_stopServer->setToolTip(QStringLiteral("Schreiben abbrechen (Esc)"));
         }
-        updateServerCommands();
-        layoutListPage();
+        serverCallRunning(running, [this] { m_publish->stop(); });
     });
     connect(m_addressBook, &AddressBookFetch::runningChanged, this, [this](bool running) {
-        m_stopServer->setEnabled(running);
-        m_stopServer->setVisible(running);
-        if (QWidget *w = m_serverBar->widgetForAction(m_stopServer)) {
-            w->setAccessibleName(QStringLiteral("Holen abbrechen"));
-            w->setFocusPolicy(Qt::TabFocus);
+        if (running) {
+            m_stopServer->setText(QStringLiteral("Holen abbrechen"));
+            m_stopServer->setToolTip(QStringLiteral("Holen abbrechen (Esc)"));
         }
-        updateServerCommands();
-        layoutListPage();
+        serverCallRunning(running, [this] { m_addressBook->stop(); });
     });
+}
+
+void SamTabs::serverCallRunning(bool running, std::function<void()> stop)
+{
+    m_serverStop = running ? std::move(stop) : std::function<void()>();
+    m_stopServer->setEnabled(running);
+    m_stopServer->setVisible(running);
+    if (QWidget *w = m_serverBar->widgetForAction(m_stopServer)) {
+        // The command's own stop text ("Holen abbrechen", "Schreiben abbrechen").
+        w->setAccessibleName(m_stopServer->text());
+        w->setFocusPolicy(Qt::TabFocus);
+    }
+    updateServerCommands();
 }
 
 void SamTabs::updateServerCommands()
@@ -571,8 +575,8 @@ void SamTabs::publishCalendar()
 
 void SamTabs::stopServerCall()
 {
-    m_addressBook->stop();
-    m_publish->stop();
+    if (m_serverStop)
+        m_serverStop();
 }
 
 void SamTabs::buildStatusBar()
@@ -1422,8 +1426,9 @@ bool SamTabs::sessionEnding(bool mayAsk)
 {
     // A fetch from the server is stopped (it has added nothing yet); a reading or writing
     // collection is never cut off by the session's end.
-    m_addressBook->stop();
+    // A publish keeps what it did in its side file at once, before the program ends.
     m_publish->stopNow();
+    stopServerCall();
     if (m_files->isBusy())
         return true;
     bool cancel = false;
@@ -1443,8 +1448,9 @@ bool SamTabs::sessionEnding(bool mayAsk)
 
 void SamTabs::closeEvent(QCloseEvent *event)
 {
-    m_addressBook->stop();
+    // A publish keeps what it did in its side file at once, before the program ends.
     m_publish->stopNow();
+    stopServerCall();
     if (m_files->isBusy() || m_sorter->isRunning()) {
         // A collection being read or written is finished first.
         QApplication::beep();

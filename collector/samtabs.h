@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -172,6 +173,10 @@ public Q_SLOTS:
     // "Als Kalender auf den Server schreiben".
     void publishCalendar();
     void stopServerCall();
+    // A server command runs (or has ended): the stop button shows while it runs, and it and
+    // Escape call `stop`; the server button waits meanwhile. (A command blocks the file
+    // commands itself, CollectionFiles::setBlocked.)
+    void serverCallRunning(bool running, std::function<void()> stop = {});
     void exitClicked();
     void showMouseInfo();
     // The sort tool bar's button 1..4; a click on the status bar or the progress panel.
@@ -294,6 +299,7 @@ private:
     QAction *m_publishCalendar = nullptr;
     std::unique_ptr<PublishSideFile> m_publishSideFile;
     CalendarPublish *m_publish = nullptr;
+    std::function<void()> m_serverStop;
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;

@@ -2,8 +2,13 @@
 // against the last fetch and the collection's rows, gives the plan; the side file beside
 // the collection keeps the last fetch.
 
+#include "addressbookfetch.h"
+#include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "contactsync.h"
+#include "dav/davaccount.h"
+#include "recordingdisplay.h"
+#include "serversession.h"
 #include "testsupport.h"
 #include "vcardimport.h"
 
@@ -108,6 +113,9 @@ private Q_SLOTS:
     void sideFileNotOurs_data();
     void sideFileNotOurs();
     void sideFileWriting();
+    void sideFileFollowsTheCollection_data();
+    void sideFileFollowsTheCollection();
+    void stoppedWhileWaitingForThePassword();
 };
 
 void ContactSyncTest::plan_data()
@@ -362,6 +370,99 @@ void ContactSyncTest::sideFileWriting()
     // An empty state leaves no side file behind.
     QCOMPARE(writeSideFile(collection, SyncState{}), 0);
     QVERIFY(!QFileInfo::exists(sideFilePath(collection)));
+}
+
+// The file commands read the side file with the collection and write it with it; one that
+// cannot be used never keeps the collection from opening, and a new collection has none.
+void ContactSyncTest::sideFileFollowsTheCollection_data()
+{
+    QTest::addColumn<QByteArray>("side");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("ours") << toJson(stateOf({{QStringLiteral("anna"), kAnna}})) << true;
+    QTest::newRow("broken") << QByteArray("{\"format\": \"Qavimor-Adressbuch\", \"version\": 1, \"cards\": [") << false;
+    QTest::newRow("foreign") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << false;
+}
+
+void ContactSyncTest::sideFileFollowsTheCollection()
+{
+    QFETCH(QByteArray, side);
+    QFETCH(bool, usable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Familie.QAV"));
+    const QByteArray collection = "\"Anna Berg\",\"17.05.1980\",\"Stier\",3,\"Geburtstag\"\r\n";
+    QVERIFY(test::writeFile(path, collection));
+    QVERIFY(test::writeFile(sideFilePath(path), side));
+    FixedClock clock(QDate(2024, 5, 17));
+    test::RecordingDisplay display;
+    CollectionModel model;
+    CollectionFiles files(model, display, clock);
+    AddressBookLink link;
+    files.addSideFile(&link);
+    test::ScopedDialogs dialogs;
+
+    QCOMPARE(files.OpenFromCommandLine(path), CollectionFiles::Outcome::Done);
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(link.state().isEmpty(), !usable);
+
+    // Saved under a new name, the side file goes with it; the collection's bytes are as before.
+    const QString other = dir.filePath(QStringLiteral("Kopie.QAV"));
+    dialogs->answerText(other);
+    QCOMPARE(files.SaveAs(), CollectionFiles::Outcome::Done);
+    QFile saved(other);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), collection);
+    QCOMPARE(QFileInfo::exists(sideFilePath(other)), usable);
+    if (usable)
+        QCOMPARE(readSideFile(other), std::optional<SyncState>(link.state()));
+
+    // A new collection forgets it.
+    model.setModified(false);
+    QCOMPARE(files.New(), CollectionFiles::Outcome::Done);
+    QVERIFY(link.state().isEmpty());
+}
+
+// A secret store that takes its time (it asks to be unlocked): the stop ends the command
+// at once, and the store's late answer starts nothing.
+void ContactSyncTest::stoppedWhileWaitingForThePassword()
+{
+    struct SlowStore final : dav::SecretStore {
+        std::function<void(dav::SecretResult, const QString &)> pending;
+        void read(const QString &, std::function<void(dav::SecretResult, const QString &)> done) override
+        {
+            pending = std::move(done);
+        }
+        void write(const QString &, const QString &, std::function<void(dav::SecretResult)> done) override
+        {
+            done(dav::SecretResult::Ok);
+        }
+        void remove(const QString &, std::function<void(dav::SecretResult)> done) override
+        {
+            done(dav::SecretResult::Ok);
+        }
+    } store;
+    test::clearSettings();
+    QVERIFY(dav::SaveAccount({QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("langsam"), kBook, {}}));
+    FixedClock clock(QDate(2024, 5, 17));
+    test::RecordingDisplay display;
+    CollectionModel model;
+    CollectionFiles files(model, display, clock);
+    AddressBookLink link;
+    ServerSession session(nullptr, &store);
+    AddressBookFetch command(model, display, files, session, link);
+    test::ScopedDialogs dialogs;
+    command.run();
+    QVERIFY(command.isRunning());
+    QVERIFY(files.isBusy());
+    QVERIFY(store.pending);
+    command.stop();
+    QVERIFY(!command.isRunning());
+    QVERIFY(!files.isBusy());
+    QCOMPARE(display.statusTexts.last(), QString::fromUtf8(AddressBookFetch::kStopped));
+    store.pending(dav::SecretResult::Ok, QStringLiteral("spaet"));
+    QVERIFY(!command.isRunning());
+    QVERIFY(!session.client().isBusy());
+    QVERIFY(dialogs->records().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ContactSyncTest)

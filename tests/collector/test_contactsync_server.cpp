@@ -5,6 +5,7 @@
 #include "addressbookfetch.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "contactfetch.h"
 #include "contactsync.h"
 #include "core/collectionfile.h"
 #include "dav/davaccount.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void largeBookInBatchesAndStop();
     void untrustedCertificate_data();
     void untrustedCertificate();
+    void byETagsWithoutSync_data();
+    void byETagsWithoutSync();
     void noServerSetUp_data();
     void noServerSetUp();
 };
@@ -406,6 +409,77 @@ void ContactSyncServerTest::untrustedCertificate()
     QVERIFY(c.fetch());
     QCOMPARE(dialogs->messages().size(), 1);
     QCOMPARE(dialogs->messages().at(0).title, kSummaryTitle);
+}
+
+// A book without sync-collection is listed and compared by ETags: the second fetch asks for
+// the changed card only and finds the deleted one missing.
+void ContactSyncServerTest::byETagsWithoutSync_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Radicale") << int(RealServer::Kind::Radicale);
+    QTest::newRow("Xandikos") << int(RealServer::Kind::Xandikos);
+}
+
+void ContactSyncServerTest::byETagsWithoutSync()
+{
+    QFETCH(int, kind);
+    RealServer server(static_cast<RealServer::Kind>(kind));
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (const auto &[name, data] : kBook)
+        QVERIFY(server.putCard(name, data).status / 100 == 2);
+    QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
+    dav::MemoryStore store;
+    store.write(dav::SecretAccountName(dav::LoadAccount()), server.password(), [](dav::SecretResult) {});
+    ServerSession session(nullptr, &store);
+    bool ready = false;
+    session.prepare([&](bool r) { ready = r; });
+    QVERIFY(ready);
+    ContactFetch fetch(session);
+    fetch.setSyncOffered(false);
+    std::optional<std::pair<dav::Error, contacts::ServerReport>> result;
+    auto start = [&](const contacts::SyncState &last) {
+        result.reset();
+        fetch.start(
+            server.addressBookUrl(), last, [](int) {},
+            [&](const dav::Error &e, const contacts::ServerReport &r) {
+                result = std::pair{e, r};
+            });
+    };
+    int before = server.requests().size();
+    start({});
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    const auto [error1, first] = *result;
+    QVERIFY(!error1);
+    QVERIFY(!fetch.usedSync());
+    QCOMPARE(first.changed.size(), 4);
+    QVERIFY(first.syncToken.isEmpty());
+    QCOMPARE(server.count(QStringLiteral("PROPFIND"), before), 1);
+    QCOMPARE(server.count(QStringLiteral("REPORT"), before), 1);
+    const contacts::Plan plan = contacts::makePlan(first, {}, {});
+    QCOMPARE(plan.added.size(), 4);
+
+    QVERIFY(server.putCard(QStringLiteral("anna.vcf"),
+                           card("3.0", "uid-anna", "Anna Berg", {"BDAY:1980-05-18", "ANNIVERSARY:2005-08-20"}))
+                    .status /
+                100 ==
+            2);
+    QCOMPARE(server.request("DELETE", server.addressBookUrl().resolved(QUrl(QStringLiteral("carl.vcf")))).status / 100,
+             2);
+    before = server.requests().size();
+    start(plan.state);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    const auto [error2, second] = *result;
+    QVERIFY(!error2);
+    QCOMPARE(second.changed.size(), 1);
+    QVERIFY(second.changed.first().href.endsWith(QStringLiteral("/anna.vcf")));
+    QCOMPARE(second.removed.size(), 1);
+    QVERIFY(second.removed.first().endsWith(QStringLiteral("/carl.vcf")));
+    QCOMPARE(server.count(QStringLiteral("REPORT"), before), 1);
+    const contacts::Plan again = contacts::makePlan(second, plan.state, plan.added);
+    QCOMPARE(again.replaced.size(), 1);
+    QCOMPARE(again.removable.size(), 1);
+    QVERIFY(again.added.isEmpty());
 }
 
 // Without an account, or without a chosen address book, the box says where to set it up and
