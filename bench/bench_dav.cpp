@@ -3,7 +3,7 @@
 // change; fetching a book of 5 000 cards and fetching again with no change. Prints the time
 // and the requests of each, as the server's own log counts them.
 //
-// Run: QAV_SOURCE_DIR=<source> bench_dav [events] [cards]
+// Run: QAV_SOURCE_DIR=<source> bench_dav [events] [cards] [entries planned without a server]
 
 #include "calendarpublish.h"
 #include "collectionmodel.h"
@@ -139,6 +139,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int cards = argc > 2 ? std::atoi(argv[2]) : count;
+    const int planned = argc > 3 ? std::atoi(argv[3]) : count;
     if (qEnvironmentVariableIsEmpty("QAV_SOURCE_DIR")) {
         std::fprintf(stderr, "QAV_SOURCE_DIR must name the source folder (for the test server)\n");
         return 2;
@@ -172,6 +173,29 @@ int main(int argc, char **argv)
     clock.advanceSecs(3600);
     Measured again = publishOnce(server, model, clock, summary);
     print("publish, again without a change", again, QStringLiteral("%1 unchanged").arg(summary.unchanged));
+
+    // What a publish without a change does for `planned` entries, without a server: the
+    // events built and hashed, and set against a state that already holds them all.
+    {
+        const QList<CollectorRow> rows = manyRows(planned);
+        const CalendarOptions options{7, clock.now()};
+        CalendarState state;
+        QList<std::optional<StepResult>> ok;
+        const PublishPlan all = PlanPublish(rows, options, server.calendarUrl(), {});
+        for (qsizetype i = 0; i < all.steps.size(); ++i)
+            ok.append(StepResult{{}, QStringLiteral("\"%1\"").arg(i)});
+        ApplyResults(all, ok, state);
+        QElapsedTimer t;
+        t.start();
+        const PublishPlan none =
+            PlanPublish(rows, CalendarOptions{7, clock.now().addSecs(60)}, server.calendarUrl(), state);
+        const qint64 ms = t.elapsed();
+        print("plan without a change (no server)", Measured{ms, 0},
+              QStringLiteral("%1 entries, %2 unchanged, %3 to send")
+                  .arg(planned)
+                  .arg(none.unchanged)
+                  .arg(none.steps.size()));
+    }
 
     // ---- Fetching ----
     // The book, as another client left it: written straight into the server's storage
