@@ -150,6 +150,9 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
     contacts::applyPlan(m_model, withoutRemoval, overwrite, false);
     m_link.setState(plan.state);
     const int overwritten = int(std::count(overwrite.begin(), overwrite.end(), true));
+    // The line above the list shows the clicked entry as it was; a replaced one is gone.
+    if (!plan.replaced.isEmpty() || overwritten > 0)
+        m_display.clearEntryLabels();
 
     QStringList summary = CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames);
     summary << serverSummary(plan, overwritten);
@@ -160,6 +163,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
         contacts::Plan removal;
         removal.removable = plan.removable;
         contacts::applyPlan(m_model, removal, {}, true);
+        m_display.clearEntryLabels();
     }
     end(kReady);
 }

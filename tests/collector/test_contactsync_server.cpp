@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -206,6 +207,13 @@ void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged()
     QCOMPARE(shownRows(c->model()), rowsAfterFirst);
     QCOMPARE(c->addressBookLink().state().cards.size(), 4);
     dialogs->clear();
+    // Anna's birthday is the clicked entry, shown on the line above the list.
+    QTreeView *list = c->reportView();
+    const QModelIndex anna =
+        c->model().index(int(rowsAfterFirst.indexOf(QStringLiteral("Anna Berg|17.05.1980|Stier|3|Geburtstag"))), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(anna).center());
+    auto *entryLine = c->findChild<QLabel *>(QStringLiteral("lblJT"));
+    QVERIFY(entryLine->text().contains(QStringLiteral("17.05.1980")));
     const int before = server.requests().size();
     // The password typed before is still known in this program.
     dialogs->answer(MsgResult::Ok);
@@ -231,6 +239,8 @@ void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged()
     if (removeDeleted)
         expected.removeAll(QStringLiteral("Carl Ohnejahr|12.06.----|Zwillinge|3|Geburtstag"));
     QCOMPARE(shownRows(c->model()), expected);
+    // The line above the list never shows a date the fetch replaced.
+    QVERIFY2(!entryLine->text().contains(QStringLiteral("17.05.1980")), qPrintable(entryLine->text()));
     QCOMPARE(c->model().entryCount(), qint64(expected.size()));
     QCOMPARE(c->addressBookLink().state().cards.size(), 3);
     // Only Anna's card was fetched again (one multiget), after the changes were asked for.
