@@ -7,6 +7,7 @@
 #include "dav/davaccount.h"
 #include "realserver.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,19 +17,6 @@
 
 using namespace qav;
 using namespace qav::test;
-
-namespace {
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
 
 class CalendarPublishProgramTest : public QObject {
     Q_OBJECT

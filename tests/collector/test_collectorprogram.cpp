@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "samtabs.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,15 +51,6 @@ struct RunningCollector {
     }
     QList<QJsonObject> boxes() const { return readJsonLines(script + QStringLiteral(".log")); }
 };
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "samtabs.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,15 +52,6 @@ bool defaultFileSizeSignal()
 {
     struct sigaction current {};
     return ::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
-}
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // A program of the install folder running in the background for one test; killed at the end.
