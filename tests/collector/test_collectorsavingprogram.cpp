@@ -180,10 +180,8 @@ private Q_SLOTS:
         Running c(install.path(), program, args, "text:Import\nYes\n");
         QVERIFY(c.process.waitForStarted(5000));
         QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 2, 10000);
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 10000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(10000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(300);
         xdotool({"mousemove", "--window", window, QString::number(save.x()), QString::number(save.y()), "click", "1"});
 

@@ -63,10 +63,8 @@ private Q_SLOTS:
         boundMemory(collector);
         collector.start(install.filePath(programFileName(Program::Collector)), {});
         QVERIFY(collector.waitForStarted(5000));
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 60000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(500);
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "--clearmodifiers", "alt+s"});
