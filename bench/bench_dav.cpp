@@ -7,7 +7,7 @@
 
 #include "calendarpublish.h"
 #include "collectionmodel.h"
-#include "collectordisplay.h"
+#include "collector/quietdisplay.h"
 #include "contactfetch.h"
 #include "contactsync.h"
 #include "dav/davaccount.h"
@@ -29,26 +29,10 @@
 #include <cstdlib>
 
 using namespace qav;
+using qav::bench::QuietDisplay;
 using qav::test::RealServer;
 
 namespace {
-
-class QuietDisplay final : public CollectorDisplay {
-public:
-    void setButtonEnabled(Button, bool) override {}
-    void setButtonDown(Button, bool) override {}
-    void setStatusText(const QString &) override {}
-    void ShowBusy() override {}
-    void ShowReady() override {}
-    void setFilling(bool) override {}
-    void setSortBarShown(bool) override {}
-    void setContextMenuEnabled(bool) override {}
-    void setEntryItemsEnabled(bool) override {}
-    void clearEntryLabels() override {}
-    void processEvents() override { QCoreApplication::processEvents(); }
-    void beep() override {}
-    QWidget *dialogParent() override { return nullptr; }
-};
 
 struct Measured {
     qint64 ms = 0;

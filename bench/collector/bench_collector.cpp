@@ -9,6 +9,7 @@
 #include "collectionmodel.h"
 #include "core/collectionfile.h"
 #include "fixedclock.h"
+#include "quietdisplay.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QCoreApplication>
@@ -24,28 +25,16 @@ using namespace qav;
 namespace {
 
 // Measures the gaps between the calls that let window events run.
-class TimingDisplay final : public CollectorDisplay {
+class TimingDisplay final : public bench::QuietDisplay {
 public:
-    void setButtonEnabled(Button, bool) override {}
-    void setButtonDown(Button, bool) override {}
-    void setStatusText(const QString &) override {}
-    void ShowBusy() override {}
-    void ShowReady() override {}
-    void setFilling(bool) override {}
-    void setSortBarShown(bool) override {}
-    void setContextMenuEnabled(bool) override {}
-    void setEntryItemsEnabled(bool) override {}
-    void clearEntryLabels() override {}
     void processEvents() override
     {
         if (since.isValid())
             longestGapMs = std::max(longestGapMs, since.elapsed());
         since.start();
         ++calls;
-        QCoreApplication::processEvents();
+        QuietDisplay::processEvents();
     }
-    void beep() override {}
-    QWidget *dialogParent() override { return nullptr; }
 
     void startTiming()
     {

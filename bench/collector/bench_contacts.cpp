@@ -8,6 +8,7 @@
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "fixedclock.h"
+#include "quietdisplay.h"
 #include "vcardimport.h"
 #include "widgets/scripteddialogs.h"
 
@@ -24,27 +25,15 @@ using namespace qav;
 
 namespace {
 
-class TimingDisplay final : public CollectorDisplay {
+class TimingDisplay final : public bench::QuietDisplay {
 public:
-    void setButtonEnabled(Button, bool) override {}
-    void setButtonDown(Button, bool) override {}
-    void setStatusText(const QString &) override {}
-    void ShowBusy() override {}
-    void ShowReady() override {}
-    void setFilling(bool) override {}
-    void setSortBarShown(bool) override {}
-    void setContextMenuEnabled(bool) override {}
-    void setEntryItemsEnabled(bool) override {}
-    void clearEntryLabels() override {}
     void processEvents() override
     {
         if (since.isValid())
             longestGapMs = std::max(longestGapMs, since.elapsed());
         since.start();
-        QCoreApplication::processEvents();
+        QuietDisplay::processEvents();
     }
-    void beep() override {}
-    QWidget *dialogParent() override { return nullptr; }
 
     QElapsedTimer since;
     qint64 longestGapMs = 0;

@@ -397,6 +397,24 @@ struct DavClient::Private {
         finish(call, [fail = call->fail, error] { fail(error); });
     }
 
+    enum class Reading { Propfind, Report };
+
+    // A PROPFIND or REPORT answer into `out`; a status that is no success or a body that
+    // is no readable multistatus fails the call, and the caller stops.
+    bool readAnswer(const CallPtr &call, const Answer &a, Reading reading, Multistatus *out)
+    {
+        if (a.status < 200 || a.status >= 300) {
+            fail(call, statusError(a, true));
+            return false;
+        }
+        const Error e = reading == Reading::Propfind ? readPropfind(a, out) : readMultistatus(a, out);
+        if (e) {
+            fail(call, e);
+            return false;
+        }
+        return true;
+    }
+
     void drop(QNetworkReply *reply)
     {
         if (const auto run = running.take(reply); run && run->timer) {
@@ -587,15 +605,9 @@ struct DavClient::Private {
         for (qsizetype b = 0; b < batches; ++b) {
             const QList<QUrl> batch = members.mid(b * MultigetBatch, MultigetBatch);
             report(call, base, 1, multigetBody(kind, batch), [this, call, base, kind, state, b, then](const Answer &a) {
-                if (a.status < 200 || a.status >= 300) {
-                    fail(call, statusError(a, true));
-                    return;
-                }
                 Multistatus ms;
-                if (const Error e = readMultistatus(a, &ms)) {
-                    fail(call, e);
+                if (!readAnswer(call, a, Reading::Report, &ms))
                     return;
-                }
                 state->parts[b] = membersOf(ms, base, kind, true);
                 if (--state->open == 0) {
                     QList<Resource> all;
@@ -621,26 +633,20 @@ struct DavClient::Private {
                    std::function<void(const SyncResult &)> done)
     {
         report(call, collection, 0, syncBody(token, kind, withData), [=, this](const Answer &a) {
-            if (a.status < 200 || a.status >= 300) {
-                // A token the server no longer knows: 403/409 with DAV:valid-sync-token
-                // as RFC 6578 says; other servers answer 400, 412, 507 or even 500.
-                const bool refused = !token.isEmpty() && !retried && a.status != 401 && a.status != 404 &&
-                                     a.status != 405 && a.status != 501 && (a.status >= 400 && a.status <= 599);
-                if (refused) {
-                    qCInfo(lcDav) << "sync token refused with" << a.status << "- listing all";
-                    auto fresh = std::make_shared<SyncResult>();
-                    fresh->fullListing = true;
-                    syncRound(call, collection, kind, QString(), withData, true, 0, fresh, done);
-                    return;
-                }
-                fail(call, statusError(a, true));
+            // A token the server no longer knows: 403/409 with DAV:valid-sync-token
+            // as RFC 6578 says; other servers answer 400, 412, 507 or even 500.
+            const bool refused = !token.isEmpty() && !retried && a.status != 401 && a.status != 404 &&
+                                 a.status != 405 && a.status != 501 && (a.status >= 400 && a.status <= 599);
+            if (refused) {
+                qCInfo(lcDav) << "sync token refused with" << a.status << "- listing all";
+                auto fresh = std::make_shared<SyncResult>();
+                fresh->fullListing = true;
+                syncRound(call, collection, kind, QString(), withData, true, 0, fresh, done);
                 return;
             }
             Multistatus ms;
-            if (const Error e = readMultistatus(a, &ms)) {
-                fail(call, e);
+            if (!readAnswer(call, a, Reading::Report, &ms))
                 return;
-            }
             bool truncated = false;
             for (const Response &r : ms.responses) {
                 if (sameResource(r.href, collection)) {
@@ -755,15 +761,9 @@ struct DavClient::Private {
                 fail(call, makeError(ErrorKind::Unauthorized, a.url, a.status));
                 return;
             }
-            if (a.status < 200 || a.status >= 300) {
-                fail(call, statusError(a, true));
-                return;
-            }
             Multistatus ms;
-            if (const Error e = readPropfind(a, &ms)) {
-                fail(call, e);
+            if (!readAnswer(call, a, Reading::Propfind, &ms))
                 return;
-            }
             if (ms.responses.isEmpty() || !readHomes(ms.responses.first(), &state->result)) {
                 // A principal without home sets: its own members may be the collections.
                 state->result.addressBookHome = state->result.calendarHome = collectionUrl(a.url);
@@ -792,14 +792,8 @@ struct DavClient::Private {
         state->open = int(homes.size());
         for (qsizetype i = 0; i < homes.size(); ++i) {
             propfind(state->call, homes.at(i), 1, props, [this, state, i](const Answer &a) {
-                if (a.status < 200 || a.status >= 300) {
-                    fail(state->call, statusError(a, true));
+                if (!readAnswer(state->call, a, Reading::Propfind, &state->listings[i]))
                     return;
-                }
-                if (const Error e = readPropfind(a, &state->listings[i])) {
-                    fail(state->call, e);
-                    return;
-                }
                 if (--state->open > 0)
                     return;
                 for (const Multistatus &listing : std::as_const(state->listings))
@@ -898,15 +892,9 @@ void DavClient::listMembers(const QUrl &collection, std::function<void(const Err
     const QUrl url = collectionUrl(collection);
     p->propfind(call, url, 1, {{ns::Dav, u"getetag"}, {ns::Dav, u"resourcetype"}},
                 [p, call, url, done](const Answer &a) {
-                    if (a.status < 200 || a.status >= 300) {
-                        p->fail(call, statusError(a, true));
-                        return;
-                    }
                     Multistatus ms;
-                    if (const Error e = readPropfind(a, &ms)) {
-                        p->fail(call, e);
+                    if (!p->readAnswer(call, a, Private::Reading::Propfind, &ms))
                         return;
-                    }
                     p->finish(call, [done, members = membersOf(ms, url, CollectionKind::AddressBook, false)] {
                         done(Error(), members);
                     });
@@ -921,15 +909,9 @@ void DavClient::collectionState(const QUrl &collection,
     const QUrl url = collectionUrl(collection);
     p->propfind(call, url, 0, {{ns::Dav, u"sync-token"}, {ns::CalendarServer, u"getctag"}},
                 [p, call, url, done](const Answer &a) {
-                    if (a.status < 200 || a.status >= 300) {
-                        p->fail(call, statusError(a, true));
-                        return;
-                    }
                     Multistatus ms;
-                    if (const Error e = readPropfind(a, &ms)) {
-                        p->fail(call, e);
+                    if (!p->readAnswer(call, a, Private::Reading::Propfind, &ms))
                         return;
-                    }
                     CollectionState state;
                     for (const Response &r : std::as_const(ms.responses)) {
                         if (sameResource(r.href, url)) {
@@ -1022,14 +1004,8 @@ void DavClient::put(const QUrl &url, const QByteArray &data, const QByteArray &c
         // No strong ETag in the answer: the server may have changed what it stores; ask.
         p->propfind(call, target, 0, {{ns::Dav, u"getetag"}}, [p, call, done](const Answer &b) {
             Multistatus ms;
-            if (b.status < 200 || b.status >= 300) {
-                p->fail(call, statusError(b, true));
+            if (!p->readAnswer(call, b, Private::Reading::Propfind, &ms))
                 return;
-            }
-            if (const Error e = readPropfind(b, &ms)) {
-                p->fail(call, e);
-                return;
-            }
             const QString etag = ms.responses.isEmpty() ? QString() : ms.responses.first().text(ns::Dav, u"getetag");
             p->finish(call, [done, etag] { done(Error(), etag); });
         });

@@ -118,6 +118,14 @@ QStringList testFolders()
     return folders;
 }
 
+// The real window started and shown on its tab "Server".
+void showServerTab(frmBrowser &w)
+{
+    w.start();
+    w.show();
+    w.tabs()->setCurrentIndex(frmBrowser::Server);
+}
+
 // The child: the store's three answers with a session bus that is not there.
 int storeWithoutBus(int argc, char **argv)
 {
@@ -270,9 +278,7 @@ void TestCentreKeyring::centreKeepsThePasswordInTheKeyringOnly()
     ScopedDialogs dialogs;
     {
         frmBrowser w(clock);
-        w.start();
-        w.show();
-        w.tabs()->setCurrentIndex(frmBrowser::Server);
+        showServerTab(w);
         QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtAdresse")),
                          QStringLiteral("https://dav.example.org/"));
         QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtBenutzer")), QStringLiteral("anna"));
@@ -301,9 +307,7 @@ void TestCentreKeyring::centreKeepsThePasswordInTheKeyringOnly()
     // The next start shows that a password is kept; emptying the field removes it.
     {
         frmBrowser w(clock);
-        w.start();
-        w.show();
-        w.tabs()->setCurrentIndex(frmBrowser::Server);
+        showServerTab(w);
         auto *field = w.findChild<QLineEdit *>(QStringLiteral("txtKennwort"));
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), password, 30000);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -327,9 +331,7 @@ void TestCentreKeyring::centreMovesThePasswordWithTheAccount()
     ScopedDialogs dialogs;
     {
         frmBrowser w(clock);
-        w.start();
-        w.show();
-        w.tabs()->setCurrentIndex(frmBrowser::Server);
+        showServerTab(w);
         auto *password = w.findChild<QLineEdit *>(QStringLiteral("txtKennwort"));
         QTRY_COMPARE_WITH_TIMEOUT(password->text(), QStringLiteral("Kw-alt-4"), 30000);
         auto *user = w.findChild<QLineEdit *>(QStringLiteral("txtBenutzer"));

@@ -6,8 +6,4 @@ qav_add_test(test_samtabs_keys SOURCES ${QAV_TEST_DIR}/test_samtabskeys.cpp LIBS
 qav_add_test(test_collector_program SOURCES ${QAV_TEST_DIR}/test_collectorprogram.cpp LIBS qav_collectorlib TIMEOUT 90)
 add_dependencies(test_collector_program qav_collector)
 # A save clicked on the real program's tool bar needs a real X server: xvfb, no window manager.
-add_test(NAME test_collector_program_x11
-  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER}
-          $<TARGET_FILE:test_collector_program> savedByTheToolbarButton)
-set_tests_properties(test_collector_program_x11 PROPERTIES TIMEOUT 120
-  ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+qav_add_x11_test(test_collector_program_x11 TARGET test_collector_program TIMEOUT 120 ARGS savedByTheToolbarButton)

@@ -9,8 +9,4 @@ target_include_directories(test_collection_saving PRIVATE ${QAV_TEST_DIR})
 qav_add_test(test_collector_saving_program SOURCES ${QAV_TEST_DIR}/test_collectorsavingprogram.cpp
              LIBS qav_collectorlib TIMEOUT 120)
 add_dependencies(test_collector_saving_program qav_collector qav_centre qav_output qav_tray qav_controller qav_standin)
-add_test(NAME test_collector_saving_program_x11
-  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER}
-          $<TARGET_FILE:test_collector_saving_program> savesUnderFaults)
-set_tests_properties(test_collector_saving_program_x11 PROPERTIES TIMEOUT 180
-  ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+qav_add_x11_test(test_collector_saving_program_x11 TARGET test_collector_saving_program TIMEOUT 180 ARGS savesUnderFaults)

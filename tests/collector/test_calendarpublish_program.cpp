@@ -7,6 +7,7 @@
 #include "dav/davaccount.h"
 #include "realserver.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,19 +17,6 @@
 
 using namespace qav;
 using namespace qav::test;
-
-namespace {
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
 
 class CalendarPublishProgramTest : public QObject {
     Q_OBJECT
@@ -57,10 +45,8 @@ private Q_SLOTS:
         boundMemory(collector);
         collector.start(install.filePath(programFileName(Program::Collector)), {collection});
         QVERIFY(collector.waitForStarted(5000));
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 60000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(2000); // the collection is read at the first activation
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "--clearmodifiers", "alt+s"});

@@ -4,6 +4,7 @@
 
 #include "calendarpublish.h"
 #include "collectionmodel.h"
+#include "collectorrows.h"
 #include "core/settings.h"
 #include "dav/davaccount.h"
 #include "fixedclock.h"
@@ -32,16 +33,6 @@ using namespace qav;
 using namespace qav::test;
 
 namespace {
-
-CollectorRow makeRow(const QString &name, const QString &date, const QString &remark = {})
-{
-    CollectorRow r;
-    r.name = name;
-    r.date = date;
-    r.remark = remark;
-    r.zodiac = QStringLiteral("Fische");
-    return r;
-}
 
 QList<CollectorRow> family()
 {

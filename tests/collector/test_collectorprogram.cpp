@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "samtabs.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,15 +51,6 @@ struct RunningCollector {
     }
     QList<QJsonObject> boxes() const { return readJsonLines(script + QStringLiteral(".log")); }
 };
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 
@@ -125,10 +117,8 @@ private Q_SLOTS:
         RunningCollector c(install.path(), {dat}, "text:Import\nYes\n");
         QVERIFY(c.process.waitForStarted(5000));
         QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 2, 60000);
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 60000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(300);
         xdotool({"mousemove", "--window", window, QString::number(save.x()), QString::number(save.y()), "click", "1"});
         const QString saved = install.filePath(QStringLiteral("Familie alt.QAV"));

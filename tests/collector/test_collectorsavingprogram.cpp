@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "samtabs.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,15 +52,6 @@ bool defaultFileSizeSignal()
 {
     struct sigaction current {};
     return ::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
-}
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // A program of the install folder running in the background for one test; killed at the end.
@@ -188,10 +180,8 @@ private Q_SLOTS:
         Running c(install.path(), program, args, "text:Import\nYes\n");
         QVERIFY(c.process.waitForStarted(5000));
         QTRY_COMPARE_WITH_TIMEOUT(c.boxes().size(), 2, 10000);
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 10000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(10000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(300);
         xdotool({"mousemove", "--window", window, QString::number(save.x()), QString::number(save.y()), "click", "1"});
 

@@ -3,6 +3,7 @@
 // password the store does not hold is asked for and not written into the store.
 
 #include "addressbookfetch.h"
+#include "annasbook.h"
 #include "collectionfiles.h"
 #include "dav/davaccount.h"
 #include "dav/secretstore.h"
@@ -41,15 +42,8 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         clearSettings();
         RealServer server(RealServer::Kind::Radicale);
-        const QString why = server.start();
+        const QString why = startWithAnnasBook(server);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY(server.putCard(QStringLiteral("anna.vcf"),
-                               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nFN:Anna Berg\r\nN:Berg;Anna;;;\r\n"
-                               "BDAY:1980-05-17\r\nEND:VCARD\r\n")
-                        .status /
-                    100 ==
-                2);
-        QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
         const QString account = dav::SecretAccountName(dav::LoadAccount());
         dav::KeychainStore keychain;
         if (stored) {

@@ -2,12 +2,14 @@
 // alone (Alt+S, the arrow, Return), the password typed into its box, the birthdays of a real
 // Radicale in its list; the password in no file afterwards.
 
+#include "annasbook.h"
 #include "collectionfiles.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "realserver.h"
 #include "serversession.h"
 #include "testsupport.h"
+#include "xdotool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,15 +23,6 @@ using namespace qav;
 using namespace qav::test;
 
 namespace {
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // Every file below `folder` that holds `bytes`.
 QStringList filesHolding(const QString &folder, const QByteArray &bytes)
@@ -54,15 +47,8 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs a real X server (the xvfb variant of this test runs it)");
         RealServer server(RealServer::Kind::Radicale);
-        const QString why = server.start();
+        const QString why = startWithAnnasBook(server);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        QVERIFY(server.putCard(QStringLiteral("anna.vcf"),
-                               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nFN:Anna Berg\r\nN:Berg;Anna;;;\r\n"
-                               "BDAY:1980-05-17\r\nEND:VCARD\r\n")
-                        .status /
-                    100 ==
-                2);
-        QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
 
         InstallDir install;
         install.addReal(Program::Collector);
@@ -77,10 +63,8 @@ private Q_SLOTS:
         boundMemory(collector);
         collector.start(install.filePath(programFileName(Program::Collector)), {});
         QVERIFY(collector.waitForStarted(5000));
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = xdotool({"search", "--onlyvisible", "--name", "^QAV 2.0 - Sammlungen$"})).isEmpty(), 60000);
-        window = window.section(QLatin1Char('\n'), 0, 0);
+        const QString window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
         QTest::qWait(500);
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "--clearmodifiers", "alt+s"});

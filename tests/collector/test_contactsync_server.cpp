@@ -44,6 +44,10 @@ QByteArray card(const QByteArray &version, const QByteArray &uid, const QByteArr
     return out + "END:VCARD\r\n";
 }
 
+// Both real servers, each case run against each.
+const std::pair<RealServer::Kind, const char *> kServers[] = {{RealServer::Kind::Radicale, "Radicale"},
+                                                              {RealServer::Kind::Xandikos, "Xandikos"}};
+
 // The book: a birthday with its year and a wedding day, one without a year (--MMDD), one on
 // 29 February, a card without any date.
 const QList<std::pair<QString, QByteArray>> kBook{
@@ -119,8 +123,7 @@ void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("removeDeleted");
-    for (auto [kind, name] :
-         {std::pair{RealServer::Kind::Radicale, "Radicale"}, std::pair{RealServer::Kind::Xandikos, "Xandikos"}}) {
+    for (const auto &[kind, name] : kServers) {
         QTest::addRow("%s, deleted card kept", name) << int(kind) << false;
         QTest::addRow("%s, deleted card removed", name) << int(kind) << true;
     }
@@ -252,8 +255,7 @@ void ContactSyncServerTest::errorsChangeNothing_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("wrongPassword");
-    for (auto [kind, name] :
-         {std::pair{RealServer::Kind::Radicale, "Radicale"}, std::pair{RealServer::Kind::Xandikos, "Xandikos"}}) {
+    for (const auto &[kind, name] : kServers) {
         QTest::addRow("%s, wrong password", name) << int(kind) << true;
         QTest::addRow("%s, no such address book", name) << int(kind) << false;
     }
