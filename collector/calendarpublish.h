@@ -169,7 +169,7 @@ QString SummaryText(const PublishSummary &summary);
 class CalendarPublish : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kTitle = "QAV 2.0 - Als Kalender auf den Server schreiben";
+    static constexpr auto kTitle = "QAV 2.0 - Kalender auf dem Server";
 
     CalendarPublish(CollectionModel &model, CollectorDisplay &display, const Clock &clock, QObject *parent = nullptr);
 

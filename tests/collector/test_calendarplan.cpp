@@ -432,7 +432,7 @@ private Q_SLOTS:
         QVERIFY(!publish.isRunning());
         QCOMPARE(dialogs->messages().size(), 1);
         const DialogRecord box = dialogs->messages().first();
-        QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Als Kalender auf den Server schreiben"));
+        QCOMPARE(box.title, QStringLiteral("QAV 2.0 - Kalender auf dem Server"));
         QCOMPARE(box.text, QStringLiteral("Die Sammlung hat noch keinen Namen.\nSpeichern Sie die Sammlung zuerst; "
                                           "neben ihr wird vermerkt, welche Termine auf dem Server von ihr stammen."));
         QCOMPARE(box.icon, MsgIcon::Exclamation);

@@ -452,7 +452,7 @@ private Q_SLOTS:
         QStringList expected{QStringLiteral("password:QAV 2.0 - Kennwort für den Server")};
         if (tls)
             expected << QStringLiteral("message:QAV 2.0 - Zertifikat nicht vertrauenswürdig");
-        expected << QStringLiteral("message:QAV 2.0 - Als Kalender auf den Server schreiben");
+        expected << QStringLiteral("message:QAV 2.0 - Kalender auf dem Server");
         QCOMPARE(kinds, expected);
         QVERIFY2(records.last().text.contains(QStringLiteral("neu geschrieben:  3\n")),
                  qPrintable(records.last().text));
@@ -516,7 +516,7 @@ private Q_SLOTS:
         w.publishCalendarAction()->trigger();
         const QList<DialogRecord> records = dialogs->records();
         QCOMPARE(records.size(), 1);
-        QCOMPARE(records.first().title, QStringLiteral("QAV 2.0 - Als Kalender auf den Server schreiben"));
+        QCOMPARE(records.first().title, QStringLiteral("QAV 2.0 - Kalender auf dem Server"));
         QVERIFY(records.first().text.startsWith(QStringLiteral("Die Sammlung hat noch keinen Namen.")));
         QCOMPARE(w.panelText(5), QStringLiteral("Bereit."));
     }
