@@ -18,11 +18,6 @@ const QString kReady = QStringLiteral("Bereit.");
 // A box lists at most this many entries, then says how many more there are.
 constexpr int kListedRows = 15;
 
-QString lines(const QStringList &parts)
-{
-    return parts.join(QLatin1Char('\n'));
-}
-
 QString shownRow(const CollectorRow &row)
 {
     QString text = row.name + QStringLiteral("  ") + row.date;
@@ -156,7 +151,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
 
     QStringList summary = CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames);
     summary << serverSummary(plan, overwritten);
-    dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), lines(summary),
+    dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), boxText(summary),
                       MsgIcon::Information);
     // The rows offered stand where they stood: replacing rows and appending new ones moved none.
     if (!plan.removable.isEmpty() && askToRemove(plan)) {
@@ -203,7 +198,7 @@ QList<bool> AddressBookFetch::askAboutUserChanges(const contacts::Plan &plan)
                      QStringLiteral("und im Adressbuch steht inzwischen ein anderes Datum:"), QString()};
     text << listed(rows) << QString()
          << QStringLiteral("Ihre Änderungen mit den Daten aus dem Adressbuch überschreiben ?");
-    const bool yes = dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), lines(text),
+    const bool yes = dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), boxText(text),
                                        MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
     return QList<bool>(plan.userChanged.size(), yes);
 }
@@ -216,7 +211,7 @@ bool AddressBookFetch::askToRemove(const contacts::Plan &plan)
     QStringList text{QStringLiteral("Diese Jahrestage stammen von Kontakten, die im Adressbuch gelöscht wurden"),
                      QStringLiteral("(oder deren Datum dort entfernt wurde):"), QString()};
     text << listed(rows) << QString() << QStringLiteral("Sollen sie aus der Sammlung entfernt werden ?");
-    return dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), lines(text), MsgIcon::Question,
+    return dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), boxText(text), MsgIcon::Question,
                              MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
 }
 

@@ -27,11 +27,6 @@ constexpr qint64 kLargestStateFile = 256 * 1024 * 1024;
 // The summary names at most this many entries per list.
 constexpr int kNamesShown = 12;
 
-QString lines(const QStringList &parts)
-{
-    return parts.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 // ---- State -----------------------------------------------------------------------------
@@ -304,7 +299,7 @@ QString SummaryText(const PublishSummary &s)
             names << f.name;
         text << namesList(names);
     }
-    return lines(text);
+    return boxText(text);
 }
 
 // ---- Running a publish -----------------------------------------------------------------
@@ -323,9 +318,9 @@ bool CalendarPublish::start(dav::DavClient &client, const QUrl &calendar, const 
     // which events the suite wrote, and a later publish would take them for someone else's.
     if (m_model.isUnnamed()) {
         dialogs().message(m_display.dialogParent(), title,
-                          lines({QStringLiteral("Die Sammlung hat noch keinen Namen."),
-                                 QStringLiteral("Speichern Sie die Sammlung zuerst; neben ihr wird vermerkt, "
-                                                "welche Termine auf dem Server von ihr stammen.")}),
+                          boxText({QStringLiteral("Die Sammlung hat noch keinen Namen."),
+                                   QStringLiteral("Speichern Sie die Sammlung zuerst; neben ihr wird vermerkt, "
+                                                  "welche Termine auf dem Server von ihr stammen.")}),
                           MsgIcon::Exclamation);
         return false;
     }
@@ -334,11 +329,11 @@ bool CalendarPublish::start(dav::DavClient &client, const QUrl &calendar, const 
     m_state = loaded.state;
     if (loaded.result == LoadedPublishState::Result::Broken) {
         dialogs().message(m_display.dialogParent(), title,
-                          lines({QStringLiteral("Die Datei ") + m_statePath,
-                                 QStringLiteral("kann nicht gelesen werden oder ist beschädigt."), QString(),
-                                 QStringLiteral("Alle Termine werden als neue geschrieben. Termine, die schon "
-                                                "auf dem Server stehen, werden nicht überschrieben,"),
-                                 QStringLiteral("sondern als Konflikte gemeldet.")}),
+                          boxText({QStringLiteral("Die Datei ") + m_statePath,
+                                   QStringLiteral("kann nicht gelesen werden oder ist beschädigt."), QString(),
+                                   QStringLiteral("Alle Termine werden als neue geschrieben. Termine, die schon "
+                                                  "auf dem Server stehen, werden nicht überschrieben,"),
+                                   QStringLiteral("sondern als Konflikte gemeldet.")}),
                           MsgIcon::Exclamation);
     }
     m_running = true;
@@ -465,12 +460,12 @@ void CalendarPublish::finish(bool showSummary)
     if (m_stateWriteError != 0) {
         const int code = CollectionFiles::writeErrorCode(m_statePath, m_stateWriteError);
         dialogs().message(m_display.dialogParent(), title,
-                          lines({QStringLiteral("Die Termine stehen auf dem Server, aber die Datei"), m_statePath,
-                                 QStringLiteral("konnte nicht geschrieben werden:"), defaultDetail(code), QString(),
-                                 QStringLiteral("Ohne sie werden die eben geschriebenen Termine beim nächsten "
-                                                "Schreiben nicht überschrieben,"),
-                                 QStringLiteral("sondern als Konflikte gemeldet."),
-                                 QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+                          boxText({QStringLiteral("Die Termine stehen auf dem Server, aber die Datei"), m_statePath,
+                                   QStringLiteral("konnte nicht geschrieben werden:"), defaultDetail(code), QString(),
+                                   QStringLiteral("Ohne sie werden die eben geschriebenen Termine beim nächsten "
+                                                  "Schreiben nicht überschrieben,"),
+                                   QStringLiteral("sondern als Konflikte gemeldet."),
+                                   QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
                           MsgIcon::Critical);
     }
     const bool clean = m_summary.conflicts.isEmpty() && m_summary.failures.isEmpty() && m_summary.notDone == 0;

@@ -26,11 +26,6 @@ using Button = CollectorDisplay::Button;
 const QString kReady = QStringLiteral("Bereit.");
 const QString kMissingZodiac = QStringLiteral("[Funktion fehlt]");
 
-QString lines(const QStringList &parts)
-{
-    return parts.join(QLatin1Char('\n'));
-}
-
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
@@ -65,11 +60,11 @@ QString errorDetail(int code, const QString &path, bool writing)
     case err::FileAlreadyOpen:
         return writing ? QStringLiteral("Datei ist geöffnet!") : QStringLiteral("Datei ist bereits geöffnet!");
     case err::DeviceUnavailable:
-        return lines({QStringLiteral(" Gerät nicht aktiv oder existiert nicht !"),
-                      QStringLiteral("Überprüfen Sie ggf. Netzwerkverbindung.")});
+        return boxText({QStringLiteral(" Gerät nicht aktiv oder existiert nicht !"),
+                        QStringLiteral("Überprüfen Sie ggf. Netzwerkverbindung.")});
     case err::FileNotFound:
-        return lines({QStringLiteral("Die Datei ist nicht im Ordner vorhanden."), path,
-                      QStringLiteral("überprüfen Sie das Verzeichnis und den Namen.")});
+        return boxText({QStringLiteral("Die Datei ist nicht im Ordner vorhanden."), path,
+                        QStringLiteral("überprüfen Sie das Verzeichnis und den Namen.")});
     default: return defaultDetail(code);
     }
 }
@@ -138,10 +133,10 @@ bool CollectionFiles::continueDespiteChanges(DataLossText text)
 {
     const QString question =
         text == DataLossText::Standard
-            ? lines({QStringLiteral("Wenn Sie jetzt die Standardsammlung öffnen, gehen Ihre Änderungen verloren !"),
-                     QStringLiteral("(Nutzen Sie 'Hinzufügen' um zwei Sammlungen zusammenzuführen.)"),
-                     QStringLiteral("           Dennoch fortfahren ?")})
-            : lines(
+            ? boxText({QStringLiteral("Wenn Sie jetzt die Standardsammlung öffnen, gehen Ihre Änderungen verloren !"),
+                       QStringLiteral("(Nutzen Sie 'Hinzufügen' um zwei Sammlungen zusammenzuführen.)"),
+                       QStringLiteral("           Dennoch fortfahren ?")})
+            : boxText(
                   {QStringLiteral("ACHTUNG !  Wenn Sie fortfahren, gehen alle Veränderungen Ihrer Sammlung verloren !"),
                    QStringLiteral("Möchten Sie dennoch fortfahren ?")});
     return dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0:   Gefahr von Datenverlust !"), question,
@@ -156,11 +151,11 @@ bool CollectionFiles::fileTypeAccepted(const QString &path)
         return true;
     m_display.beep();
     const QString text =
-        lines({QStringLiteral("Sie möchten eine Datei auswerten, die keine gültige Kennung aufweisen kann."),
-               QStringLiteral("Wahrscheinlich beinhaltet die Datei keine Jahrestage."),
-               QStringLiteral("Nur wenn Sie sicher sind, daß es sich um eine korrekte Sammlung handelt,"),
-               QStringLiteral("fahren Sie fort. Wenn nicht kann es zu schweren Fehlern kommen."), QString(),
-               QStringLiteral("Wenn Sie wollen können Sie jetzt noch abbrechen.")});
+        boxText({QStringLiteral("Sie möchten eine Datei auswerten, die keine gültige Kennung aufweisen kann."),
+                 QStringLiteral("Wahrscheinlich beinhaltet die Datei keine Jahrestage."),
+                 QStringLiteral("Nur wenn Sie sicher sind, daß es sich um eine korrekte Sammlung handelt,"),
+                 QStringLiteral("fahren Sie fort. Wenn nicht kann es zu schweren Fehlern kommen."), QString(),
+                 QStringLiteral("Wenn Sie wollen können Sie jetzt noch abbrechen.")});
     return dialogs().message(m_display.dialogParent(),
                              QStringLiteral("QAV2.0-Sammler: unerwarteter Dateityp ausgewählt"), text,
                              MsgIcon::Exclamation, MsgButtons::OkCancel, MsgResult::Cancel) == MsgResult::Ok;
@@ -310,9 +305,9 @@ CollectionFiles::Outcome CollectionFiles::OpenStandard()
     if (m_standardPath.isEmpty() || !fileTest(m_standardPath)) {
         m_display.beep();
         dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich"),
-                          lines({QStringLiteral("Die Standardsammlung wurde nicht gefunden."),
-                                 QStringLiteral("Bitte wählen Sie in der Zentrale eine Standardsammlung aus !"),
-                                 QString(), QStringLiteral("Wählen Sie eine andere Sammlung aus !")}),
+                          boxText({QStringLiteral("Die Standardsammlung wurde nicht gefunden."),
+                                   QStringLiteral("Bitte wählen Sie in der Zentrale eine Standardsammlung aus !"),
+                                   QString(), QStringLiteral("Wählen Sie eine andere Sammlung aus !")}),
                           MsgIcon::Critical);
         m_display.ShowReady();
         m_display.setStatusText(kReady);
@@ -426,8 +421,8 @@ CollectionFiles::Outcome CollectionFiles::saveUnderNewName()
         m_display.setStatusText(QStringLiteral(" Ersetzen der Datei ?"));
         const MsgResult replace = dialogs().message(
             m_display.dialogParent(), QStringLiteral("QAV 2.0 - Datei vorhanden"),
-            lines({QStringLiteral("Datei: ") + *chosen + QStringLiteral(" existiert bereits."),
-                   QStringLiteral("Bestehende Datei überschreiben & vorher Sicherungskopie (qvb) erstellen ?")}),
+            boxText({QStringLiteral("Datei: ") + *chosen + QStringLiteral(" existiert bereits."),
+                     QStringLiteral("Bestehende Datei überschreiben & vorher Sicherungskopie (qvb) erstellen ?")}),
             MsgIcon::Question, MsgButtons::YesNo, MsgResult::No);
         if (replace != MsgResult::Yes) {
             endCancelled(Button::SaveAs);
@@ -461,8 +456,8 @@ CollectionFiles::Outcome CollectionFiles::OpenFromCommandLine(const QString &arg
     const QString path = argument;
     if (!fileTest(path)) {
         dialogs().message(m_display.dialogParent(), QStringLiteral("QAV2.0-Sammler: Datei nicht vorhanden"),
-                          lines({QStringLiteral("Datei: ") + path + QStringLiteral(" existiert nicht."),
-                                 QStringLiteral("Kann Sammlung nicht öffnen")}),
+                          boxText({QStringLiteral("Datei: ") + path + QStringLiteral(" existiert nicht."),
+                                   QStringLiteral("Kann Sammlung nicht öffnen")}),
                           MsgIcon::Critical);
         return Outcome::Failed;
     }
@@ -556,7 +551,7 @@ CollectionFiles::Outcome CollectionFiles::readRecords(const QString &path, bool 
         std::optional<EntryDate> parsed = EntryDate::parse(date);
         if (!parsed) {
             keepResponsive(true); // the rows before the bad one are in the list behind the box
-            const QString text = lines({
+            const QString text = boxText({
                 QStringLiteral("Jahrestag: ") + entry.name,
                 QStringLiteral("     Datum: ") + date,
                 QString(),
@@ -622,8 +617,8 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
 
     const QString title = QStringLiteral("QAV 2.0 - Import einer alten Sammlung");
     const QString prompt =
-        lines({QStringLiteral("Sie können nun für alle Jahrestage eine einheitliche Bemerkung eingeben."),
-               QStringLiteral("Wählen Sie \"Abbrechen\" um diese Felder leer zu lassen.")});
+        boxText({QStringLiteral("Sie können nun für alle Jahrestage eine einheitliche Bemerkung eingeben."),
+                 QStringLiteral("Wählen Sie \"Abbrechen\" um diese Felder leer zu lassen.")});
     // A double quote would end the field in the collection file: it becomes an apostrophe,
     // as the editor asks for and the contacts import does.
     const QString remark =
@@ -679,9 +674,9 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
         keepResponsive(true);
         m_display.setFilling(false);
         dialogs().message(m_display.dialogParent(), QStringLiteral("Qavimor: Fehlerhafte Vorlage "),
-                          lines({QStringLiteral("Überprüfen Sie die Vorlage."),
-                                 QStringLiteral("Zuwenig (mind. 3) oder Fehler in Daten vermutet."), QString(),
-                                 QStringLiteral("Beheben Sie den Fehler und starten Sie den Qavimor erneut !")}),
+                          boxText({QStringLiteral("Überprüfen Sie die Vorlage."),
+                                   QStringLiteral("Zuwenig (mind. 3) oder Fehler in Daten vermutet."), QString(),
+                                   QStringLiteral("Beheben Sie den Fehler und starten Sie den Qavimor erneut !")}),
                           MsgIcon::Critical);
         return Outcome::Failed;
     }
@@ -733,14 +728,14 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
                                          .arg(vcard::kMaxFileBytes / (1024 * 1024))
                                    : QStringLiteral("Die Datei enthält keine Kontakte im vCard-Format:");
         dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0-Sammler: Fehler "),
-                          lines({reason, path, QString(), QStringLiteral("Es wurde nichts übernommen.")}),
+                          boxText({reason, path, QString(), QStringLiteral("Es wurde nichts übernommen.")}),
                           MsgIcon::Critical);
         return Outcome::Failed;
     }
     keepResponsive(true);
     m_display.setFilling(false);
     dialogs().message(m_display.dialogParent(), QString::fromUtf8(kContactsTitle),
-                      lines(contactsSummary(taken, contacts.skippedCards, contacts.changedNames)),
+                      boxText(contactsSummary(taken, contacts.skippedCards, contacts.changedNames)),
                       MsgIcon::Information);
     // The entries exist only in memory until they are saved as a collection.
     if (taken > 0)
@@ -778,8 +773,8 @@ void CollectionFiles::showReadError(int code, const QString &path, const QString
                           MsgIcon::Critical);
     dialogs().message(
         m_display.dialogParent(), QStringLiteral("QAV 2.0-Sammler: Fehler "),
-        lines({detail, QString(), QStringLiteral("Beheben Sie den Fehler und starten Sie das Programm erneut ! "),
-               QStringLiteral("Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !")}),
+        boxText({detail, QString(), QStringLiteral("Beheben Sie den Fehler und starten Sie das Programm erneut ! "),
+                 QStringLiteral("Wenn Sie den Fehler nicht beheben können, wenden Sie sich an den Autor !")}),
         MsgIcon::Critical);
 }
 
@@ -856,8 +851,8 @@ void CollectionFiles::showWriteError(int code, const QString &path)
     m_display.ShowBusy();
     m_display.setStatusText(QStringLiteral(" FEHLER aufgetreten !"));
     dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
-                      lines({errorDetail(code, path, true), QString(),
-                             QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+                      boxText({errorDetail(code, path, true), QString(),
+                               QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
                       MsgIcon::Critical);
     m_display.ShowReady();
 }

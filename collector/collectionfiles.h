@@ -14,6 +14,12 @@
 
 namespace qav {
 
+// The text of a message box from its lines.
+inline QString boxText(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
 class Clock;
 
 // The collector's file commands (open, add, standard collection, new, save, save under a

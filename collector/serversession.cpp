@@ -1,5 +1,7 @@
 #include "serversession.h"
 
+#include "collectionfiles.h"
+
 #include "widgets/dialogs.h"
 
 #include <QPointer>
@@ -8,11 +10,6 @@
 namespace qav {
 
 namespace {
-
-QString lines(const QStringList &parts)
-{
-    return parts.join(QLatin1Char('\n'));
-}
 
 // The server as a box names it: scheme, host and port, never a user or a password.
 QString shownServer(const QUrl &url)
@@ -91,7 +88,8 @@ void ServerSession::askForPassword(dav::SecretResult why, std::function<void(boo
                          "(Es antwortet kein Schlüsselbund: das Kennwort gilt nur, solange das Programm läuft.)")
                    : QStringLiteral("(Im Schlüsselbund ist dafür kein Kennwort gespeichert; es gilt nur, solange das "
                                     "Programm läuft.)"));
-    const std::optional<QString> typed = dialogs().password(m_parent, QString::fromUtf8(kPasswordTitle), lines(prompt));
+    const std::optional<QString> typed =
+        dialogs().password(m_parent, QString::fromUtf8(kPasswordTitle), boxText(prompt));
     if (!typed || typed->isEmpty()) {
         done(false);
         return;
@@ -106,7 +104,7 @@ bool ServerSession::askToRetry(const dav::Error &error)
 {
     if (error.kind == dav::ErrorKind::UntrustedCert && !error.fingerprint.isEmpty()) {
         const QUrl server = error.url.isValid() && !error.url.host().isEmpty() ? error.url : m_account.server;
-        const QString text = lines({
+        const QString text = boxText({
             QStringLiteral("Der Server %1 weist sich mit einem Zertifikat aus,")
                 .arg(shownServer(server.resolved(QUrl(QStringLiteral("/"))))),
             QStringLiteral("dem das System nicht vertraut."),
@@ -128,8 +126,8 @@ bool ServerSession::askToRetry(const dav::Error &error)
     }
     if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid()) {
         const QString text =
-            lines({QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server)),
-                   shownServer(error.url), QString(), QStringLiteral("Der Weiterleitung folgen ?")});
+            boxText({QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server)),
+                     shownServer(error.url), QString(), QStringLiteral("Der Weiterleitung folgen ?")});
         if (dialogs().message(m_parent, QString::fromUtf8(kRedirectTitle), text, MsgIcon::Question, MsgButtons::YesNo,
                               MsgResult::No) != MsgResult::Yes)
             return false;
@@ -150,18 +148,18 @@ void ServerSession::showError(const QString &title, const dav::Error &error)
     if (error.url.isValid() && !error.url.isEmpty())
         text << shownServer(error.url);
     text << QString() << QStringLiteral("Es wurde nichts verändert.");
-    dialogs().message(m_parent, title, lines(text), MsgIcon::Critical);
+    dialogs().message(m_parent, title, boxText(text), MsgIcon::Critical);
 }
 
 void ServerSession::askToSetUp(const QString &title, const QStringList &what)
 {
     QStringList text = what;
     if (!m_openCentre) {
-        dialogs().message(m_parent, title, lines(text), MsgIcon::Information);
+        dialogs().message(m_parent, title, boxText(text), MsgIcon::Information);
         return;
     }
     text << QString() << QStringLiteral("Zentrale jetzt öffnen ?");
-    if (dialogs().message(m_parent, title, lines(text), MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes) ==
+    if (dialogs().message(m_parent, title, boxText(text), MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes) ==
         MsgResult::Yes)
         m_openCentre();
 }
