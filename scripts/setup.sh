@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           python3-icalendar python3-dateutil khal libicu-dev
           at-spi2-core dbus-daemon python3-pyatspi dbus trayer
           qt6-wayland weston
-          qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl)
+          qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,12 +23,19 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# ccache with paths taken relative to the checkout, so a fresh clone in another folder
+# (CI's) reuses the objects of earlier builds on this machine; a cold cache only costs time.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 # With --sanitize: a second build folder with AddressSanitizer and
 # UndefinedBehaviorSanitizer, tests only (no benchmarks).
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQAV_BUILD_BENCH=OFF \
+    cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DQAV_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
@@ -36,7 +43,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 else
   build="$root/build"
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
 fi
 cmake --build "$build" -- -j"$(nproc)"
