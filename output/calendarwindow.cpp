@@ -6,10 +6,13 @@
 #include "widgets/dialogs.h"
 #include "widgets/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -57,6 +60,39 @@ QDate withYearStep(const QDate &selected, int step)
 bool isShowable(const QDate &date)
 {
     return date.isValid() && date.year() >= 100 && date.year() <= 9999;
+}
+
+std::optional<Move> moveForKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool byYear = modifiers & (Qt::ControlModifier | Qt::ShiftModifier);
+    switch (key) {
+    case Qt::Key_Left: return Move::PreviousDay;
+    case Qt::Key_Right: return Move::NextDay;
+    case Qt::Key_Up: return Move::PreviousWeek;
+    case Qt::Key_Down: return Move::NextWeek;
+    case Qt::Key_PageUp: return byYear ? Move::PreviousYear : Move::PreviousMonth;
+    case Qt::Key_PageDown: return byYear ? Move::NextYear : Move::NextMonth;
+    case Qt::Key_Home: return Move::FirstOfMonth;
+    case Qt::Key_End: return Move::LastOfMonth;
+    default: return std::nullopt;
+    }
+}
+
+QDate moved(const QDate &selected, Move move)
+{
+    switch (move) {
+    case Move::PreviousDay: return selected.addDays(-1);
+    case Move::NextDay: return selected.addDays(1);
+    case Move::PreviousWeek: return selected.addDays(-7);
+    case Move::NextWeek: return selected.addDays(7);
+    case Move::PreviousMonth: return selected.addMonths(-1);
+    case Move::NextMonth: return selected.addMonths(1);
+    case Move::PreviousYear: return withYearStep(selected, -1);
+    case Move::NextYear: return withYearStep(selected, 1);
+    case Move::FirstOfMonth: return QDate(selected.year(), selected.month(), 1);
+    case Move::LastOfMonth: return QDate(selected.year(), selected.month(), selected.daysInMonth());
+    }
+    return selected;
 }
 
 QRect MonthLayout::cell(int row, int column) const
@@ -131,6 +167,11 @@ QString headerText(const QDate &date)
     return formatDate(date, QStringLiteral("ddd, d.mm.'yy"), DateNames::system());
 }
 
+QString spokenDate(const QDate &date)
+{
+    return formatDate(date, QStringLiteral("dddd, d. mmmm yyyy"), DateNames::system());
+}
+
 std::array<QString, 7> weekdayCaptions()
 {
     std::array<QString, 7> captions;
@@ -169,6 +210,32 @@ void drawBevel(QPainter &p, const QRect &r, int width, bool raised)
     }
 }
 
+// What a screen reader finds of the month view: the selected day as its name (the view
+// draws its days itself, so Qt knows nothing of them) and how the keys move it.
+class MonthViewAccessible : public QAccessibleWidget {
+public:
+    explicit MonthViewAccessible(CalendarMonthView *view) : QAccessibleWidget(view, QAccessible::Grouping) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *view = static_cast<const CalendarMonthView *>(widget());
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value: return calendar::spokenDate(view->selectedDate());
+        case QAccessible::Description:
+            return QStringLiteral("Kalender: Pfeiltasten Tag und Woche, Bild auf und ab Monat, mit Strg Jahr, "
+                                  "Pos1 und Ende Anfang und Ende des Monats");
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface *monthViewAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(CalendarMonthView::staticMetaObject.className()) && object && object->isWidgetType())
+        return new MonthViewAccessible(static_cast<CalendarMonthView *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -177,9 +244,25 @@ void drawBevel(QPainter &p, const QRect &r, int width, bool raised)
 CalendarMonthView::CalendarMonthView(const Clock &clock, QWidget *parent)
     : QWidget(parent), m_clock(clock), m_selected(clock.today())
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(monthViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("Picture1"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // The header band's text: a label, so that its name is what it shows and it tells
+    // when that changes.
+    m_header = new QLabel(calendar::headerText(m_selected), this);
+    m_header->setObjectName(QStringLiteral("Kopfzeile"));
+    m_header->setAlignment(Qt::AlignCenter);
+    m_header->setFont(sansFont(10, true, true));
+    QPalette headerColours = m_header->palette();
+    headerColours.setColor(QPalette::WindowText, calendar::paletteColour(calendar::kHeaderTextColour));
+    m_header->setPalette(headerColours);
+    m_header->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_spinner = new QScrollBar(Qt::Horizontal, this);
     m_spinner->setObjectName(QStringLiteral("clScrl"));
@@ -188,7 +271,10 @@ CalendarMonthView::CalendarMonthView(const Clock &clock, QWidget *parent)
     m_spinner->setSingleStep(1);
     m_spinner->setPageStep(1);
     m_spinner->setValue(0);
-    m_spinner->setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches it by Tab; its arrows step the year as its mouse buttons do.
+    m_spinner->setFocusPolicy(Qt::TabFocus);
+    m_spinner->setInvertedControls(false); // a scroll bar's own keys count the other way
+    m_spinner->setAccessibleName(QStringLiteral("Jahr"));
     m_spinner->setToolTip(QString());
     connect(m_spinner, &QScrollBar::valueChanged, this, &CalendarMonthView::onSpinner);
     placeSpinner();
@@ -201,9 +287,13 @@ void CalendarMonthView::setSelectedDate(const QDate &date)
         return;
     const bool changed = date != m_selected;
     m_selected = date;
+    m_header->setText(calendar::headerText(date));
     update();
-    if (changed)
-        Q_EMIT selectedDateChanged(date);
+    if (!changed)
+        return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    Q_EMIT selectedDateChanged(date);
 }
 
 calendar::MonthLayout CalendarMonthView::layout() const
@@ -214,6 +304,7 @@ calendar::MonthLayout CalendarMonthView::layout() const
 void CalendarMonthView::placeSpinner()
 {
     m_spinner->setGeometry(int(0.96 * width()) - 22, 10, 20, 10);
+    m_header->setGeometry(calendar::kBevel, 0, m_spinner->x() - calendar::kBevel, calendar::kBandHeight);
 }
 
 void CalendarMonthView::resizeEvent(QResizeEvent *event)
@@ -243,13 +334,10 @@ void CalendarMonthView::paintEvent(QPaintEvent *)
     const QColor band = paletteColour(kBandColour);
     p.fillRect(rect(), paletteColour(kAreaColour));
 
-    // Header band with the selected date, left of the year spinner.
+    // Header band; its label shows the selected date left of the year spinner.
     const QRect bandRect = l.headerBand();
     p.fillRect(bandRect, band);
     drawBevel(p, bandRect, kBevel, true);
-    p.setFont(sansFont(10, true, true));
-    p.setPen(paletteColour(kHeaderTextColour));
-    p.drawText(QRect(kBevel, 0, m_spinner->x() - kBevel, kBandHeight), Qt::AlignCenter, headerText(m_selected));
 
     // Day area.
     const QRect area = l.dayArea();
@@ -320,16 +408,13 @@ void CalendarMonthView::mousePressEvent(QMouseEvent *event)
 
 void CalendarMonthView::keyPressEvent(QKeyEvent *event)
 {
-    int step = 0;
-    switch (event->key()) {
-    case Qt::Key_Left: step = -1; break;
-    case Qt::Key_Right: step = 1; break;
-    case Qt::Key_Up: step = -7; break;
-    case Qt::Key_Down: step = 7; break;
-    default: QWidget::keyPressEvent(event); return;
+    const auto move = calendar::moveForKey(event->key(), event->modifiers());
+    if (!move) {
+        QWidget::keyPressEvent(event);
+        return;
     }
     update();
-    setSelectedDate(m_selected.addDays(step));
+    setSelectedDate(calendar::moved(m_selected, *move));
     event->accept();
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QScrollBar;
 
@@ -38,6 +39,26 @@ QDate withMonth(const QDate &selected, int month);
 QDate withYearStep(const QDate &selected, int step);
 // Whether the view can show a date (the years a date text of the suite can hold).
 bool isShowable(const QDate &date);
+
+// The moves of the selection by the keyboard.
+enum class Move {
+    PreviousDay,
+    NextDay,
+    PreviousWeek,
+    NextWeek,
+    PreviousMonth,
+    NextMonth,
+    PreviousYear,
+    NextYear,
+    FirstOfMonth,
+    LastOfMonth
+};
+// The move a key stands for in the month view: the arrows by day and week, Page Up and Page
+// Down by month, with Ctrl or Shift by year, Home and End to the month's first and last day.
+std::optional<Move> moveForKey(int key, Qt::KeyboardModifiers modifiers);
+// The day a move leads to. A month move keeps the day where the month has it and else
+// takes its last day, so that no month is skipped; a year move counts as the year spinner.
+QDate moved(const QDate &selected, Move move);
 
 // Where the days of one month lie on a picture of `pictureSize`.
 struct MonthLayout {
@@ -68,6 +89,8 @@ QColor paletteColour(int number);
 
 // The header text of a selected day: "ddd, d.mm.'yy", e.g. "Mi, 5.03.'97".
 QString headerText(const QDate &date);
+// The selected day as a screen reader says it: "Montag, 14. Dezember 2026".
+QString spokenDate(const QDate &date);
 // The seven weekday captions, Monday first ("Mo" .. "So").
 std::array<QString, 7> weekdayCaptions();
 
@@ -85,6 +108,8 @@ public:
     void setSelectedDate(const QDate &date);
     calendar::MonthLayout layout() const;
     QScrollBar *yearSpinner() const { return m_spinner; }
+    // The header band's text, a label of its own so that it can be read.
+    QLabel *headerLabel() const { return m_header; }
 
 Q_SIGNALS:
     void selectedDateChanged(const QDate &date);
@@ -104,6 +129,7 @@ private:
     const Clock &m_clock;
     QDate m_selected;
     QScrollBar *m_spinner = nullptr;
+    QLabel *m_header = nullptr;
 };
 
 // The calendar window: choose the base date of the output. Opens with today selected,

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -81,6 +82,24 @@ QLabel *framedLabel(QWidget *parent, const char *name)
 
 constexpr int kToolbar1Buttons = 16;
 
+// The items of the sort menu: the column headers, the two "Dif. Tage" told apart.
+QString sortCaption(Column column)
+{
+    switch (column) {
+    case Column::Name: return QStringLiteral("&Jahrestag");
+    case Column::Date: return QStringLiteral("&Datum");
+    case Column::Span: return QStringLiteral("Dif. &Tage (bis zum Jahrestag)");
+    case Column::Weekday: return QStringLiteral("&Wochentag");
+    case Column::Age: return QStringLiteral("&Alter");
+    case Column::Zodiac: return QStringLiteral("T&ierkreis");
+    case Column::Remark: return QStringLiteral("&Bemerkung");
+    case Column::ElapsedDays: return QStringLiteral("Dif. Tage (seit dem &Ereignis)");
+    case Column::ElapsedWeeks: return QStringLiteral("Dif. Wo&chen");
+    case Column::ElapsedMonths: return QStringLiteral("Dif. &Monate");
+    }
+    return {};
+}
+
 // The widest text the days label shows.
 const QString kWidestDays = QStringLiteral("-28");
 
@@ -123,6 +142,8 @@ public:
     {
         m_path = path;
         setToolTip(path);
+        // A screen reader hears the whole path, not the shortened one.
+        setAccessibleName(path);
         updateGeometry();
         elide();
     }
@@ -204,9 +225,11 @@ void OutputWindow::buildControls()
     Slider1->setPageStep(7);
     Slider1->setTickPosition(QSlider::TicksRight);
     Slider1->setTickInterval(7);
-    // The smallest value at the top, the way the days label above it reads.
+    // The smallest value at the top, the way the days label above it reads; the keys still
+    // count the usual way: Up, Right and Page Up raise the number.
     Slider1->setInvertedAppearance(true);
-    Slider1->setInvertedControls(true);
+    Slider1->setInvertedControls(false);
+    Slider1->setAccessibleName(QStringLiteral("Vorschautage"));
 
     // The top row is tight: its labels use the small font of the design.
     QFont small = lblDays->font();
@@ -217,6 +240,8 @@ void OutputWindow::buildControls()
     setLabelColour(lblKalenderDatum, kDaysGreen);
     lblKalenderDatum->setCursor(Qt::PointingHandCursor);
     lblKalenderDatum->setToolTip(QStringLiteral("Basisdatum"));
+    // The labels' names are the texts they show; what they stand for is their description.
+    lblDays->setAccessibleDescription(QStringLiteral("Vorschautage"));
 
     lblJT = framedLabel(central, "lblJT");
     QFont bold = lblJT->font();
@@ -357,8 +382,15 @@ void OutputWindow::buildMenu()
     viewMenu->addSeparator();
     QAction *font = item(viewMenu, "mnuFont", QStringLiteral("&Schrift und -farbe"), QKeySequence(Qt::Key_F3));
     viewMenu->addSeparator();
+    // Its own Alt letter: F belongs to "Fläche".
     QAction *colour =
-        item(viewMenu, "mnucolor", QStringLiteral("Hintergrund&farbe"), QKeySequence(Qt::CTRL | Qt::Key_F3));
+        item(viewMenu, "mnucolor", QStringLiteral("Hinter&grundfarbe"), QKeySequence(Qt::CTRL | Qt::Key_F3));
+    viewMenu->addSeparator();
+    // The keyboard's way to the symbol button and to a click on a column header.
+    QAction *symbols = item(viewMenu, "mnuSymbole", QStringLiteral("S&ymbole anzeigen (einmalig je Start)"));
+    connect(symbols, &QAction::triggered, this, &OutputWindow::showSymbols);
+    m_sortMenu = viewMenu->addMenu(QStringLiteral("S&ortieren nach"));
+    m_sortMenu->setObjectName(QStringLiteral("mnuSortieren"));
     viewMenu->addSeparator();
     QAction *refresh = item(viewMenu, "mnuRefresh", QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5));
     connect(font, &QAction::triggered, this, [this] { chooseFont(false); });
@@ -459,6 +491,25 @@ void OutputWindow::buildToolbars()
         t->setMovable(false);
         t->setFloatable(false);
     }
+    // The symbol button's menu item is there as long as the button.
+    QAction *symbolItem = menuAction(QStringLiteral("mnuSymbole"));
+    connect(m_symbolAction, &QAction::enabledChanged, symbolItem, &QAction::setEnabled);
+
+    // Tab goes round the window as it reads: the slider, the buttons of the tool bars from
+    // left to right (a tool bar's buttons take no focus by themselves), then the list.
+    QWidget *previous = Slider1;
+    for (QToolBar *t : {Toolbar1, tbBild, Toolbar2}) {
+        for (QAction *a : t->actions()) {
+            QWidget *button = a->isSeparator() ? nullptr : t->widgetForAction(a);
+            if (!button)
+                continue;
+            button->setFocusPolicy(Qt::TabFocus);
+            setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+    setTabOrder(previous, lvwAusgabe);
+    setTabOrder(lvwAusgabe, m_iconView);
 }
 
 void OutputWindow::setLabelColour(QLabel *label, const QColor &colour)
@@ -491,6 +542,13 @@ void OutputWindow::load()
     // days and the base date ("Lastcall" when looking back, else today).
     m_session.start(s.standardCollection, s.lookBack && !s.lookBackOff ? s.lastcall : today, s.previewDays, s.scan);
     m_model->setHeaders(columnHeaders(m_session.columns()));
+    // One sort item per column, acting as a click on its header.
+    const QList<Column> shown = columnsFor(m_session.columns());
+    for (int section = 0; section < shown.size(); ++section) {
+        QAction *sortBy = m_sortMenu->addAction(sortCaption(shown[section]));
+        sortBy->setObjectName(QStringLiteral("mnuSortieren_%1").arg(section + 1));
+        connect(sortBy, &QAction::triggered, this, [this, section] { onHeaderClicked(section); });
+    }
     showCollection();
     showDays();
     showBaseDate();

@@ -217,6 +217,7 @@ private:
     QAction *m_calendarAction = nullptr; // the button of Toolbar2
     QSet<int> m_sizedColumns;            // columns with a width of the user's: stored or set by hand
     QAction *m_symbolAction = nullptr;   // the button of tbBild
+    QMenu *m_sortMenu = nullptr;         // one item per column
     QPointer<CalendarWindow> m_calendar;
 };
 

@@ -19,3 +19,11 @@ add_test(NAME test_output_focus_x11
   COMMAND xvfb-run -a env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER} $<TARGET_FILE:test_output_commands> f2CalendarTakesTheKeys)
 set_tests_properties(test_output_focus_x11 PROPERTIES TIMEOUT 120
   ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+qav_add_test(test_output_keyboard SOURCES ${QAV_TEST_DIR}/test_outputkeyboard.cpp ${QAV_TEST_DIR}/outputtesthelpers.h
+             LIBS qav_outputlib)
+target_include_directories(test_output_keyboard PRIVATE ${QAV_TEST_DIR})
+# The same with the change events a screen reader hears (Qt's bridge to a real bus, on X).
+add_test(NAME test_output_keyboard_a11y
+  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- ${CMAKE_SOURCE_DIR}/tests/with-a11y-bus.sh
+          env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER} $<TARGET_FILE:test_output_keyboard>)
+set_tests_properties(test_output_keyboard_a11y PROPERTIES TIMEOUT 180 ENVIRONMENT "${QAV_TEST_ENVIRONMENT}")

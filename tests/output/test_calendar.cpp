@@ -4,6 +4,8 @@
 #include "testsupport.h"
 #include "widgets/twips.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace qav;
 
@@ -54,6 +58,31 @@ void pressSpinner(QScrollBar *bar, int direction)
     QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
 }
 
+// The accessibility events raised while a test runs, as a screen reader's bridge gets them.
+QList<std::pair<QObject *, QAccessible::Event>> &heard()
+{
+    static QList<std::pair<QObject *, QAccessible::Event>> events;
+    return events;
+}
+void hear(QAccessibleEvent *event)
+{
+    heard().append({event->object(), event->type()});
+}
+qsizetype heardCount(QObject *object, QAccessible::Event type)
+{
+    return std::count(heard().cbegin(), heard().cend(), std::pair{object, type});
+}
+// Whether this run hears events at all (only with a bridge to an accessibility bus).
+bool hearing()
+{
+    return QAccessible::isActive();
+}
+QString accessibleText(QObject *object, QAccessible::Text text = QAccessible::Name)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
+    return a ? a->text(text) : QString();
+}
+
 // An owner window standing in for the output window, and the calendar over it.
 struct Setup {
     explicit Setup(const QDate &today, const QDate &base = QDate()) : clock(today)
@@ -78,7 +107,20 @@ struct Setup {
 class CalendarTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { test::clearSettings(); }
+    void initTestCase()
+    {
+        QAccessible::installUpdateHandler(hear);
+        // Events are raised only where a bridge to an accessibility bus is on; the run with
+        // such a bus must hear them.
+        if (qEnvironmentVariableIsSet("QAV_TEST_A11Y"))
+            QTRY_VERIFY(QAccessible::isActive());
+    }
+    void cleanupTestCase() { QAccessible::installUpdateHandler(nullptr); }
+    void init()
+    {
+        test::clearSettings();
+        heard().clear();
+    }
 
     void opensWithTodaySelected()
     {
@@ -195,6 +237,145 @@ private Q_SLOTS:
         QTest::keyClick(s.view(), Qt::Key(key));
         QCOMPARE(s.calendar->currentDate(), expected);
         QVERIFY(s.calendar->isVisible());
+    }
+
+    // The keys beyond the arrows: Page Up and Down by month (never skipping one), with Ctrl
+    // or Shift by year (as the year spinner counts), Home and End to the month's ends. Each
+    // move is heard: the view's name is the new day, the header says it as it shows it.
+    void moveKeys_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<QString>("spoken");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const QDate dec14(2026, 12, 14);
+        QTest::newRow("Right") << dec14 << int(Qt::Key_Right) << none << QDate(2026, 12, 15)
+                               << "Dienstag, 15. Dezember 2026";
+        QTest::newRow("Up") << dec14 << int(Qt::Key_Up) << none << QDate(2026, 12, 7) << "Montag, 7. Dezember 2026";
+        QTest::newRow("Page Down") << dec14 << int(Qt::Key_PageDown) << none << QDate(2027, 1, 14)
+                                   << "Donnerstag, 14. Januar 2027";
+        QTest::newRow("Page Up") << dec14 << int(Qt::Key_PageUp) << none << QDate(2026, 11, 14)
+                                 << "Samstag, 14. November 2026";
+        QTest::newRow("Page Down from 31 Jan")
+            << QDate(2026, 1, 31) << int(Qt::Key_PageDown) << none << QDate(2026, 2, 28) << "Samstag, 28. Februar 2026";
+        QTest::newRow("Page Down from 31 Jan, leap year") << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << none
+                                                          << QDate(2024, 2, 29) << "Donnerstag, 29. Februar 2024";
+        QTest::newRow("Page Up from 31 Mar")
+            << QDate(2026, 3, 31) << int(Qt::Key_PageUp) << none << QDate(2026, 2, 28) << "Samstag, 28. Februar 2026";
+        QTest::newRow("Ctrl+Page Down") << dec14 << int(Qt::Key_PageDown) << ctrl << QDate(2027, 12, 14)
+                                        << "Dienstag, 14. Dezember 2027";
+        QTest::newRow("Ctrl+Page Up") << dec14 << int(Qt::Key_PageUp) << ctrl << QDate(2025, 12, 14)
+                                      << "Sonntag, 14. Dezember 2025";
+        QTest::newRow("Shift+Page Down") << dec14 << int(Qt::Key_PageDown) << shift << QDate(2027, 12, 14)
+                                         << "Dienstag, 14. Dezember 2027";
+        QTest::newRow("Shift+Page Up") << dec14 << int(Qt::Key_PageUp) << shift << QDate(2025, 12, 14)
+                                       << "Sonntag, 14. Dezember 2025";
+        QTest::newRow("Ctrl+Page Down from 29 Feb")
+            << QDate(2000, 2, 29) << int(Qt::Key_PageDown) << ctrl << QDate(2001, 3, 1) << "Donnerstag, 1. März 2001";
+        QTest::newRow("Home") << dec14 << int(Qt::Key_Home) << none << QDate(2026, 12, 1)
+                              << "Dienstag, 1. Dezember 2026";
+        QTest::newRow("End") << QDate(2026, 2, 14) << int(Qt::Key_End) << none << QDate(2026, 2, 28)
+                             << "Samstag, 28. Februar 2026";
+        // At the ends of the years a date text holds nothing moves, and nothing is heard.
+        QTest::newRow("Page Down in Dec 9999") << QDate(9999, 12, 14) << int(Qt::Key_PageDown) << none
+                                               << QDate(9999, 12, 14) << "Dienstag, 14. Dezember 9999";
+        QTest::newRow("Ctrl+Page Up in 100")
+            << QDate(100, 6, 14) << int(Qt::Key_PageUp) << ctrl << QDate(100, 6, 14) << "Montag, 14. Juni 0100";
+        QTest::newRow("Home on the 1st") << QDate(2026, 12, 1) << int(Qt::Key_Home) << none << QDate(2026, 12, 1)
+                                         << "Dienstag, 1. Dezember 2026";
+    }
+    void moveKeys()
+    {
+        QFETCH(QDate, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QDate, expected);
+        QFETCH(QString, spoken);
+        Setup s(start);
+        QVERIFY(s.open());
+        auto *header = s.view()->findChild<QLabel *>();
+        QVERIFY(header);
+        heard().clear();
+        QTest::keyClick(s.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(s.calendar->currentDate(), expected);
+        QVERIFY(s.calendar->isVisible());
+        QCOMPARE(accessibleText(s.view()), spoken);
+        QCOMPARE(accessibleText(s.view(), QAccessible::Value), spoken);
+        QCOMPARE(header->text(), calendar::headerText(expected));
+        QCOMPARE(accessibleText(header), calendar::headerText(expected));
+        const int moves = expected != start ? 1 : 0;
+        if (hearing())
+            QCOMPARE(heardCount(s.view(), QAccessible::NameChanged), moves);
+        if (hearing())
+            QCOMPARE(heardCount(header, QAccessible::NameChanged), moves);
+    }
+
+    // What a screen reader finds in the calendar: the selected day said in words, the keys
+    // in the description, the header band as a text of its own; every way of choosing a
+    // day is heard.
+    void spokenSelection()
+    {
+        Setup s(QDate(2026, 12, 14));
+        QVERIFY(s.open());
+        QCOMPARE(accessibleText(s.view()), QStringLiteral("Montag, 14. Dezember 2026"));
+        QVERIFY(accessibleText(s.view(), QAccessible::Description).contains(QLatin1String("Bild auf und ab Monat")));
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(s.view());
+        QVERIFY(view->state().focusable);
+        QVERIFY(view->state().focused);
+        auto *header = s.view()->findChild<QLabel *>();
+        QVERIFY(header);
+        QCOMPARE(accessibleText(header), QStringLiteral("Mo, 14.12.'26"));
+        // The header is one of the view's children, left of the year spinner in the band.
+        bool headerIsChild = false;
+        for (int i = 0; i < view->childCount(); ++i)
+            headerIsChild = headerIsChild || view->child(i)->object() == header;
+        QVERIFY(headerIsChild);
+        QVERIFY(header->isVisible());
+        QVERIFY(header->geometry().right() < s.calendar->yearSpinner()->x());
+        QVERIFY(header->geometry().bottom() < calendar::kBandHeight);
+
+        heard().clear();
+        QTest::mouseClick(s.calendar->monthButton(3), Qt::LeftButton);
+        QCOMPARE(accessibleText(s.view()), QStringLiteral("Samstag, 14. März 2026"));
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, designedCentre(QDate(2026, 3, 1), 20, s.view()->size()));
+        QCOMPARE(accessibleText(s.view()), QStringLiteral("Freitag, 20. März 2026"));
+        QTest::mouseClick(s.calendar->todayButton(), Qt::LeftButton);
+        QCOMPARE(accessibleText(header), QStringLiteral("Mo, 14.12.'26"));
+        if (hearing())
+            QCOMPARE(heardCount(s.view(), QAccessible::NameChanged), 3);
+        if (hearing())
+            QCOMPARE(heardCount(header, QAccessible::NameChanged), 3);
+    }
+
+    // The year spinner has a name and is reached by Tab from the month view; its arrows
+    // step the year, and the focus goes back to the view, which says the new day.
+    void yearSpinnerByKeyboard()
+    {
+        Setup s(QDate(2026, 12, 14));
+        QVERIFY(s.open());
+        QScrollBar *spinner = s.calendar->yearSpinner();
+        QCOMPARE(accessibleText(spinner), QStringLiteral("Jahr"));
+        QVERIFY(s.view()->hasFocus());
+        QTest::keyClick(s.view(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(spinner));
+        QVERIFY(QAccessible::queryAccessibleInterface(spinner)->state().focused);
+        heard().clear();
+        QTest::keyClick(spinner, Qt::Key_Right);
+        QCOMPARE(s.calendar->currentDate(), QDate(2027, 12, 14));
+        QVERIFY(s.view()->hasFocus());
+        if (hearing())
+            QCOMPARE(heardCount(s.view(), QAccessible::NameChanged), 1);
+        QTest::keyClick(s.view(), Qt::Key_Tab);
+        QTest::keyClick(spinner, Qt::Key_Left);
+        QCOMPARE(s.calendar->currentDate(), QDate(2026, 12, 14));
+        // Backwards from the spinner lies the view again.
+        QTest::keyClick(s.view(), Qt::Key_Tab);
+        QTest::keyClick(spinner, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), s.view());
     }
 
     void todayButton()
