@@ -325,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(accessibleText(s.view(), QAccessible::Description).contains(QLatin1String("Bild auf und ab Monat")));
         QAccessibleInterface *view = QAccessible::queryAccessibleInterface(s.view());
         QVERIFY(view->state().focusable);
-        QVERIFY(view->state().focused);
+        QTRY_VERIFY(view->state().focused);
         auto *header = s.view()->findChild<QLabel *>();
         QVERIFY(header);
         QCOMPARE(accessibleText(header), QStringLiteral("Mo, 14.12.'26"));

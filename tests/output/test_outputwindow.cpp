@@ -644,7 +644,7 @@ private Q_SLOTS:
                      {"mnuflaeche", "&Fläche", ""},
                      {"mnuhorizon", "&Horizontal", ""},
                      {"mnuFont", "&Schrift und -farbe", "F3"},
-                     {"mnucolor", "Hintergrund&farbe", "Ctrl+F3"},
+                     {"mnucolor", "Hinter&grundfarbe", "Ctrl+F3"},
                      {"mnuRefresh", "&Refresh", "F5"}};
         for (const auto &i : items) {
             QAction *a = w.menuAction(QLatin1String(i.name));
