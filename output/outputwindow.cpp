@@ -1102,6 +1102,14 @@ bool OutputWindow::eventFilter(QObject *watched, QEvent *event)
             Rescan();
             return true;
         }
+        // A tool button reached by Tab acts on Return as on Space.
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button &&
+            (button->parentWidget() == Toolbar1 || button->parentWidget() == tbBild ||
+             button->parentWidget() == Toolbar2)) {
+            button->click();
+            return true;
+        }
     }
     // The slider stays enabled (and keeps the focus) during a scan, but does not move.
     if (watched == Slider1 && m_session.isScanning() && isInput(event->type()))

@@ -160,11 +160,14 @@ private Q_SLOTS:
             QCOMPARE(press(Qt::Key_Tab), round[i % round.size()]);
         for (int i = round.size() - 1; i >= 0; --i)
             QCOMPARE(press(Qt::Key_Backtab), round[i]);
-        // A tool button reached by Tab acts on Space.
+        // A tool button reached by Tab acts on Space and on Return.
         w.toolbarButton(1)->setFocus();
         QCOMPARE(press(Qt::Key_Tab), w.toolbarButton(2));
         QTest::keyClick(w.toolbarButton(2), Qt::Key_Space);
         QCOMPARE(w.view(), OutputWindow::View::SmallIcons);
+        QCOMPARE(press(Qt::Key_Tab), w.toolbarButton(3));
+        QTest::keyClick(w.toolbarButton(3), Qt::Key_Return);
+        QCOMPARE(w.view(), OutputWindow::View::LargeIcons);
     }
 
     // The symbol button's command is a menu item too, Alt+A then Y; both are spent after it.
