@@ -19,3 +19,7 @@ add_test(NAME test_output_focus_x11
   COMMAND xvfb-run -a env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER} $<TARGET_FILE:test_output_commands> f2CalendarTakesTheKeys)
 set_tests_properties(test_output_focus_x11 PROPERTIES TIMEOUT 120
   ENVIRONMENT "QAV_BIN_DIR=${QAV_INSTALL_FOLDER};QAV_STANDIN=$<TARGET_FILE:qav_standin>;QAV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The list as a screen reader meets it (QAccessible in the test's process), in every view.
+qav_add_test(test_output_accessibility SOURCES ${QAV_TEST_DIR}/test_outputaccessibility.cpp
+             ${QAV_TEST_DIR}/outputtesthelpers.h LIBS qav_outputlib)
+target_include_directories(test_output_accessibility PRIVATE ${QAV_TEST_DIR})
