@@ -521,26 +521,6 @@ protected:
     }
 };
 
-// When a view of a holder is shown or hidden, the holder's children change: an assistive
-// technology is told so and reads them anew.
-class HolderNotice : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
-            QAccessible::isActive()) {
-            if (QWidget *holder = static_cast<QWidget *>(watched)->parentWidget()) {
-                QAccessibleEvent reorder(holder, QAccessible::ObjectReorder);
-                QAccessible::updateAccessibility(&reorder);
-            }
-        }
-        return false;
-    }
-};
-
 class ContextMenuKeys : public QObject {
 public:
     explicit ContextMenuKeys(QWidget *widget) : QObject(widget), m_widget(widget) {}
@@ -597,7 +577,6 @@ void exposeItemView(QAbstractItemView *view)
     }();
     Q_UNUSED(installed);
     view->setProperty(kExposedView, true);
-    view->installEventFilter(new HolderNotice(view));
     renew<ViewAccessible>(view);
     if (QWidget *holder = view->parentWidget()) {
         holder->setProperty(kViewHolder, true);

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A screen reader's ear on the accessibility bus: prints one line per focus event
 ("focused<TAB>name<TAB>role"), after "READY" once its listeners are registered. Ends after
 the seconds given as its argument (default 90) or when its standard input closes."""

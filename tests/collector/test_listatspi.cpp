@@ -87,8 +87,10 @@ void ListAtspiTest::focusEventsNameTheEntry()
     Started listener;
     QProcessEnvironment env = environment({{QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}});
     listener.process.setProcessEnvironment(env);
+    // Debian's python3, which python3-pyatspi belongs to.
+    listener.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     listener.process.start(
-        QStringLiteral("python3"),
+        QStringLiteral("/usr/bin/python3"),
         {QDir(sourceDir()).filePath(QStringLiteral("tests/collector/atspi_focus.py")), QStringLiteral("100")});
     QVERIFY(listener.process.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(listener.process.canReadLine() || listener.process.state() != QProcess::Running, 20000);
