@@ -105,6 +105,7 @@ class ListAccessibilityTest : public QObject {
 private Q_SLOTS:
     void keysAnnounceTheCurrentEntry_data();
     void keysAnnounceTheCurrentEntry();
+    void keysAfterAClickOnAnotherColumn();
     void onlyTheShownViewIsExposed_data() { addViews(); }
     void onlyTheShownViewIsExposed();
     void dimmedRowsSaySo_data() { addViews(); }
@@ -178,6 +179,25 @@ void ListAccessibilityTest::keysAnnounceTheCurrentEntry()
         QVERIFY2(description.startsWith(QStringLiteral("Jahrestag: ") + row.date), qPrintable(description));
         QVERIFY2(description.contains(QStringLiteral("Tierkreis: ") + row.zodiac), qPrintable(description));
     }
+}
+
+void ListAccessibilityTest::keysAfterAClickOnAnotherColumn()
+{
+    // A click on the zodiac of "Jürgen Weiß" makes the row current; Down names the next
+    // entry, not its zodiac.
+    Sample s;
+    QTreeView *report = s->reportView();
+    const QRect zodiac =
+        report->visualRect(s->model().index(s.rowOf(QStringLiteral("Jürgen Weiß")), CollectionModel::ZodiacColumn));
+    QTest::mouseClick(report->viewport(), Qt::LeftButton, Qt::NoModifier, zodiac.center());
+    QApplication::processEvents();
+    AccessibilityRecorder heard;
+    QTest::keyClick(report, Qt::Key_Down);
+    QApplication::processEvents();
+    const QList<HeardEvent> focus = heard.of(QAccessible::Focus);
+    QVERIFY(!focus.isEmpty());
+    for (const HeardEvent &e : focus)
+        QCOMPARE(e.name, QStringLiteral("Einzug Lindenstraße"));
 }
 
 void ListAccessibilityTest::onlyTheShownViewIsExposed()
