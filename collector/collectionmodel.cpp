@@ -1,5 +1,7 @@
 #include "collectionmodel.h"
 
+#include "core/symbolnames.h"
+
 namespace qav {
 
 CollectionModel::CollectionModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -102,23 +104,25 @@ void CollectionModel::setDimmed(int r, bool dimmed)
     if (r < 0 || r >= m_rows.size() || m_rows.at(r).dimmed == dimmed)
         return;
     m_rows[r].dimmed = dimmed;
-    Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1), {DimmedRole});
+    Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1), {DimmedRole, Qt::AccessibleDescriptionRole});
 }
 
-void CollectionModel::setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed)
+int CollectionModel::setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed)
 {
-    int first = -1, last = -1;
+    int first = -1, last = -1, newlyDimmed = 0;
     for (int r = 0; r < m_rows.size(); ++r) {
         const bool on = dimmed(r, m_rows.at(r));
         if (m_rows.at(r).dimmed == on)
             continue;
         m_rows[r].dimmed = on;
+        newlyDimmed += on ? 1 : 0;
         if (first < 0)
             first = r;
         last = r;
     }
     if (first >= 0)
-        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1), {DimmedRole});
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1), {DimmedRole, Qt::AccessibleDescriptionRole});
+    return newlyDimmed;
 }
 
 QList<CollectionEntry> CollectionModel::toEntries() const
@@ -204,6 +208,15 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
         if (index.column() == DateColumn)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::AccessibleDescriptionRole: {
+        // What the eye sees beside the texts: the name's symbol, a dimmed row's grey.
+        QStringList said;
+        if (index.column() == NameColumn)
+            said << QStringLiteral("Symbol: ") + symbolMeaning(row.symbol);
+        if (row.dimmed)
+            said << QString::fromLatin1(kDimmedText);
+        return said.join(QStringLiteral("; "));
+    }
     case SymbolRole: return row.symbol;
     case DimmedRole: return row.dimmed;
     default: return {};

@@ -34,6 +34,8 @@ public:
         DimmedRole                     // bool
     };
     static constexpr auto kUnnamed = "unbenannt.QAV";
+    // What a screen reader hears of a dimmed row (its cells' description).
+    static constexpr auto kDimmedText = "abgeblendet";
     // Up to this many runs of removed rows reach the views as removals, more as a reset.
     static constexpr int kFewRuns = 8;
 
@@ -59,7 +61,8 @@ public:
     void clear();
     void setDimmed(int r, bool dimmed);
     // Every row dimmed where `dimmed` (row number, row) holds, else not, as one change notice.
-    void setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed);
+    // Returns how many rows were dimmed that were not before.
+    int setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed);
     // The rows as the file stores them: an open year "----" becomes "3333" in the copy
     // only, so saving never changes what the list shows.
     QList<CollectionEntry> toEntries() const;

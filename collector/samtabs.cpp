@@ -17,6 +17,7 @@
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/viewaccessibility.h"
 #include "widgets/windowsupport.h"
 
 #include <QAction>
@@ -199,6 +200,9 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildContextMenu();
     buildEditing();
     buildStandardKeys();
+    // Shift+F10 and the Menu key open the list's context menu in every view.
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)})
+        enableContextMenuKeys(v);
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
@@ -291,7 +295,7 @@ void SamTabs::buildControls()
         delegate->finishRename = [this](int row, const QString &name) { finishRename(row, name); };
         return delegate;
     };
-    lvwJT = new QTreeView(m_listPage);
+    lvwJT = newRowReportView(m_listPage);
     lvwJT->setObjectName(QStringLiteral("lvwJT"));
     lvwJT->setAccessibleName(QStringLiteral("Sammlung"));
     lvwJT->setModel(m_model);
@@ -316,9 +320,15 @@ void SamTabs::buildControls()
     m_iconView->setItemDelegate(makeDelegate());
     m_iconView->setSelectionModel(lvwJT->selectionModel());
     m_iconView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // An entry is highlighted whole, as in the report view: the commands on highlighted
+    // rows (Abblenden, Delete) act on it in every view.
+    m_iconView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_iconView->setUniformItemSizes(true);
     m_iconView->hide();
+    // A screen reader hears only the view shown, and each entry by its name.
+    exposeItemView(lvwJT);
+    exposeItemView(m_iconView);
     for (QAbstractItemView *v :
          {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)}) {
         connect(v, &QAbstractItemView::clicked, this, &SamTabs::entryClicked);
@@ -1039,6 +1049,11 @@ void SamTabs::setHelp(const QString &text)
         layoutControls();
 }
 
+QString SamTabs::dimmedStatusText(int count)
+{
+    return count == 1 ? QStringLiteral("1 Eintrag abgeblendet") : QStringLiteral("%1 Einträge abgeblendet").arg(count);
+}
+
 QStringList SamTabs::helpTexts()
 {
     QStringList texts;
@@ -1504,11 +1519,23 @@ void SamTabs::openSearch()
     ShowBusy();
     setButtonDown(Button::Search, true);
     m_search = new SearchWindow(*m_model, this);
-    connect(m_search, &SearchWindow::matchFound, this, [this](int row) {
+    connect(m_search, &SearchWindow::searchEnded, this, [this](const QList<int> &rows, int newlyDimmed) {
+        // Every hit highlighted in one step and the last one scrolled into view, as the
+        // search loop leaves the list; one change for the views and a screen reader.
         QAbstractItemView *list = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
-        const QModelIndex index = m_model->index(row, 0);
-        list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        list->scrollTo(index);
+        QItemSelection hits;
+        for (int i = 0; i < rows.size();) {
+            int last = i;
+            while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                ++last;
+            hits.select(m_model->index(rows.at(i), 0), m_model->index(rows.at(last), CollectionModel::ColumnCount - 1));
+            i = last + 1;
+        }
+        list->selectionModel()->select(hits, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            list->scrollTo(m_model->index(rows.constLast(), 0));
+        if (newlyDimmed > 0)
+            setStatusText(dimmedStatusText(newlyDimmed));
     });
     connect(m_search, &SearchWindow::closed, this, [this] {
         m_search.clear();

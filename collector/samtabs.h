@@ -70,6 +70,8 @@ public:
     static constexpr auto kHelpListClicked = " Rechte Maustaste für Kontextmenü ";
     static constexpr auto kHelpListEmpty = "Sie müssen Jahrestage eingeben, oder Sammlung öffnen";
     static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
+    // Panel 5 after a search that dimmed rows: "1 Eintrag abgeblendet", "12 Einträge abgeblendet".
+    static QString dimmedStatusText(int count);
     // Every text the help line is designed to show (the window's and the editor's).
     static QStringList helpTexts();
 

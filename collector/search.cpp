@@ -37,8 +37,10 @@ QList<int> SearchAll(const CollectionModel &model, const QString &text, SearchAr
 }
 
 SearchOutcome RunSearch(CollectionModel &model, const QString &text, SearchArea area, bool dim, QWidget *parent,
-                        const std::function<void(int row)> &found)
+                        const std::function<void(int row)> &found, int *dimmedCount)
 {
+    if (dimmedCount)
+        *dimmedCount = 0;
     if (model.rowCount() == 0 || text.isEmpty())
         return SearchOutcome::Nothing;
     const QList<int> rows = SearchAll(model, text, area);
@@ -52,10 +54,13 @@ SearchOutcome RunSearch(CollectionModel &model, const QString &text, SearchArea 
             found(row);
     }
     // All hits dimmed in one change notice; the rows come in ascending order.
-    if (dim)
-        model.setDimmedWhere([&rows](int r, const CollectorRow &row) {
+    if (dim) {
+        const int dimmed = model.setDimmedWhere([&rows](int r, const CollectorRow &row) {
             return row.dimmed || std::binary_search(rows.begin(), rows.end(), r);
         });
+        if (dimmedCount)
+            *dimmedCount = dimmed;
+    }
     return SearchOutcome::Found;
 }
 

@@ -38,10 +38,11 @@ enum class SearchOutcome {
 };
 
 // Runs the search loop: each match is handed to `found` (the window scrolls it into view
-// and highlights it) and dimmed when `dim` is set. Without any match the message box says
-// so once.
+// and highlights it) and dimmed when `dim` is set; `dimmedCount` (when given) takes how
+// many rows the search dimmed that were not dimmed before. Without any match the message
+// box says so once.
 SearchOutcome RunSearch(CollectionModel &model, const QString &text, SearchArea area, bool dim, QWidget *parent,
-                        const std::function<void(int row)> &found);
+                        const std::function<void(int row)> &found, int *dimmedCount = nullptr);
 
 // The top left corner that centres a window of `own` size on `owner`; a negative
 // coordinate becomes 0.

@@ -145,8 +145,17 @@ SearchOutcome SearchWindow::find()
     cmdcancel->setEnabled(false);
     moveMagnifier(kSearchingLeft, kSearchingTop);
     Lupe->repaint();
-    const SearchOutcome outcome = RunSearch(m_model, Text1->text(), area(), chkabblenden->isChecked(), this,
-                                            [this](int row) { Q_EMIT matchFound(row); });
+    QList<int> matches;
+    int dimmed = 0;
+    const SearchOutcome outcome = RunSearch(
+        m_model, Text1->text(), area(), chkabblenden->isChecked(), this,
+        [this, &matches](int row) {
+            matches << row;
+            Q_EMIT matchFound(row);
+        },
+        &dimmed);
+    if (outcome == SearchOutcome::Found)
+        Q_EMIT searchEnded(matches, dimmed);
     moveMagnifier(kRestLeft, kRestTop);
     cmdcancel->setEnabled(true);
     if (Text1->text().isEmpty())

@@ -43,6 +43,10 @@ public:
 Q_SIGNALS:
     // A match: the main window scrolls the row into view and highlights it.
     void matchFound(int row);
+    // The search has ended: every match in list order (the main window highlights them in
+    // one step, so a long list of hits reaches the views and a screen reader as one
+    // change) and how many rows it dimmed that were not dimmed before.
+    void searchEnded(const QList<int> &rows, int newlyDimmed);
     // The window closes (the main window releases tool bar button 10).
     void closed();
 

@@ -1,6 +1,7 @@
 #include "outputmodel.h"
 
 #include "core/collectionfile.h"
+#include "core/symbolnames.h"
 #include "widgets/toolbarpictures.h"
 
 #include <QCollator>
@@ -15,10 +16,11 @@ namespace qav {
 
 OutputModel::OutputModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void OutputModel::setHeaders(const QStringList &headers)
+void OutputModel::setHeaders(const QStringList &headers, const QStringList &accessibleHeaders)
 {
     beginResetModel();
     m_headers = headers;
+    m_accessibleHeaders = accessibleHeaders;
     endResetModel();
 }
 
@@ -78,6 +80,13 @@ QVariant OutputModel::data(const QModelIndex &index, int role) const
             return tips[index.column()];
         return {};
     }
+    case Qt::AccessibleDescriptionRole: {
+        // The symbol the row shows, by its meaning.
+        const int symbol = m_rows[index.row()].symbol;
+        if (index.column() == 0 && symbol > 0)
+            return QStringLiteral("Symbol: ") + symbolMeaning(symbol);
+        return {};
+    }
     case Qt::DecorationRole: {
         const int symbol = m_rows[index.row()].symbol;
         if (index.column() == 0 && symbol > 0)
@@ -92,6 +101,9 @@ QVariant OutputModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
         return m_headers[section];
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && section >= 0 &&
+        section < m_accessibleHeaders.size())
+        return m_accessibleHeaders[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

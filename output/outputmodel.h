@@ -16,7 +16,8 @@ class OutputModel : public QAbstractTableModel {
 public:
     explicit OutputModel(QObject *parent = nullptr);
 
-    void setHeaders(const QStringList &headers);
+    // The shown headers, and the names a screen reader gives them (empty: the shown ones).
+    void setHeaders(const QStringList &headers, const QStringList &accessibleHeaders = {});
     void replaceRows(QList<OutputRow> rows);
     void removeAllRows();
     const OutputRow &row(int r) const { return m_rows.at(r); }
@@ -44,6 +45,7 @@ public:
 
 private:
     QStringList m_headers;
+    QStringList m_accessibleHeaders;
     QList<OutputRow> m_rows;
 };
 

@@ -10,6 +10,7 @@
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/viewaccessibility.h"
 #include "widgets/windowsupport.h"
 
 #include <QAction>
@@ -253,8 +254,9 @@ void OutputWindow::buildControls()
 
     m_model = new OutputModel(this);
 
-    lvwAusgabe = new QTreeView(central);
+    lvwAusgabe = newRowReportView(central);
     lvwAusgabe->setObjectName(QStringLiteral("lvwAusgabe"));
+    lvwAusgabe->setAccessibleName(QString::fromUtf8(kListName));
     lvwAusgabe->setModel(m_model);
     lvwAusgabe->setRootIsDecorated(false);
     lvwAusgabe->setItemsExpandable(false);
@@ -272,6 +274,7 @@ void OutputWindow::buildControls()
 
     m_iconView = new QListView(central);
     m_iconView->setObjectName(QStringLiteral("lvwAusgabeSymbole"));
+    m_iconView->setAccessibleName(QString::fromUtf8(kListName));
     m_iconView->setModel(m_model);
     m_iconView->setModelColumn(0);
     m_iconView->setSelectionModel(lvwAusgabe->selectionModel());
@@ -280,6 +283,9 @@ void OutputWindow::buildControls()
     m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_iconView->setResizeMode(QListView::Adjust);
     m_iconView->hide();
+    // A screen reader hears only the view shown, and each row by its name.
+    exposeItemView(lvwAusgabe);
+    exposeItemView(m_iconView);
 
     connect(lvwAusgabe, &QAbstractItemView::clicked, this, &OutputWindow::onRowClicked);
     connect(m_iconView, &QAbstractItemView::clicked, this, &OutputWindow::onRowClicked);
@@ -541,7 +547,7 @@ void OutputWindow::load()
     // LoadWindowSettings: the session starts with the standard collection, the preview
     // days and the base date ("Lastcall" when looking back, else today).
     m_session.start(s.standardCollection, s.lookBack && !s.lookBackOff ? s.lastcall : today, s.previewDays, s.scan);
-    m_model->setHeaders(columnHeaders(m_session.columns()));
+    m_model->setHeaders(columnHeaders(m_session.columns()), columnAccessibleHeaders(m_session.columns()));
     // One sort item per column, acting as a click on its header.
     const QList<Column> shown = columnsFor(m_session.columns());
     for (int section = 0; section < shown.size(); ++section) {

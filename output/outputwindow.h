@@ -93,6 +93,8 @@ public:
     // The last save of settings failed (also the one at close, after the window is gone).
     bool settingsUnsaved() const { return m_settingsUnsaved; }
     static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
+    // The list's accessible name (the report view and the picture/list view alike).
+    static constexpr auto kListName = "Fällige Jahrestage";
 
 public Q_SLOTS:
     // Scans the collection in use again, unless a scan is running.

@@ -42,6 +42,25 @@ QString columnHeader(Column column)
     return {};
 }
 
+QString columnAccessibleHeader(Column column)
+{
+    switch (column) {
+    case Column::Span: return QStringLiteral("Dif. Tage bis zum Jahrestag");
+    case Column::ElapsedDays: return QStringLiteral("Dif. Tage seit dem Datum");
+    case Column::ElapsedWeeks: return QStringLiteral("Dif. Wochen seit dem Datum");
+    case Column::ElapsedMonths: return QStringLiteral("Dif. Monate seit dem Datum");
+    default: return columnHeader(column);
+    }
+}
+
+QStringList columnAccessibleHeaders(const ScanSettings &settings)
+{
+    QStringList h;
+    for (Column c : columnsFor(settings))
+        h << columnAccessibleHeader(c);
+    return h;
+}
+
 QStringList columnHeaders(const ScanSettings &settings)
 {
     QStringList h;

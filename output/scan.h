@@ -33,6 +33,10 @@ enum class Column { Name, Date, Span, Weekday, Age, Zodiac, Remark, ElapsedDays,
 QList<Column> columnsFor(const ScanSettings &settings);
 QString columnHeader(Column column);
 QStringList columnHeaders(const ScanSettings &settings);
+// The header as a screen reader names it: the shown text, made distinct where two columns
+// show the same ("Dif. Tage" until the anniversary and since the date).
+QString columnAccessibleHeader(Column column);
+QStringList columnAccessibleHeaders(const ScanSettings &settings);
 
 // How much of a name or remark the list shows, and its tool tip. A person reads no
 // more, and laying out a text of megabytes would freeze the window; the collection keeps

@@ -27,3 +27,7 @@ add_test(NAME test_output_keyboard_a11y
   COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- ${CMAKE_SOURCE_DIR}/tests/with-a11y-bus.sh
           env QAV_TEST_PLATFORM=xcb ${QAV_TEST_WRAPPER} $<TARGET_FILE:test_output_keyboard>)
 set_tests_properties(test_output_keyboard_a11y PROPERTIES TIMEOUT 180 ENVIRONMENT "${QAV_TEST_ENVIRONMENT}")
+# The list as a screen reader meets it (QAccessible in the test's process), in every view.
+qav_add_test(test_output_accessibility SOURCES ${QAV_TEST_DIR}/test_outputaccessibility.cpp
+             ${QAV_TEST_DIR}/outputtesthelpers.h LIBS qav_outputlib)
+target_include_directories(test_output_accessibility PRIVATE ${QAV_TEST_DIR})
