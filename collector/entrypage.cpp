@@ -380,12 +380,12 @@ void EntryPage::setFocus(EditorFocus target)
 
 void EntryPage::showTab(int tab)
 {
-    // Leaving the page: the keyboard is taken off it first. Hidden with the focus inside,
-    // the page would hand it to the window's next control (the "&Zentrale" button) on the
-    // way to the list.
-    if (tab != 1)
-        if (QWidget *f = focusWidget(); f && f->hasFocus())
-            f->clearFocus();
+    // The keyboard is taken off the page that goes first: hidden with the focus inside, a
+    // page hands it to the window's next control (the "&Zentrale" button) on the way to
+    // the other tab, which then takes it at its own control.
+    QWidget *f = QApplication::focusWidget();
+    if (f && parentWidget() && parentWidget()->isAncestorOf(f) && (tab == 1) != isAncestorOf(f))
+        f->clearFocus();
     Q_EMIT tabRequested(tab);
 }
 

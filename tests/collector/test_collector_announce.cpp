@@ -238,8 +238,8 @@ private Q_SLOTS:
 
     // ---- Focus after the editor's buttons -------------------------------------------
 
-    // "Hinzufügen" and "Änderung annehmen" by Return, and Escape in the editor: the keyboard
-    // goes straight to its target, never through "&Zentrale" on the way.
+    // "Hinzufügen" and "Änderung annehmen" by Return, Insert in the list and Escape in the
+    // editor: the keyboard goes straight to its target, never through "&Zentrale" on the way.
     void editorButtonsHandTheFocusStraightOn()
     {
         Window c;
@@ -281,9 +281,13 @@ private Q_SLOTS:
             QVERIFY(!log.visited(c->centreButton()));
         }
 
-        // Escape in a field leaves the editor for the list the same way.
-        QTest::keyClick(c.list(), Qt::Key_Insert);
-        QCOMPARE(QApplication::focusWidget(), p->EG_Name);
+        // Insert in the list goes to the editor, Escape in a field back to the list, the same way.
+        {
+            FocusLog log;
+            QTest::keyClick(c.list(), Qt::Key_Insert);
+            QCOMPARE(QApplication::focusWidget(), p->EG_Name);
+            QVERIFY(!log.visited(c->centreButton()));
+        }
         {
             FocusLog log;
             QTest::keyClick(p->EG_Name, Qt::Key_Escape);
