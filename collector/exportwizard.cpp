@@ -377,6 +377,9 @@ void ExportWizard::showPage(const WizardPage &page)
 {
     const bool changed = page.page != m_pages->currentIndex();
     m_page = page;
+    // Hidden with the focus inside, the old page would hand it to the next button first.
+    if (QWidget *f = focusWidget(); changed && f && m_pages->isAncestorOf(f))
+        f->clearFocus();
     m_pages->setCurrentIndex(page.page);
     m_next->setEnabled(page.next);
     m_back->setEnabled(page.back);

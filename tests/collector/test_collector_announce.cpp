@@ -420,9 +420,15 @@ private Q_SLOTS:
         QTRY_COMPARE(wizard.page().page, 1);
         QCOMPARE(QApplication::focusWidget(), wizard.Text1());
         QVERIFY(heard.focused().contains(wizard.Text1()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Return still goes on
-        QCOMPARE(wizard.page().page, 2);
-        QCOMPARE(QApplication::focusWidget(), wizard.chkElement(7));
+        {
+            FocusLog log;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Return still goes on
+            QCOMPARE(wizard.page().page, 2);
+            QCOMPARE(QApplication::focusWidget(), wizard.chkElement(7));
+            // Straight there, not by the buttons below the page.
+            for (QWidget *button : {wizard.cmdZurueck(), wizard.cmdWeiter(), wizard.cmdEnde()})
+                QVERIFY(!log.visited(button));
+        }
         heard.clear();
         wizard.cmdWeiter()->setFocus();
         heard.clear();
