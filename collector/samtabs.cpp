@@ -989,8 +989,13 @@ void SamTabs::setFilling(bool filling)
     updateServerCommands();
     QAbstractItemView *shown = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
     // The keyboard goes back into the list it was in before the list was hidden.
-    if (filling)
+    if (filling) {
         m_listHadFocus = shown->hasFocus();
+        // Taken off the list before it hides, the keyboard does not pass to the next button
+        // (a screen reader would say "Zentrale" at every opening).
+        if (m_listHadFocus)
+            shown->clearFocus();
+    }
     shown->setVisible(!filling);
     if (!filling && m_listHadFocus && stbSelect->currentIndex() == 0)
         shown->setFocus(Qt::OtherFocusReason);

@@ -331,6 +331,10 @@ void SamTabs::abortSort()
 
 void SamTabs::sortStarted()
 {
+    // The controls that go away meanwhile would hand the keyboard on to "&Zentrale"; it
+    // comes back to the list at the end (Escape works without it).
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
+        f->clearFocus();
     stbSelect->tabBar()->setEnabled(false);
     tbrButtons->setEnabled(false);
     Toolbar1->setEnabled(false);

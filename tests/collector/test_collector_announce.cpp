@@ -166,6 +166,19 @@ private Q_SLOTS:
 
     // Where the help line tells of the right mouse button, it names the keyboard's ways to the
     // context menu too.
+    // Opening a collection hides the list while it fills: the keyboard comes back to it
+    // without passing "&Zentrale".
+    void openingKeepsTheFocusOffTheButtons()
+    {
+        Window c;
+        c.list()->setFocus();
+        FocusLog log;
+        c.open(family());
+        QCOMPARE(c->model().rowCount(), 3);
+        QVERIFY(!log.visited(c->centreButton()));
+        QCOMPARE(QApplication::focusWidget(), c.list());
+    }
+
     void helpLineNamesTheMenuKeys()
     {
         Window c;
@@ -305,6 +318,8 @@ private Q_SLOTS:
     {
         Window c;
         c.open({line("C", "15.03.1950"), line("Z", "31.12.1900"), line("B", "10.02.1990"), line("A", "01.01.1990")});
+        c.list()->setFocus();
+        FocusLog log;
         bool running = false;
         QTimer::singleShot(0, c.w.get(), [&] {
             running = c->sorter().isRunning();
@@ -318,6 +333,9 @@ private Q_SLOTS:
         QVERIFY(!c->sortPanel()->isVisible());
         QVERIFY(c.list()->isVisible());
         QVERIFY(!c->sortAbortKey()->isEnabled());
+        // The keyboard waited off the hidden list, not on "&Zentrale", and is back in the list.
+        QVERIFY(!log.visited(c->centreButton()));
+        QCOMPARE(QApplication::focusWidget(), c.list());
         c->sortToolbar()->actions().at(0)->trigger();
         QCOMPARE(c.names(), (QStringList{"A", "B", "C", "Z"}));
         QTest::keyClick(c.list(), Qt::Key_Escape);
