@@ -212,7 +212,7 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
         // What the eye sees beside the texts: the name's symbol, a dimmed row's grey.
         QStringList said;
         if (index.column() == NameColumn)
-            said << QStringLiteral("Symbol: ") + symbolMeaning(row.symbol);
+            said << QStringLiteral("Symbol: ") + symbolName(row.symbol);
         if (row.dimmed)
             said << QString::fromLatin1(kDimmedText);
         return said.join(QStringLiteral("; "));

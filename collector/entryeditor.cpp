@@ -348,8 +348,10 @@ bool EntryEditor::AddEntry()
     m_model.setEntryCount(m_model.entryCount() + 1);
     m_collector.setContextMenuEnabled(true);
     m_collector.setEntryItemsEnabled(true);
-    setNewEnabled(false);
+    // The keyboard goes to the name before the button it is on is disabled: a disabled
+    // button would hand it on to the next control in the window first.
     m_display.setFocus(EditorFocus::Name);
+    setNewEnabled(false);
     m_collector.setSortBarShown(true);
     return true;
 }
@@ -405,8 +407,9 @@ bool EntryEditor::ApplyEdit()
         row.symbol = m_chosenSymbol;
     m_model.setRow(m_editRow, row);
 
-    backToNewEntry();
+    // The list takes the keyboard before the button it is on is hidden (see AddEntry).
     m_display.showTab(0);
+    backToNewEntry();
     markModified();
     m_collector.setSortBarShown(true);
     return true;
@@ -552,8 +555,8 @@ bool EntryEditor::ApplyMultiChange()
         }
         m_model.setRow(r, row);
     }
-    backToNewEntry();
     m_display.showTab(0);
+    backToNewEntry();
     markModified();
     m_collector.setSortBarShown(true);
     return true;

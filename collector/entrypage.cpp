@@ -1,8 +1,10 @@
 #include "entrypage.h"
 
 #include "core/collectionfile.h"
+#include "core/symbolnames.h"
 #include "widgets/toolbarpictures.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -67,6 +70,43 @@ private:
     EditorField m_field;
 };
 
+// A picture of the symbol chooser. The one the space bar on the scroll bar would choose is
+// marked while the scroll bar has the keyboard (its "spaceTarget" property).
+class ChooserPicture final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void setSpaceTarget(bool on)
+    {
+        if (property("spaceTarget").toBool() == on)
+            return;
+        setProperty("spaceTarget", on);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!property("spaceTarget").toBool())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+// The chooser's frame shows where the keyboard is: the scroll bar itself draws no focus.
+void showChooserFocus(QFrame *panel, bool focused)
+{
+    panel->setFrameStyle(focused ? QFrame::Box | QFrame::Plain : QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(focused ? 2 : 1);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::WindowText, focused ? panel->palette().color(QPalette::Highlight)
+                                             : QApplication::palette(panel).color(QPalette::WindowText));
+    panel->setPalette(p);
+}
+
 QLineEdit *makeField(EntryPage *parent, EditorField f, const char *name, const QString &accessibleName,
                      int maxLength = 0)
 {
@@ -116,8 +156,9 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     EG_REM = makeField(this, EditorField::Remark, "EG_REM", QStringLiteral("Notiz"));
     EG_REM->setText(QStringLiteral("Bemerkungen zum Jahrestag"));
 
-    Image2 = picture(this, "Image2", symbolPicture(kSymbolCount), QStringLiteral("gewähltes Symbol"));
+    Image2 = picture(this, "Image2", symbolPicture(kSymbolCount), QString());
     Image2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    showEntrySymbol(m_entrySymbol);
 
     PNLSymbole = new QFrame(this);
     PNLSymbole->setObjectName(QStringLiteral("PNLSymbole"));
@@ -128,7 +169,7 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     auto *pictures = new QHBoxLayout;
     pictures->setSpacing(2);
     for (int i = 0; i < kChooserPictures; ++i) {
-        auto *b = new QToolButton(PNLSymbole);
+        auto *b = new ChooserPicture(PNLSymbole);
         b->setObjectName(QStringLiteral("Image1_%1").arg(i + 1));
         b->setAutoRaise(true);
         b->setCheckable(true); // the picked picture is shown framed
@@ -143,7 +184,6 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
     HSSymbol->setObjectName(QStringLiteral("HSSymbol"));
     HSSymbol->setRange(1, kSymbolCount - kChooserPictures + 1);
     HSSymbol->setPageStep(kChooserPictures);
-    HSSymbol->setAccessibleName(QStringLiteral("Symbolauswahl"));
     HSSymbol->setFocusPolicy(Qt::StrongFocus);
     // A scroll bar inverts its keys by default; Right must show the next symbols.
     HSSymbol->setInvertedControls(false);
@@ -340,6 +380,12 @@ void EntryPage::setFocus(EditorFocus target)
 
 void EntryPage::showTab(int tab)
 {
+    // The keyboard is taken off the page that goes first: hidden with the focus inside, a
+    // page hands it to the window's next control (the "&Zentrale" button) on the way to
+    // the other tab, which then takes it at its own control.
+    QWidget *f = QApplication::focusWidget();
+    if (f && parentWidget() && parentWidget()->isAncestorOf(f) && (tab == 1) != isAncestorOf(f))
+        f->clearFocus();
     Q_EMIT tabRequested(tab);
 }
 
@@ -352,6 +398,9 @@ void EntryPage::showEntrySymbol(int symbol)
 {
     m_entrySymbol = symbol;
     Image2->setPixmap(symbolPicture(symbol).pixmap(32, 32));
+    // Which symbol is chosen, by its meaning.
+    Image2->setAccessibleName(QStringLiteral("gewähltes Symbol: ") + symbolName(symbol));
+    Image2->setAccessibleDescription(symbolDescription(symbol));
 }
 
 void EntryPage::showSymbolChooser(int first, int framed)
@@ -448,10 +497,18 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
                 hoverLeft();
             break;
         case QEvent::FocusIn:
-            if (watched == HSSymbol)
+            if (watched == HSSymbol) {
+                showChooserFocus(PNLSymbole, true);
+                static_cast<ChooserPicture *>(Image1[0])->setSpaceTarget(true);
                 Q_EMIT helpRequested(editorhelp::scrollBarFocus());
-            else if (watched == cmdKollektiv)
+            } else if (watched == cmdKollektiv)
                 Q_EMIT helpRequested(editorhelp::kollektivFocus());
+            break;
+        case QEvent::FocusOut:
+            if (watched == HSSymbol) {
+                showChooserFocus(PNLSymbole, false);
+                static_cast<ChooserPicture *>(Image1[0])->setSpaceTarget(false);
+            }
             break;
         case QEvent::KeyPress:
             if (watched == HSSymbol && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
@@ -469,7 +526,7 @@ void EntryPage::keyPressEvent(QKeyEvent *event)
 {
     // Escape leaves the editor for the list, which cancels what was being entered.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Q_EMIT tabRequested(0);
+        showTab(0);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -481,8 +538,14 @@ void EntryPage::showChooserSymbols(int first)
         QToolButton *b = Image1[size_t(i)];
         const int symbol = first + i;
         b->setIcon(symbolPicture(symbol));
-        b->setAccessibleName(QStringLiteral("Symbol %1").arg(symbol));
+        // Each picture by what it stands for ("Geburtstag"), its number and picture beside.
+        b->setAccessibleName(symbolName(symbol));
+        b->setAccessibleDescription(symbolDescription(symbol));
+        b->setToolTip(symbolName(symbol));
     }
+    // The scroll bar says which symbol its space bar chooses: the first one shown.
+    HSSymbol->setAccessibleName(QStringLiteral("Symbolauswahl: ") + symbolName(first));
+    HSSymbol->setAccessibleDescription(QStringLiteral("Leertaste wählt ") + symbolDescription(first));
 }
 
 } // namespace qav

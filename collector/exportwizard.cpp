@@ -2,10 +2,13 @@
 
 #include "collectionmodel.h"
 #include "core/settings.h"
+#include "widgets/spokenlabel.h"
 #include "widgets/twips.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -73,6 +76,10 @@ ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent, const 
     m_next->setObjectName(QStringLiteral("cmdWeiter"));
     m_end = new QPushButton(QStringLiteral("B&eenden"), this);
     m_end->setObjectName(QStringLiteral("cmdEnde"));
+    // Below the pages: what the last "&Sichern" did.
+    m_savedLine = new QLabel(this);
+    m_savedLine->setObjectName(QStringLiteral("lblGesichert"));
+    announceLabel(m_savedLine, QStringLiteral("Exportstatus"));
     layOut();
     connect(m_back, &QPushButton::clicked, this, &ExportWizard::back);
     connect(m_next, &QPushButton::clicked, this, &ExportWizard::next);
@@ -83,7 +90,6 @@ ExportWizard::ExportWizard(const CollectionModel &model, QWidget *parent, const 
     m_next->setDefault(true);
 
     showPage(FirstPage());
-    m_next->setFocus();
     placeStored();
 }
 
@@ -167,7 +173,8 @@ void ExportWizard::buildPages()
         l->addWidget(check(4, QStringLiteral("&Datum"), true, f));
         l->addWidget(check(5, QStringLiteral("&Bemerkung"), true, f));
         l->addWidget(check(6, QStringLiteral("&Tierkreis"), false, f));
-        l->addWidget(check(0, QStringLiteral("Nummer für eine &Bildzuordnung"), false, f));
+        // "&Bemerkung" above has the B: this one takes the u, so each Alt letter acts.
+        l->addWidget(check(0, QStringLiteral("N&ummer für eine Bildzuordnung"), false, f));
         l->addWidget(textLabel(QStringLiteral("Von oben nach Unten: Position entspricht Rang in der Exportdatei"), f));
         l->addStretch();
     }
@@ -272,12 +279,15 @@ void ExportWizard::layOut()
     const int extraWidth = pageWidth - twipsToPx(kPageWidth, this);
     const int extraHeight = pageHeight - twipsToPx(kPageHeight, this);
     m_pages->setGeometry(twipsToPx(kPageLeft, this), twipsToPx(kPageTop, this), pageWidth, pageHeight);
-    const int buttonTop = twipsToPx(kPageTop + kPageHeight + 180, this) + extraHeight;
+    const int lineHeight = m_savedLine->fontMetrics().height() + 4;
+    m_savedLine->setGeometry(twipsToPx(kPageLeft, this), twipsToPx(kPageTop + kPageHeight + 60, this) + extraHeight,
+                             pageWidth, lineHeight);
+    const int buttonTop = twipsToPx(kPageTop + kPageHeight + 180, this) + extraHeight + lineHeight;
     const int buttonWidth = twipsToPx(1215, this), buttonHeight = twipsToPx(375, this);
     m_back->setGeometry(twipsToPx(1575, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
     m_next->setGeometry(twipsToPx(2865, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
     m_end->setGeometry(twipsToPx(4260, this) + extraWidth, buttonTop, buttonWidth, buttonHeight);
-    setFixedSize(twipsToPx(kClientWidth, this) + extraWidth, twipsToPx(kClientHeight, this) + extraHeight);
+    setFixedSize(twipsToPx(kClientWidth, this) + extraWidth, twipsToPx(kClientHeight, this) + extraHeight + lineHeight);
 }
 
 ExportKind ExportWizard::kind() const
@@ -322,6 +332,7 @@ void ExportWizard::back()
 ExportOutcome ExportWizard::save()
 {
     m_ssCommand1->setEnabled(false);
+    m_savedLine->clear();
     const ExportKind chosen = kind();
     const std::optional<QString> path = ChooseExportFile(
         this, chosen, chosen == ExportKind::Calendar ? CalendarFileName(m_model.currentPath()) : QString());
@@ -340,25 +351,71 @@ ExportOutcome ExportWizard::save()
     case ExportKind::Calendar: outcome = WriteCalendar(this, *path, m_model.rows(), o, m_open); break;
     }
     m_ssCommand1->setEnabled(true);
+    // Said before the wizard starts again, so the success is heard and stays in view.
+    if (outcome == ExportOutcome::Written) {
+        m_savedLine->setToolTip(*path);
+        announceText(m_savedLine, QStringLiteral("Export gesichert: ") + QFileInfo(*path).fileName());
+    }
     showPage(FirstPage());
-    m_next->setFocus();
     return outcome;
+}
+
+QWidget *ExportWizard::firstControl(int page) const
+{
+    // The page's first control the keyboard can reach; of options the chosen one.
+    for (QWidget *w : m_seite.at(size_t(page))->findChildren<QWidget *>()) {
+        if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *option = qobject_cast<QRadioButton *>(w); option && !option->isChecked())
+            continue;
+        return w;
+    }
+    return nullptr;
 }
 
 void ExportWizard::showPage(const WizardPage &page)
 {
-    QWidget *focus = focusWidget();
+    const bool changed = page.page != m_pages->currentIndex();
     m_page = page;
+    // Hidden with the focus inside, the old page would hand it to the next button first.
+    if (QWidget *f = focusWidget(); changed && f && m_pages->isAncestorOf(f))
+        f->clearFocus();
     m_pages->setCurrentIndex(page.page);
     m_next->setEnabled(page.next);
     m_back->setEnabled(page.back);
-    if (page.page == WizardPage::kSave) {
-        m_ssCommand1->setFocus();
+    // A new page takes the keyboard at its first control, so a screen reader says where
+    // the wizard is now. A page without one (a closing text) leaves it on the buttons, and
+    // the button tells the page's text.
+    QWidget *target = firstControl(page.page);
+    const QString pageText = target ? QString() : pageDescription(page.page);
+    for (QPushButton *b : {m_back, m_next, m_end})
+        b->setAccessibleDescription(pageText);
+    if (!target) {
+        QWidget *focus = focusWidget();
+        // The focus never stays on a hidden page or a disabled button.
+        target = focus && focus->isEnabled() && focus->isVisibleTo(this) && !m_pages->isAncestorOf(focus) ? focus
+                 : page.next                                                                              ? m_next
+                 : m_back->isEnabled()                                                                    ? m_back
+                                                                                                          : m_end;
+    }
+    if (target->hasFocus()) {
+        // Already there: the change is said all the same.
+        if (changed) {
+            QAccessibleEvent event(target, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
         return;
     }
-    // The focus never stays on a hidden page or a disabled button.
-    if (!focus || !focus->isEnabled() || !focus->isVisibleTo(this))
-        (page.next ? m_next : m_back->isEnabled() ? m_back : m_end)->setFocus();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+QString ExportWizard::pageDescription(int page) const
+{
+    QStringList texts;
+    for (const QLabel *l : m_seite.at(size_t(page))->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            texts << l->text();
+    return texts.join(QLatin1Char(' '));
 }
 
 void ExportWizard::placeStored()

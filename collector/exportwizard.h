@@ -62,6 +62,8 @@ public:
     QPushButton *cmdZurueck() const { return m_back; }
     QPushButton *cmdWeiter() const { return m_next; }
     QPushButton *cmdEnde() const { return m_end; }
+    // Below the pages: "Export gesichert: " and the file's name after a successful export.
+    QLabel *savedLine() const { return m_savedLine; }
 
 Q_SIGNALS:
     // The window closes (the main window releases tool bar button 9).
@@ -74,6 +76,9 @@ private:
     void buildPages();
     void layOut();
     void showPage(const WizardPage &page);
+    QWidget *firstControl(int page) const;
+    // A page's texts, for the buttons to tell where it has no control of its own.
+    QString pageDescription(int page) const;
     void placeStored();
 
     const CollectionModel &m_model;
@@ -95,6 +100,7 @@ private:
     QPushButton *m_back = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_end = nullptr;
+    QLabel *m_savedLine = nullptr;
 };
 
 } // namespace qav

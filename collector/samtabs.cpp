@@ -14,6 +14,7 @@
 #include "searchwindow.h"
 #include "serversession.h"
 #include "widgets/dialogs.h"
+#include "widgets/spokenlabel.h"
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
@@ -114,6 +115,7 @@ public:
     explicit NamePanel(QWidget *parent) : QLabel(parent)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAccessibleDescription(QStringLiteral("Sammlung"));
     }
     QString name() const { return m_name; }
     void setName(const QString &name)
@@ -278,14 +280,15 @@ void SamTabs::buildControls()
     QFont bold = lblJT->font();
     bold.setBold(true);
     lblJT->setFont(bold);
-    lblJT->setAccessibleName(QStringLiteral("aktueller Jahrestag"));
+    // The changing lines say what they show; what they are is their description.
+    announceLabel(lblJT, QStringLiteral("aktueller Jahrestag"));
     lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
     SSPanel1 = buildSortPanel(m_listPage);
     Eintragnummer = new QLabel(m_listPage);
     Eintragnummer->setObjectName(QStringLiteral("Eintragnummer"));
     Eintragnummer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Eintragnummer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Eintragnummer->setAccessibleName(QStringLiteral("Eintragnummer"));
+    announceLabel(Eintragnummer, QStringLiteral("Eintragnummer"));
     Eintragnummer->setToolTip(QStringLiteral("Eintragnummer"));
 
     // One delegate for each view: a view answers only for the editors it opened.
@@ -354,7 +357,7 @@ void SamTabs::buildControls()
     Infobox->setAlignment(Qt::AlignCenter);
     // A text wider than the line wraps; the line is as tall as the longest text needs.
     Infobox->setWordWrap(true);
-    Infobox->setAccessibleName(QStringLiteral("Hilfezeile"));
+    announceLabel(Infobox, QStringLiteral("Hilfezeile"));
     {
         QPalette p = Infobox->palette();
         p.setColor(QPalette::Window, Qt::black);
@@ -461,6 +464,19 @@ void SamTabs::buildServerCommands()
     m_publishCalendar->setToolTip(QStringLiteral(
         "Die Jahrestage der Sammlung als Termine mit Erinnerung in den Kalender auf dem Server schreiben"));
     connect(m_publishCalendar, &QAction::triggered, this, &SamTabs::publishCalendar);
+    // However it opens (Alt+S, Space, the mouse), the menu starts on its first item: Return
+    // acts at once, and a screen reader hears which item the keyboard is on.
+    connect(m_serverMenu, &QMenu::aboutToShow, this, [this] {
+        QTimer::singleShot(0, m_serverMenu, [menu = m_serverMenu] {
+            if (!menu->isVisible() || menu->activeAction())
+                return;
+            for (QAction *a : menu->actions())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                    menu->setActiveAction(a);
+                    return;
+                }
+        });
+    });
     m_publishSideFile = std::make_unique<PublishSideFile>(*m_model);
     m_files->addSideFile(m_publishSideFile.get());
     m_publish = new CalendarPublish(*m_model, *this, m_clock, this);
@@ -631,8 +647,11 @@ void SamTabs::buildStatusBar()
     m_panels[5]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_panels[6]->setAlignment(Qt::AlignCenter);
     m_panels[7]->setAlignment(Qt::AlignCenter);
-    m_panels[6]->setAccessibleName(QStringLiteral("Zeit"));
-    m_panels[7]->setAccessibleName(QStringLiteral("Datum"));
+    announceLabel(m_panels[2], QStringLiteral("Einträge"));
+    announceLabel(m_panels[6], QStringLiteral("Zeit"));
+    announceLabel(m_panels[7], QStringLiteral("Datum"));
+    // Panel 5 may show its text shortened: its name is the whole text (setStatusText).
+    m_panels[5]->setAccessibleDescription(QStringLiteral("Status"));
     QWidget *name = withPicture(m_panels[1], 7);
     m_nameBox = name;
     row->installEventFilter(this);
@@ -980,8 +999,13 @@ void SamTabs::setFilling(bool filling)
     updateServerCommands();
     QAbstractItemView *shown = m_view == View::Report ? static_cast<QAbstractItemView *>(lvwJT) : m_iconView;
     // The keyboard goes back into the list it was in before the list was hidden.
-    if (filling)
+    if (filling) {
         m_listHadFocus = shown->hasFocus();
+        // Taken off the list before it hides, the keyboard does not pass to the next button
+        // (a screen reader would say "Zentrale" at every opening).
+        if (m_listHadFocus)
+            shown->clearFocus();
+    }
     shown->setVisible(!filling);
     if (!filling && m_listHadFocus && stbSelect->currentIndex() == 0)
         shown->setFocus(Qt::OtherFocusReason);

@@ -66,8 +66,9 @@ public:
     static constexpr auto kHelpSortbar = "  - ! - sehr Zeitintensiv, sichern Sie Ihre Sortierung";
     static constexpr auto kHelpStatusBar = "Zeigt (v.l.n.r.): Dateiname, Einträge, Hinweise, Zeit und Datum";
     static constexpr auto kHelpExit = " Sichert Einstellungen und beendet ";
-    static constexpr auto kHelpList = " Rechte Maustaste für Kontextmenü";
-    static constexpr auto kHelpListClicked = " Rechte Maustaste für Kontextmenü ";
+    // The keyboard's two ways to the context menu are named beside the mouse's.
+    static constexpr auto kHelpList = " Rechte Maustaste, Menütaste oder Umschalt+F10 für Kontextmenü";
+    static constexpr auto kHelpListClicked = " Rechte Maustaste, Menütaste oder Umschalt+F10 für Kontextmenü ";
     static constexpr auto kHelpListEmpty = "Sie müssen Jahrestage eingeben, oder Sammlung öffnen";
     static constexpr auto kSettingsNotSaved = "Einstellungen konnten nicht gespeichert werden.";
     // Panel 5 after a search that dimmed rows: "1 Eintrag abgeblendet", "12 Einträge abgeblendet".
@@ -126,6 +127,8 @@ public:
     EntryEditor &editor() const { return *m_editor; }
     Sorter &sorter() const { return *m_sorter; }
     QFrame *sortPanel() const { return SSPanel1; }
+    // Escape while a sort runs: stops it as the click on the status bar does.
+    QAction *sortAbortKey() const { return m_sortAbortKey; }
     QProgressBar *sortProgressBar() const { return m_sortProgress; }
     // The entry last clicked (Eintragnummer) and the highlighted rows.
     ListSelection listSelection() const;
@@ -305,6 +308,7 @@ private:
 
     std::unique_ptr<EntryEditor> m_editor;
     std::unique_ptr<Sorter> m_sorter;
+    QAction *m_sortAbortKey = nullptr;
     // A right click opens the menu once no second click makes it a right double click.
     QTimer *m_rightClick = nullptr;
     QPoint m_rightClickAt;

@@ -76,7 +76,7 @@ QFrame *SamTabs::buildSortPanel(QWidget *parent)
     m_sortProgress->setAccessibleName(Sorter::panelCaption());
     layout->addWidget(m_sortProgress, 1);
     panel->setAccessibleName(Sorter::panelCaption());
-    panel->setToolTip(Sorter::abortHint().trimmed());
+    panel->setToolTip(Sorter::abortHint().trimmed() + QStringLiteral(" (oder Esc)"));
     panel->installEventFilter(this);
     panel->hide();
     return panel;
@@ -145,6 +145,18 @@ void SamTabs::buildEditing()
     const QList<QAction *> sortActions = Toolbar1->actions();
     for (int i = 0; i < sortActions.size(); ++i)
         connect(sortActions.at(i), &QAction::triggered, this, [this, i] { sortClicked(i + 1); });
+    // Escape stops a running sort wherever the keyboard is in the window; it is off
+    // otherwise, so Escape keeps its other uses (the editor's, a server call's stop).
+    m_sortAbortKey = new QAction(QStringLiteral("Sortierung abbrechen"), this);
+    m_sortAbortKey->setObjectName(QStringLiteral("keySortAbort"));
+    m_sortAbortKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_sortAbortKey->setShortcutContext(Qt::WindowShortcut);
+    m_sortAbortKey->setEnabled(false);
+    connect(m_sortAbortKey, &QAction::triggered, this, [this] {
+        if (m_sorter->isRunning())
+            abortSort();
+    });
+    addAction(m_sortAbortKey);
     lvwJT->setSortingEnabled(false);
     lvwJT->header()->setSectionsClickable(true);
     connect(lvwJT->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -319,6 +331,10 @@ void SamTabs::abortSort()
 
 void SamTabs::sortStarted()
 {
+    // The controls that go away meanwhile would hand the keyboard on to "&Zentrale"; it
+    // comes back to the list at the end (Escape works without it).
+    if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
+        f->clearFocus();
     stbSelect->tabBar()->setEnabled(false);
     tbrButtons->setEnabled(false);
     Toolbar1->setEnabled(false);
@@ -329,6 +345,7 @@ void SamTabs::sortStarted()
     setHelp(Sorter::helpText());
     setStatusText(Sorter::abortHint());
     m_sortProgress->setValue(0);
+    m_sortAbortKey->setEnabled(true);
     SSPanel1->raise();
     SSPanel1->show();
     ShowBusy();
@@ -342,6 +359,7 @@ void SamTabs::sortProgress(int percent)
 
 void SamTabs::sortEnded(const QString &statusText)
 {
+    m_sortAbortKey->setEnabled(false);
     setStatusText(statusText);
     shownList()->setVisible(!m_filling);
     SSPanel1->hide();

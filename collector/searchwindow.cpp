@@ -1,6 +1,7 @@
 #include "searchwindow.h"
 
 #include "collectionmodel.h"
+#include "widgets/spokenlabel.h"
 #include "widgets/twips.h"
 
 #include <QCheckBox>
@@ -69,7 +70,8 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
     setPalette(pal);
-    setFixedSize(twipsToPx(4785, parent), twipsToPx(1365, parent));
+    // One line below the design's controls tells what the last search found.
+    setFixedSize(twipsToPx(4785, parent), twipsToPx(1365 + kHitLineTwips, parent));
 
     Buch_zur_Lupe = new QLabel(this);
     Buch_zur_Lupe->setObjectName(QStringLiteral("Buch_zur_Lupe"));
@@ -112,7 +114,13 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     cmdcancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cmdcancel->setObjectName(QStringLiteral("cmdcancel"));
     placeTwips(cmdcancel, 3600, 570, 1110, 375);
-    cmdcancel->setAutoDefault(false);
+    // Return on the focused button closes the window, as Space does.
+    cmdcancel->setAutoDefault(true);
+
+    lblTreffer = new QLabel(this);
+    lblTreffer->setObjectName(QStringLiteral("lblTreffer"));
+    placeTwips(lblTreffer, 870, 1335, 3840, kHitLineTwips - 30);
+    announceLabel(lblTreffer, QStringLiteral("Suchergebnis"));
 
     // The order the Tab key takes.
     setTabOrder(Text1, optSuchName);
@@ -135,6 +143,13 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     connect(cmdcancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QString SearchWindow::hitText(int hits, const QString &firstName)
+{
+    if (hits == 1)
+        return QStringLiteral("Treffer: ") + firstName;
+    return QStringLiteral("%1 Treffer, erster: ").arg(hits) + firstName;
+}
+
 SearchArea SearchWindow::area() const
 {
     return optSuchName->isChecked() ? SearchArea::Names : SearchArea::Other;
@@ -147,6 +162,7 @@ SearchOutcome SearchWindow::find()
     Lupe->repaint();
     QList<int> matches;
     int dimmed = 0;
+    lblTreffer->clear();
     const SearchOutcome outcome = RunSearch(
         m_model, Text1->text(), area(), chkabblenden->isChecked(), this,
         [this, &matches](int row) {
@@ -156,6 +172,9 @@ SearchOutcome SearchWindow::find()
         &dimmed);
     if (outcome == SearchOutcome::Found)
         Q_EMIT searchEnded(matches, dimmed);
+    // The hits are said where the keyboard is (a screen reader hears the line change).
+    if (outcome == SearchOutcome::Found && !matches.isEmpty())
+        announceText(lblTreffer, hitText(int(matches.size()), m_model.row(matches.constFirst()).name));
     moveMagnifier(kRestLeft, kRestTop);
     cmdcancel->setEnabled(true);
     if (Text1->text().isEmpty())

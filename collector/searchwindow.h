@@ -22,6 +22,8 @@ class SearchWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr auto kCaption = "QAV 2.0 -  suchen";
+    // The line below the design's window that tells what a search found.
+    static constexpr int kHitLineTwips = 300;
 
     // Opens beside `parent` (the main window), centred on it, without blocking it. The
     // window deletes itself when it closes.
@@ -35,6 +37,10 @@ public:
     QPushButton *findButton() const { return cmdFind; }
     QPushButton *cancelButton() const { return cmdcancel; }
     QLabel *magnifier() const { return Lupe; }
+    // The line that tells what the last search found.
+    QLabel *hitLine() const { return lblTreffer; }
+    // Its text: "Treffer: Anna", "3 Treffer, erster: Anna".
+    static QString hitText(int hits, const QString &firstName);
     SearchArea area() const;
 
     // "Beginnen".
@@ -72,6 +78,7 @@ private:
     QPushButton *cmdcancel = nullptr;
     QLabel *Lupe = nullptr;
     QLabel *Buch_zur_Lupe = nullptr;
+    QLabel *lblTreffer = nullptr;
 };
 
 } // namespace qav

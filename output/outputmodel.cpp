@@ -84,7 +84,7 @@ QVariant OutputModel::data(const QModelIndex &index, int role) const
         // The symbol the row shows, by its meaning.
         const int symbol = m_rows[index.row()].symbol;
         if (index.column() == 0 && symbol > 0)
-            return QStringLiteral("Symbol: ") + symbolMeaning(symbol);
+            return QStringLiteral("Symbol: ") + symbolName(symbol);
         return {};
     }
     case Qt::DecorationRole: {

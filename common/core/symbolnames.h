@@ -1,12 +1,18 @@
 #pragma once
 
+// What each of the 56 entry symbols stands for, as a screen reader says it.
+
 #include <QString>
 
 namespace qav {
 
-// What an entry's symbol (1..56) stands for, as a screen reader says it: the meaning the
-// picture is drawn for ("Geburtstag" for the cake), else what it shows. A number out of
-// range is the default symbol 56.
-QString symbolMeaning(int symbol);
+// The symbol's meaning where its picture has one ("Geburtstag" for the cake, "Hochzeit"
+// for the rings), else what the picture shows ("Anker"). Any number outside 1..56 is 56,
+// "Sonstiges", as the readers of a collection take it.
+QString symbolName(int symbol);
+// What the picture shows ("Geburtstagstorte").
+QString symbolPictureName(int symbol);
+// "Symbol 3: Geburtstagstorte", or "Symbol 13" where the picture is the name itself.
+QString symbolDescription(int symbol);
 
 } // namespace qav

@@ -69,7 +69,8 @@ private Q_SLOTS:
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "--clearmodifiers", "alt+s"});
         QTest::qWait(500);
-        xdotool({"key", "Down", "Return"});
+        // The menu opens on its first item: one Return fetches.
+        xdotool({"key", "Return"});
         const QString log = script + QStringLiteral(".log");
         QTRY_COMPARE_WITH_TIMEOUT(readJsonLines(log).size(), 2, 60000);
         const QList<QJsonObject> boxes = readJsonLines(log);

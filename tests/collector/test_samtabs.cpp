@@ -493,7 +493,8 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(c->entryLine()->text(), QStringLiteral("Bernd  ~  24.12.----  ~  Steinbock  ~  "));
         QCOMPARE(c->entryNumber()->text(), QStringLiteral(" 2"));
-        QCOMPARE(c->helpLine()->text(), QStringLiteral(" Rechte Maustaste für Kontextmenü "));
+        QCOMPARE(c->helpLine()->text(),
+                 QStringLiteral(" Rechte Maustaste, Menütaste oder Umschalt+F10 für Kontextmenü "));
         // The keyboard moves the entry as a click does.
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
@@ -591,7 +592,8 @@ private Q_SLOTS:
         QCOMPARE(c->helpLine()->text(), QString());
         c->model().appendRow({"Anna", "01.02.1960", "Wassermann", "", 1, false});
         enter(c->reportView()->viewport());
-        QCOMPARE(c->helpLine()->text(), QStringLiteral(" Rechte Maustaste für Kontextmenü"));
+        QCOMPARE(c->helpLine()->text(),
+                 QStringLiteral(" Rechte Maustaste, Menütaste oder Umschalt+F10 für Kontextmenü"));
         c->helpLine()->clear();
         c->exitButton()->setFocus();
         QTRY_COMPARE(c->helpLine()->text(), QStringLiteral(" Sichert Einstellungen und beendet "));
