@@ -5,7 +5,7 @@
 // symbol is said by its meaning, Shift+F10 and the Menu key open the context menu, and a
 // search that dims rows reaches the views as one change and says how many it dimmed.
 
-#include "accessibilityrecorder.h"
+#include "accessibilityevents.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "samtabs.h"
@@ -142,7 +142,7 @@ void ListAccessibilityTest::keysAnnounceTheCurrentEntry()
     QFETCH(QString, expected);
     Sample s(view);
     s.makeCurrent(QStringLiteral("Jürgen Weiß"));
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QTest::keyClick(s.list(), Qt::Key(key));
     QApplication::processEvents();
     if (key == Qt::Key_Right && s.list()->currentIndex().row() == s.rowOf(QStringLiteral("Jürgen Weiß")))
@@ -155,13 +155,13 @@ void ListAccessibilityTest::keysAnnounceTheCurrentEntry()
     const QList<HeardEvent> focus = heard.of(QAccessible::Focus);
     QVERIFY(!focus.isEmpty());
     for (const HeardEvent &e : focus) {
-        QCOMPARE(e.object, s.list());
+        QCOMPARE(e.object.data(), static_cast<QObject *>(s.list()));
         QCOMPARE(e.name, current);
         QVERIFY(e.role == QAccessible::TreeItem || e.role == QAccessible::ListItem);
         QVERIFY(!e.rect.isEmpty());
     }
     // The hidden view is silent.
-    for (const HeardEvent &e : heard.events)
+    for (const HeardEvent &e : heard.events())
         QVERIFY2(e.object != s.hidden(), qPrintable(QStringLiteral("event %1 of the hidden view").arg(int(e.type))));
 
     // The current entry as the view exposes it: its name, and in a picture/list view its
@@ -191,7 +191,7 @@ void ListAccessibilityTest::keysAfterAClickOnAnotherColumn()
         report->visualRect(s->model().index(s.rowOf(QStringLiteral("Jürgen Weiß")), CollectionModel::ZodiacColumn));
     QTest::mouseClick(report->viewport(), Qt::LeftButton, Qt::NoModifier, zodiac.center());
     QApplication::processEvents();
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QTest::keyClick(report, Qt::Key_Down);
     QApplication::processEvents();
     const QList<HeardEvent> focus = heard.of(QAccessible::Focus);
@@ -204,7 +204,7 @@ void ListAccessibilityTest::onlyTheShownViewIsExposed()
 {
     QFETCH(SamTabs::View, view);
     Sample s(view);
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QAccessibleInterface *page = QAccessible::queryAccessibleInterface(s.list()->parentWidget());
     QVERIFY(page);
     QList<QObject *> children;
@@ -225,7 +225,7 @@ void ListAccessibilityTest::dimmedRowsSaySo()
 {
     QFETCH(SamTabs::View, view);
     Sample s(view);
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     const int row = s.rowOf(QStringLiteral("Einzug Lindenstraße"));
     QVERIFY(!s.item(row)->text(QAccessible::Description).contains(QStringLiteral("abgeblendet")));
     // "Abblenden" from the context menu on the current entry.
@@ -248,7 +248,7 @@ void ListAccessibilityTest::symbolIsSaidByItsMeaning()
 {
     QFETCH(SamTabs::View, view);
     Sample s(view);
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     // Jürgen Weiß has the cake (3), Einzug Lindenstraße the house (21).
     QVERIFY2(s.item(s.rowOf(QStringLiteral("Jürgen Weiß")))
                  ->text(QAccessible::Description)
@@ -294,7 +294,7 @@ void ListAccessibilityTest::contextMenuKeys()
 void ListAccessibilityTest::searchDimsInOneChange()
 {
     Sample s;
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     s->toolButton(10)->click();
     auto *search = s->findChild<SearchWindow *>();
     QVERIFY(search);

@@ -4,7 +4,7 @@
 // events, the list has a name, its two "Dif. Tage" headers have distinct names, and a
 // row's symbol is said by its meaning.
 
-#include "accessibilityrecorder.h"
+#include "accessibilityevents.h"
 #include "outputtesthelpers.h"
 
 #include <QApplication>
@@ -83,7 +83,7 @@ void OutputAccessibilityTest::keysAnnounceTheCurrentRow()
     QCOMPARE(c.rows(), 5);
     c.list()->setCurrentIndex(c.model()->index(1, 0));
     QApplication::processEvents();
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QTest::keyClick(c.list(), Qt::Key(key));
     QApplication::processEvents();
     const int row = c.list()->currentIndex().row();
@@ -95,11 +95,11 @@ void OutputAccessibilityTest::keysAnnounceTheCurrentRow()
     const QList<HeardEvent> focus = heard.of(QAccessible::Focus);
     QVERIFY(!focus.isEmpty());
     for (const HeardEvent &e : focus) {
-        QCOMPARE(e.object, c.list());
+        QCOMPARE(e.object.data(), static_cast<QObject *>(c.list()));
         QCOMPARE(e.name, current);
         QVERIFY(!e.rect.isEmpty());
     }
-    for (const HeardEvent &e : heard.events)
+    for (const HeardEvent &e : heard.events())
         QVERIFY2(e.object != c.hidden(), qPrintable(QStringLiteral("event %1 of the hidden view").arg(int(e.type))));
     QAccessibleInterface *item = QAccessible::queryAccessibleInterface(c.list())->focusChild();
     QVERIFY(item);
@@ -127,7 +127,7 @@ void OutputAccessibilityTest::onlyTheShownViewIsExposed()
 {
     QFETCH(OutputWindow::View, view);
     DueWeek c(view);
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QAccessibleInterface *holder = QAccessible::queryAccessibleInterface(c.list()->parentWidget());
     QList<QObject *> children;
     for (int i = 0; i < holder->childCount(); ++i)
@@ -143,7 +143,7 @@ void OutputAccessibilityTest::onlyTheShownViewIsExposed()
 void OutputAccessibilityTest::headersHaveDistinctNames()
 {
     DueWeek c;
-    AccessibilityRecorder heard;
+    AccessibilityEvents heard;
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(c.window->reportView());
     QStringList shown, said;
     for (int column = 0; column < c.model()->columnCount(); ++column) {
@@ -169,7 +169,7 @@ void OutputAccessibilityTest::symbolIsSaidByItsMeaning()
 {
     for (OutputWindow::View view : {OutputWindow::View::Report, OutputWindow::View::LargeIcons}) {
         DueWeek c(view);
-        AccessibilityRecorder heard;
+        AccessibilityEvents heard;
         QVERIFY2(c.item(c.rowOf(QStringLiteral("Anna")))
                      ->text(QAccessible::Description)
                      .contains(QStringLiteral("Symbol: Geburtstag")),

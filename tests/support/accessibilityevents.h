@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 QT_BEGIN_NAMESPACE
@@ -29,10 +30,13 @@ QT_END_NAMESPACE
 namespace qav::test {
 
 struct HeardEvent {
-    QPointer<QObject> object;
+    QPointer<QObject> object; // the widget (or view) that sent it
     QAccessible::Event type = QAccessible::InvalidEvent;
+    int child = -1;      // the item of a view, else -1
     QString name;        // the object's (or its item's) accessible name at the event
     QString description; // and its description
+    QAccessible::Role role = QAccessible::NoRole;
+    QRect rect;
 };
 
 // One at a time; it records from its construction to its destruction.
@@ -49,6 +53,9 @@ public:
     ~AccessibilityEvents()
     {
         QAccessible::installUpdateHandler(m_previous);
+        if (QGuiApplicationPrivate::platform_integration)
+            if (QPlatformAccessibility *a = QGuiApplicationPrivate::platform_integration->accessibility())
+                a->setActive(false);
         s_current = nullptr;
     }
     AccessibilityEvents(const AccessibilityEvents &) = delete;
@@ -56,6 +63,15 @@ public:
 
     void clear() { m_events.clear(); }
     const QList<HeardEvent> &events() const { return m_events; }
+    // The events of one kind, in order.
+    QList<HeardEvent> of(QAccessible::Event type) const
+    {
+        QList<HeardEvent> found;
+        for (const HeardEvent &e : m_events)
+            if (e.type == type)
+                found.append(e);
+        return found;
+    }
     // The names `object` had at each event of `type`, in order.
     QStringList names(const QObject *object, QAccessible::Event type) const
     {
@@ -90,9 +106,12 @@ private:
         HeardEvent heard;
         heard.object = event->object();
         heard.type = event->type();
+        heard.child = event->child();
         if (QAccessibleInterface *iface = event->accessibleInterface()) {
             heard.name = iface->text(QAccessible::Name);
             heard.description = iface->text(QAccessible::Description);
+            heard.role = iface->role();
+            heard.rect = iface->rect();
         }
         s_current->m_events.append(heard);
     }
