@@ -1437,7 +1437,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
             this, QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !"),
             QStringLiteral("Das System wird beendet, obwohl Sie Ihre Änderungen noch nicht gesichert haben !\n"
                            "Wollen Sie zum Programm zurück ?"),
-            MsgIcon::Critical, MsgButtons::YesNo);
+            MsgIcon::Critical, MsgButtons::YesNo, MsgResult::Yes, MsgResult::Yes); // Escape keeps the work
         cancel = answer == MsgResult::Yes;
     }
     SaveWindowSettings();
@@ -1466,7 +1466,9 @@ void SamTabs::closeEvent(QCloseEvent *event)
                                  : QStringLiteral(" Wenn Sie beenden, gehen alle Änderungen\n"
                                                   "der Sammlung und auch der Einstellungen verloren !\n\n"
                                                   "Beenden abbrechen ?");
-        cancel = dialogs().message(this, title, text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgResult::Yes;
+        // Yes stays: Escape and the box's close button must not quit without saving.
+        cancel = dialogs().message(this, title, text, MsgIcon::Exclamation, MsgButtons::YesNo, MsgResult::Yes,
+                                   MsgResult::Yes) == MsgResult::Yes;
     }
     SaveWindowSettings();
     if (cancel) {

@@ -30,17 +30,17 @@ QMessageBox::StandardButton toStandard(MsgResult r)
     return QMessageBox::Ok;
 }
 
-QList<MsgResult> buttonsOf(MsgButtons b)
+// What a box's picture stands for, as a screen reader names it.
+QString iconName(MsgIcon icon)
 {
-    switch (b) {
-    case MsgButtons::Ok: return {MsgResult::Ok};
-    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
-    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
-    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
-    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
-    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    switch (icon) {
+    case MsgIcon::None: return QString();
+    case MsgIcon::Critical: return QStringLiteral("Fehler");
+    case MsgIcon::Question: return QStringLiteral("Frage");
+    case MsgIcon::Exclamation: return QStringLiteral("Warnung");
+    case MsgIcon::Information: return QStringLiteral("Hinweis");
     }
-    return {MsgResult::Ok};
+    return QString();
 }
 
 // A filter as the dialog shows it: the description as given, the patterns in upper and
@@ -128,7 +128,8 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
 } // namespace
 
 MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
-                             MsgButtons buttons, std::optional<MsgResult> defaultButton)
+                             MsgButtons buttons, std::optional<MsgResult> defaultButton,
+                             std::optional<MsgResult> escapeButton)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -157,16 +158,17 @@ MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QStrin
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf8(caption));
     box.setDefaultButton(toStandard(defaultButton.value_or(results.constFirst())));
+    // Escape and the title bar's close press this one; a box without it would ignore both.
+    const MsgResult escape = escapeAnswer(buttons, escapeButton);
+    box.setEscapeButton(box.button(toStandard(escape)));
+    // The picture says what kind of box it is; a screen reader hears that too.
+    if (auto *picture = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        picture->setAccessibleName(iconName(icon));
     const int answer = box.exec();
     for (MsgResult r : results)
         if (answer == toStandard(r))
             return r;
-    // Closed with Esc or the window's close button.
-    if (results.contains(MsgResult::Cancel))
-        return MsgResult::Cancel;
-    if (results.contains(MsgResult::No))
-        return MsgResult::No;
-    return results.constFirst();
+    return escape;
 }
 
 std::optional<QString> QtDialogs::input(QWidget *parent, const QString &title, const QString &prompt,
