@@ -1,5 +1,8 @@
 #include "samtabs.h"
 
+#include "collectorkeys.h"
+#include "widgets/keyhelp.h"
+
 #include "addressbookfetch.h"
 #include "calendarpublish.h"
 #include "collectionfiles.h"
@@ -199,6 +202,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildContextMenu();
     buildEditing();
     buildStandardKeys();
+    installKeyHelp(this, windowTitle() + QStringLiteral(": Tasten"), QString::fromUtf8(kCollectorKeys));
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
