@@ -45,15 +45,28 @@ std::optional<QString> CentreCommands::chooseStandardCollection()
 void CentreCommands::startOutput()
 {
     m_display.ShowBusy();
-    if (companionInstalled(Program::Output, m_installFolder)) {
+    if (!companionInstalled(Program::Output, m_installFolder)) {
+        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kOutputMissingTitle),
+                          QString::fromUtf8(kOutputMissingText), MsgIcon::Critical, MsgButtons::Ok);
+    } else if (outputMaySeeTheSettings()) {
         m_display.setInfoText(QStringLiteral(" starte Ausgabe.. Moment .."));
         // Whether it comes up is not checked: the output reports its own troubles.
         startCompanion(Program::Output, QString(), m_installFolder, m_installFolder);
-    } else {
-        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kOutputMissingTitle),
-                          QString::fromUtf8(kOutputMissingText), MsgIcon::Critical, MsgButtons::Ok);
     }
     m_display.ShowReady();
+}
+
+bool CentreCommands::outputMaySeeTheSettings()
+{
+    if (!m_display.hasUnsavedChanges())
+        return true;
+    // Saving is the default; Escape starts nothing and loses nothing.
+    const MsgResult answer =
+        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kUnsavedTitle), QString::fromUtf8(kUnsavedText),
+                          MsgIcon::Question, MsgButtons::YesNoCancel, MsgResult::Yes, MsgResult::Cancel);
+    if (answer == MsgResult::Yes)
+        return m_display.saveChanges();
+    return answer == MsgResult::No;
 }
 
 void CentreCommands::startCollector()

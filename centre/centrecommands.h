@@ -29,6 +29,16 @@ public:
                                                   "\n"
                                                   "Installieren Sie bei Bedarf das Programm neu.";
 
+    // "&Ausgabe" while the controls hold unsaved changes: the output reads only saved
+    // settings. Yes saves and starts, No starts with the saved ones, Cancel (and Escape)
+    // starts nothing.
+    static constexpr auto kUnsavedTitle = "QAV20-Zentrale: Ausgabe starten";
+    static constexpr auto kUnsavedText = "Ihre Änderungen der Einstellungen sind noch nicht gesichert.\n"
+                                         "Die Ausgabe liest nur gesicherte Einstellungen.\n"
+                                         "\n"
+                                         "Einstellungen jetzt sichern und die Ausgabe starten ?\n"
+                                         "(Nein: die Ausgabe startet mit den zuletzt gesicherten Einstellungen.)";
+
     // `installFolder`: where the companions and the tips file lie (empty: InstallFolder()).
     explicit CentreCommands(CentreDisplay &display, const QString &installFolder = QString());
 
@@ -59,6 +69,9 @@ public:
     bool setAutostart(bool on);
 
 private:
+    // Asks about unsaved changes before the output starts; false: start nothing.
+    bool outputMaySeeTheSettings();
+
     CentreDisplay &m_display;
     QString m_installFolder;
     QString m_lastCollection;

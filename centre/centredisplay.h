@@ -19,6 +19,10 @@ public:
     // The info line `Infobox`.
     virtual void setInfoText(const QString &) {}
     virtual QWidget *dialogParent() { return nullptr; }
+    // Whether the controls hold changes not yet saved, and saving them (false when the
+    // store could not be written; the failure has been reported then).
+    virtual bool hasUnsavedChanges() { return false; }
+    virtual bool saveChanges() { return true; }
 };
 
 } // namespace qav

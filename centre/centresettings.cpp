@@ -182,4 +182,25 @@ int clampWindowEdge(const QString &storedTwips, int screenStart, int screenExten
     return int(px);
 }
 
+bool sameSavedValues(const CentreSettings &a, const CentreSettings &b)
+{
+    const auto written = [](const CentreSettings &v) {
+        QList<SettingChange> out;
+        const SettingsBatch batch = settingsBatch(v);
+        for (const SettingChange &c : batch.changes())
+            if (c.key.compare(QLatin1String(setting::centre::Left.key), Qt::CaseInsensitive) != 0 &&
+                c.key.compare(QLatin1String(setting::centre::Top.key), Qt::CaseInsensitive) != 0)
+                out.append(c);
+        return out;
+    };
+    const QList<SettingChange> left = written(a);
+    const QList<SettingChange> right = written(b);
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype i = 0; i < left.size(); ++i)
+        if (left[i].section != right[i].section || left[i].key != right[i].key || left[i].value != right[i].value)
+            return false;
+    return true;
+}
+
 } // namespace qav

@@ -78,6 +78,10 @@ SettingsBatch settingsBatch(const CentreSettings &values);
 // format stays.
 bool SaveSettings(const CentreSettings &values);
 
+// Whether a save of `a` would write what a save of `b` writes, the window's position aside:
+// the output reads only what was saved, so a difference is a change it does not see yet.
+bool sameSavedValues(const CentreSettings &a, const CentreSettings &b);
+
 // A stored check box text as its state; nothing when it is not 0, 1 or 2.
 std::optional<int> checkValue(const QString &text);
 // The option a window state text selects ("3", "2", "1", "0" by its numeric value), or

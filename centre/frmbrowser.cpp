@@ -6,6 +6,7 @@
 #include "core/sound.h"
 #include "numberrules.h"
 #include "widgets/dialogs.h"
+#include "widgets/keyhelp.h"
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
@@ -53,6 +54,8 @@ QFont designFont(double points, bool bold = false)
     return font;
 }
 
+const QString kSuitePicture = QStringLiteral("QAV 2.0");
+
 QLabel *boldText(QWidget *page, const QString &text)
 {
     auto *label = new QLabel(text, page);
@@ -62,9 +65,11 @@ QLabel *boldText(QWidget *page, const QString &text)
     return label;
 }
 
-QLabel *picture(QWidget *page, const char *resource, int size)
+// A picture, named for a screen reader after what it shows.
+QLabel *picture(QWidget *page, const char *resource, int size, const QString &name)
 {
     auto *label = new QLabel(page);
+    label->setAccessibleName(name);
     label->setPixmap(suitePicture(QString::fromLatin1(resource)).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
@@ -178,6 +183,7 @@ frmBrowser::frmBrowser(const Clock &clock, const QString &installFolder, QWidget
     layout->addWidget(stbSelect, 1);
     buildBottom(central);
     buildStatusBar();
+    installKeyHelp(this, programCaption(Program::Centre) + QStringLiteral(": Tasten"), QString::fromUtf8(kKeyHelpText));
 
     // As designed, unless the fonts of this desktop need more room.
     layout->activate();
@@ -217,7 +223,7 @@ void frmBrowser::buildAblauf(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    head->addWidget(picture(page, ":/qav/app.png", 32));
+    head->addWidget(picture(page, ":/qav/app.png", 32, kSuitePicture));
     head->addWidget(boldText(page, QStringLiteral("Diese Einstellungen werden beim starten des QAV als Basiswerte "
                                                   "gesetzt, und sind generell gültig.")),
                     1);
@@ -259,10 +265,11 @@ void frmBrowser::buildAblauf(QWidget *page)
     checkRow->addWidget(chkVersTest, 1);
     v->addLayout(checkRow);
 
-    frmeStartQAV = new QGroupBox(QStringLiteral("           &Start der Ausgabe"), page);
+    // Alt+S belongs to "&Standardsammlung" above it.
+    frmeStartQAV = new QGroupBox(QStringLiteral("           S&tart der Ausgabe"), page);
     frmeStartQAV->setObjectName(QStringLiteral("frmeStartQAV"));
     // The picture stands in the room the caption leaves before its text.
-    auto *icon = picture(frmeStartQAV, ":/qav/app.png", 16);
+    auto *icon = picture(frmeStartQAV, ":/qav/app.png", 16, kSuitePicture);
     icon->move(10, 0);
     auto *options = new QHBoxLayout(frmeStartQAV);
     m_stateOptions = new QButtonGroup(this);
@@ -359,7 +366,7 @@ void frmBrowser::buildAusgabe(QWidget *page)
     auto *symbolFrame = new QGroupBox(page);
     symbolFrame->setObjectName(QStringLiteral("frmeSymbole"));
     auto *sh = new QHBoxLayout(symbolFrame);
-    sh->addWidget(picture(symbolFrame, ":/qav/symbols/01.png", 24));
+    sh->addWidget(picture(symbolFrame, ":/qav/symbols/01.png", 24, QStringLiteral("Symbol: Herz")));
     chkNoBild = addCheck(symbolFrame, "chkNoBild", QStringLiteral("&Symbole  zu Beginn  verbergen"));
     sh->addWidget(chkNoBild, 1);
     v->addWidget(symbolFrame);
@@ -404,11 +411,11 @@ void frmBrowser::buildKontrolle(QWidget *page)
         p.setRetainSizeWhenHidden(true);
         w->setSizePolicy(p);
     }
-    grid->addWidget(picture(page, ":/qav/tray_active.png", 20), 0, 0);
+    grid->addWidget(picture(page, ":/qav/tray_active.png", 20, QStringLiteral("QAV 20 in der Taskleiste")), 0, 0);
     grid->addWidget(chkdatecontrol, 0, 1, 1, 3);
     grid->addWidget(chkMultiLL, 1, 2, 1, 2);
     grid->addLayout(countRow, 2, 3);
-    grid->addWidget(picture(page, ":/qav/eye.png", 20), 3, 0);
+    grid->addWidget(picture(page, ":/qav/eye.png", 20, QStringLiteral("Auge des Kontrolleurs")), 3, 0);
     grid->addWidget(chkLeerlauf, 3, 1, 1, 3);
     grid->addWidget(chkLLTSA, 4, 2, 1, 2);
     grid->addWidget(chkShowLLT, 5, 1, 1, 3);
@@ -456,7 +463,7 @@ void frmBrowser::buildKontrolle(QWidget *page)
     connect(chkAutostart, &QCheckBox::clicked, this,
             [this](bool on) { chkAutostart->setChecked(m_commands.setAutostart(on)); });
     grid->setRowMinimumHeight(7, 6);
-    grid->addWidget(picture(page, ":/qav/app.png", 20), 8, 0);
+    grid->addWidget(picture(page, ":/qav/app.png", 20, kSuitePicture), 8, 0);
     grid->addWidget(chkAutostart, 8, 1, 1, 3);
     v->addLayout(grid);
     v->addStretch(1);
@@ -481,7 +488,8 @@ void frmBrowser::buildKlang(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
     v->setSpacing(4);
-    chkAkuHinw = addCheck(page, "chkAkuHinw", QStringLiteral("&akustische Hinweise ausgeben"));
+    // Alt+A belongs to "&Ausgabe" below the tabs, Alt+H to "Benac&hrichtigung".
+    chkAkuHinw = addCheck(page, "chkAkuHinw", QStringLiteral("ak&ustische Hinweise ausgeben"));
     v->addWidget(chkAkuHinw);
     hoverText(chkAkuHinw, QStringLiteral(" ein Häkchen zeigt an, daß Signale ertönen sollen"));
     for (int n = 0; n < SoundSlots::kCount; ++n) {
@@ -538,6 +546,23 @@ void frmBrowser::buildKlang(QWidget *page)
         showSlot(n);
     }
     v->addStretch(1);
+    // The three slots share their letters: Alt+D, Alt+K and Alt+T act in the slot that has
+    // the keyboard (the one that had it last, the first at the start).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (int n = 0; n < SoundSlots::kCount; ++n)
+            if (now && sndFrame[size_t(n)]->isAncestorOf(now))
+                setSlotKeys(n);
+    });
+    setSlotKeys(0);
+}
+
+void frmBrowser::setSlotKeys(int slot)
+{
+    for (int n = 0; n < SoundSlots::kCount; ++n)
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(optDatei[size_t(n)]),
+                                   static_cast<QAbstractButton *>(optKeinSound[size_t(n)]),
+                                   static_cast<QAbstractButton *>(cdmKlangTest[size_t(n)])})
+            b->setShortcut(n == slot ? QKeySequence::mnemonic(b->text()) : QKeySequence());
 }
 
 void frmBrowser::buildEinstellungen(QWidget *page)
@@ -605,7 +630,7 @@ void frmBrowser::buildInformationen(QWidget *page)
     names->addWidget(new QLabel(QStringLiteral("Version 2.0"), page));
     names->addStretch(1);
     grid->addLayout(names, 0, 0);
-    auto *big = picture(page, ":/qav/app64.png", 64);
+    auto *big = picture(page, ":/qav/app64.png", 64, kSuitePicture);
     big->setObjectName(QStringLiteral("picInfo"));
     big->installEventFilter(this);
     grid->addWidget(big, 0, 1, Qt::AlignRight | Qt::AlignTop);
@@ -632,7 +657,7 @@ void frmBrowser::buildServer(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    head->addWidget(picture(page, ":/qav/app.png", 32));
+    head->addWidget(picture(page, ":/qav/app.png", 32, kSuitePicture));
     head->addWidget(boldText(page, QStringLiteral("Der Sammler holt Geburtstage aus einem Adressbuch des Servers und "
                                                   "schreibt Erinnerungen in einen Kalender des Servers.")),
                     1);
@@ -783,7 +808,8 @@ void frmBrowser::buildBottom(QWidget *central)
     hoverText(Infobox, QStringLiteral(" Ich zeige aktuelle Quickinfos zum Objekt "));
     SSCommand4 = new QPushButton(QStringLiteral("&Ausgabe"), central);
     SSCommand4->setObjectName(QStringLiteral("SSCommand4"));
-    cmdSammlung = new QPushButton(QStringLiteral("&Sammlung"), central);
+    // Alt+S belongs to the tabs' "&Standardsammlung", "&Symbole.." and "&Statushinweise..".
+    cmdSammlung = new QPushButton(QStringLiteral("Sammlun&g"), central);
     cmdSammlung->setObjectName(QStringLiteral("cmdSammlung"));
     for (QPushButton *b : {SSCommand4, cmdSammlung})
         b->setAutoDefault(false);
@@ -895,13 +921,22 @@ void frmBrowser::loadSettings()
     CentreSettings v = values();
     LoadSettings(v);
     showValues(v);
+    m_saved = values();
     ShowReady();
+}
+
+bool frmBrowser::hasUnsavedChanges()
+{
+    return !sameSavedValues(values(), m_saved);
 }
 
 bool frmBrowser::saveSettings(bool report)
 {
     ShowBusy();
-    const bool saved = SaveSettings(values());
+    const CentreSettings now = values();
+    const bool saved = SaveSettings(now);
+    if (saved)
+        m_saved = now;
     ShowReady();
     // The password goes to the secret store with the account it belongs to, never into the file.
     if (saved)
@@ -1026,13 +1061,16 @@ void frmBrowser::showServer()
     const bool focusOnStop = focus == cmdAbbrechen;
     for (QLineEdit *e : {txtAdresse, txtBenutzer, txtKennwort})
         e->setReadOnly(busy);
-    cmdVerbinden->setEnabled(!busy);
-    cmdAbbrechen->setEnabled(busy);
+    // The button that takes the keyboard is enabled and focused before the other one is
+    // disabled: a focused button that is disabled first hands the focus on along the chain
+    // ("Ausgabe" below the tabs), and a screen reader would announce every stop on the way.
+    QPushButton *now = busy ? cmdAbbrechen : cmdVerbinden;
+    QPushButton *before = busy ? cmdVerbinden : cmdAbbrechen;
+    now->setEnabled(true);
+    if ((started && focusOnPage) || (ended && focusOnStop))
+        now->setFocus(Qt::OtherFocusReason);
+    before->setEnabled(false);
     prgServer->setVisible(busy);
-    if (started && focusOnPage)
-        cmdAbbrechen->setFocus(Qt::OtherFocusReason);
-    else if (ended && focusOnStop)
-        cmdVerbinden->setFocus(Qt::OtherFocusReason);
 
     const auto fill = [busy](QComboBox *combo, const QList<dav::Collection> &list, int index) {
         QStringList names;

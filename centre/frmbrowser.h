@@ -40,6 +40,25 @@ class frmBrowser : public QMainWindow, public CentreDisplay {
 public:
     enum Tab { Ablauf = 0, Ausgabe, Kontrolle, Klang, Einstellungen, Informationen, Server };
     static constexpr auto kNotSavedTitle = "QAV20-Zentrale: Einstellungen nicht gesichert";
+    // F1: the window's keys.
+    static constexpr auto kKeyHelpText =
+        "Strg+Tab / Strg+Umschalt+Tab: nächster / voriger Reiter\n"
+        "Tab / Umschalt+Tab: nächstes / voriges Element, Leertaste: drücken / ankreuzen\n"
+        "Alt+A: Ausgabe starten, Alt+G: Sammler starten\n"
+        "\n"
+        "Ablauf: Alt+S Standardsammlung, Alt+E versäumte Einträge, Alt+T Start der Ausgabe\n"
+        "    (Alt+N minimiert, Alt+X maximiert, Alt+F als Fenster, Alt+Z wie zuletzt)\n"
+        "Ausgabe: Alt+B Bemerkung, Alt+T Tierkreis, Alt+W Wochentag, Alt+Z Zeitraum, Alt+S Symbole\n"
+        "Kontrolle: Alt+D Datumkontrolle, Alt+M Mehrfachkontrolle, Alt+L Leerlauf-Prüfung,\n"
+        "    Alt+S Statushinweise, Alt+R / Alt+H / Alt+I bei einem Treffer, Alt+B beim Anmelden\n"
+        "Klang: Alt+U akustische Hinweise; Alt+D Datei, Alt+K Kein Klang, Alt+T Testen\n"
+        "    wirken im Klang, in dem die Tastatur steht (zuerst im ersten)\n"
+        "Einstellungen: Tab zu \"Sichern\" oder \"Lesen\", dann Leertaste\n"
+        "Server: Alt+D Adresse, Alt+U Benutzername, Alt+O Kennwort, Alt+V Verbinden,\n"
+        "    Alt+C oder Esc Abbrechen, Alt+B Adressbuch, Alt+L Kalender\n"
+        "\n"
+        "Alt+F4: beenden (sichert die Einstellungen)\n"
+        "F1: diese Hilfe";
 
     // `installFolder`: where the companions and the tips file lie (empty: InstallFolder()).
     explicit frmBrowser(const Clock &clock, const QString &installFolder = QString(), QWidget *parent = nullptr);
@@ -74,6 +93,8 @@ public:
     void setStatusText(const QString &text) override;
     void setInfoText(const QString &text) override;
     QWidget *dialogParent() override { return this; }
+    bool hasUnsavedChanges() override;
+    bool saveChanges() override { return saveSettings(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -102,6 +123,7 @@ private:
     void updateDependentBoxes();
     void showDateExample();
     void showSlot(int slot);
+    void setSlotKeys(int slot);
     void showServer();
     void chooseStandardCollection();
     void setOutputWindowState(int option);
@@ -116,7 +138,8 @@ private:
     bool m_serverBusyShown = false;
     SoundSlots::Player m_play;
     QString m_outputWindowState;
-    QString m_hitReport; // the stored text until an option is chosen
+    CentreSettings m_saved; // as last loaded or saved: what the other programs read
+    QString m_hitReport;    // the stored text until an option is chosen
     // The switches' stored texts as loaded (CentreSettings::loadedSwitches).
     QHash<QString, std::pair<int, QString>> m_loadedSwitches;
     bool m_placedShown = false; // placed again as it is shown

@@ -1,5 +1,8 @@
 #include "samtabs.h"
 
+#include "collectorkeys.h"
+#include "widgets/keyhelp.h"
+
 #include "addressbookfetch.h"
 #include "calendarpublish.h"
 #include "collectionfiles.h"
@@ -205,6 +208,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     // Shift+F10 and the Menu key open the list's context menu in every view.
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)})
         enableContextMenuKeys(v);
+    installKeyHelp(this, windowTitle() + QStringLiteral(": Tasten"), QString::fromUtf8(kCollectorKeys));
 
     // The design size: the place a stored top or left is clamped with.
     resize(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(5430, this));
@@ -1476,7 +1480,7 @@ bool SamTabs::sessionEnding(bool mayAsk)
             this, QString::fromUtf8(kTitle) + QStringLiteral(" - Warnung !"),
             QStringLiteral("Das System wird beendet, obwohl Sie Ihre Änderungen noch nicht gesichert haben !\n"
                            "Wollen Sie zum Programm zurück ?"),
-            MsgIcon::Critical, MsgButtons::YesNo);
+            MsgIcon::Critical, MsgButtons::YesNo, MsgResult::Yes, MsgResult::Yes); // Escape keeps the work
         cancel = answer == MsgResult::Yes;
     }
     SaveWindowSettings();
@@ -1505,7 +1509,9 @@ void SamTabs::closeEvent(QCloseEvent *event)
                                  : QStringLiteral(" Wenn Sie beenden, gehen alle Änderungen\n"
                                                   "der Sammlung und auch der Einstellungen verloren !\n\n"
                                                   "Beenden abbrechen ?");
-        cancel = dialogs().message(this, title, text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgResult::Yes;
+        // Yes stays: Escape and the box's close button must not quit without saving.
+        cancel = dialogs().message(this, title, text, MsgIcon::Exclamation, MsgButtons::YesNo, MsgResult::Yes,
+                                   MsgResult::Yes) == MsgResult::Yes;
     }
     SaveWindowSettings();
     if (cancel) {

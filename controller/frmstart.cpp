@@ -5,6 +5,7 @@
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -46,8 +47,27 @@ QStringList sansSerif(const char *first)
 
 } // namespace
 
+namespace {
+
+// The status window is a window to a screen reader, with its caption as its name, not a
+// frameless filler.
+QAccessibleInterface *statusWindowAccessible(const QString &key, QObject *object)
+{
+    auto *window = qobject_cast<frmSTART *>(object);
+    if (key != QLatin1String(frmSTART::staticMetaObject.className()) || !window)
+        return nullptr;
+    return new QAccessibleWidget(window, QAccessible::Window);
+}
+
+} // namespace
+
 frmSTART::frmSTART(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(statusWindowAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("frmSTART"));
     setWindowTitle(programCaption(Program::Controller));
     setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
@@ -89,6 +109,11 @@ frmSTART::frmSTART(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     m_eye = addPicture("Auge", ":/qav/eye.png", 120, 600);
     m_no[1] = addPicture("NO(1)", ":/qav/no.png", 960, 1560);
     m_no[0] = addPicture("NO(0)", ":/qav/no.png", 960, 2160);
+    // Named after what they say: the eye stands beside the step that runs, a mark crosses
+    // out a step that is switched off.
+    m_eye->setAccessibleName(QStringLiteral("Auge: laufender Schritt"));
+    m_no[1]->setAccessibleName(QStringLiteral("Rückblick abgeschaltet"));
+    m_no[0]->setAccessibleName(QStringLiteral("Leerlauftest abgeschaltet"));
     m_no[0]->hide();
     m_no[1]->hide();
 
@@ -171,7 +196,14 @@ void frmSTART::setBold(Item item, bool bold)
 
 void frmSTART::setText(Item item, const QString &text)
 {
-    label(item)->setText(text);
+    QLabel *l = label(item);
+    if (l->text() == text)
+        return;
+    l->setText(text);
+    // A label's name is its text; a screen reader reads a step's line as it changes only
+    // when it hears of the change.
+    QAccessibleEvent changed(l, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void frmSTART::setNoMarkVisible(int index, bool visible)

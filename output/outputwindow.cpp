@@ -1,5 +1,8 @@
 #include "outputwindow.h"
 
+#include "outputkeys.h"
+#include "widgets/keyhelp.h"
+
 #include "calendarwindow.h"
 #include "core/companions.h"
 #include "core/dates.h"
@@ -191,6 +194,7 @@ OutputWindow::OutputWindow(const Clock &clock, const QString &argument, QWidget 
     buildControls();
     buildMenu();
     buildToolbars();
+    installKeyHelp(this, windowTitle() + QStringLiteral(": Tasten"), QString::fromUtf8(kOutputKeys));
     // A scan lets the window's events through while it reads.
     m_session.setEventHook([] { QCoreApplication::processEvents(); });
     load();

@@ -1,6 +1,7 @@
 #include "frminfo.h"
 
 #include "core/companions.h"
+#include "widgets/keyhelp.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
 
@@ -114,13 +115,14 @@ struct PictureRow {
     int index;
     int top;
     const char *picture;
+    const char *name; // the program it stands for, as a screen reader names it
 };
 constexpr PictureRow kPictures[] = {
-    {1, 2835, ":/qav/eye.png"},        // controller: it watches the collection
-    {2, 3570, ":/qav/symbols/43.png"}, // control centre: the settings
-    {3, 4305, ":/qav/symbols/30.png"}, // output: the reminder
-    {4, 5040, ":/qav/symbols/24.png"}, // collector: the editor
-    {5, 2140, ":/qav/app.png"},        // this program
+    {1, 2835, ":/qav/eye.png", "Kontrolleur"},     // it watches the collection
+    {2, 3570, ":/qav/symbols/43.png", "Zentrale"}, // the settings
+    {3, 4305, ":/qav/symbols/30.png", "Ausgabe"},  // the reminder
+    {4, 5040, ":/qav/symbols/24.png", "Sammler"},  // the editor
+    {5, 2140, ":/qav/app.png", "QAV 20"},          // this program
 };
 
 constexpr std::array<frmInfo::Separator, 4> kSeparators{{
@@ -156,6 +158,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setPixmap(suitePicture(QStringLiteral(":/qav/app64.png")).pixmap(64, 64));
     logo->setGeometry(twipsRect(315, 420, 960, 960, this));
+    logo->setAccessibleName(programCaption(Program::Tray));
     auto *title = new QLabel(programCaption(Program::Tray), this);
     title->setObjectName(QStringLiteral("lblTitel"));
     QFont titleFont = base;
@@ -192,6 +195,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         picture->setScaledContents(true);
         picture->setGeometry(twipsRect(315, p.top, 480, 480, this));
         picture->setCursor(Qt::PointingHandCursor);
+        picture->setAccessibleName(QString::fromUtf8(p.name));
         connect(picture, &ClickablePicture::clicked, this, [this, i = p.index] { Q_EMIT pictureClicked(i); });
         m_pictures[p.index] = picture;
     }
@@ -221,6 +225,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     fitTexts(m_notes);
     fitTexts(m_shortNotes);
     setHeightTwips(kLoadedHeightTwips);
+    installKeyHelp(this, programCaption(Program::Tray) + QStringLiteral(": Tasten"), QString::fromUtf8(kKeyHelpText));
 }
 
 void frmInfo::setHeightTwips(int twips)

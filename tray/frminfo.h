@@ -59,6 +59,11 @@ public:
     // The line that says the desktop shows no notification area; hidden unless so.
     QLabel *lblNoTray() const { return m_noTray; }
     static constexpr auto kNoTrayText = "Diese Arbeitsfläche zeigt keinen Infobereich; das Menü erreichen Sie hier.";
+    // F1: the window's keys.
+    static constexpr auto kKeyHelpText = "Alt+O oder Esc: Fenster schließen\n"
+                                         "Tab / Umschalt+Tab: nächstes / voriges Element, Leertaste: drücken\n"
+                                         "Ohne Infobereich: \"Menue\" öffnet das Menü (Leertaste)\n"
+                                         "F1: diese Hilfe";
 
     // The separators as drawn: y in twips, dashed.
     struct Separator {

@@ -36,4 +36,29 @@ MsgResult firstButton(MsgButtons buttons)
     return MsgResult::Ok;
 }
 
+QList<MsgResult> buttonsOf(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return {MsgResult::Ok};
+    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    }
+    return {MsgResult::Ok};
+}
+
+MsgResult escapeAnswer(MsgButtons buttons, std::optional<MsgResult> escapeButton)
+{
+    const QList<MsgResult> set = buttonsOf(buttons);
+    if (escapeButton && set.contains(*escapeButton))
+        return *escapeButton;
+    if (set.contains(MsgResult::Cancel))
+        return MsgResult::Cancel;
+    if (set.contains(MsgResult::No))
+        return MsgResult::No;
+    return set.constFirst();
+}
+
 } // namespace qav

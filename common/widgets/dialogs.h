@@ -42,9 +42,13 @@ struct FileDialogOptions {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+    // `escapeButton`: the answer of Escape and of the title bar's close. Where one of the
+    // buttons discards the user's work, the caller names the one that keeps it; without it
+    // Escape answers Cancel, else No, else the first button (escapeAnswer).
     virtual MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
                               MsgButtons buttons = MsgButtons::Ok,
-                              std::optional<MsgResult> defaultButton = std::nullopt) = 0;
+                              std::optional<MsgResult> defaultButton = std::nullopt,
+                              std::optional<MsgResult> escapeButton = std::nullopt) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                          const QString &initial = QString()) = 0;
@@ -70,5 +74,10 @@ void setDialogs(Dialogs *dialogs);
 
 // The first button of a button set: the default when none is named.
 MsgResult firstButton(MsgButtons buttons);
+// The buttons of a set, in the order they stand.
+QList<MsgResult> buttonsOf(MsgButtons buttons);
+// What Escape (or closing the box by its title bar) answers: the named button if it is one
+// of the set, else Cancel, else No, else the first button.
+MsgResult escapeAnswer(MsgButtons buttons, std::optional<MsgResult> escapeButton = std::nullopt);
 
 } // namespace qav

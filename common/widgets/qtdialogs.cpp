@@ -1,16 +1,21 @@
 #include "widgets/qtdialogs.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -30,17 +35,17 @@ QMessageBox::StandardButton toStandard(MsgResult r)
     return QMessageBox::Ok;
 }
 
-QList<MsgResult> buttonsOf(MsgButtons b)
+// What a box's picture stands for, as a screen reader names it.
+QString iconName(MsgIcon icon)
 {
-    switch (b) {
-    case MsgButtons::Ok: return {MsgResult::Ok};
-    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
-    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
-    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
-    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
-    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    switch (icon) {
+    case MsgIcon::None: return QString();
+    case MsgIcon::Critical: return QStringLiteral("Fehler");
+    case MsgIcon::Question: return QStringLiteral("Frage");
+    case MsgIcon::Exclamation: return QStringLiteral("Warnung");
+    case MsgIcon::Information: return QStringLiteral("Hinweis");
     }
-    return {MsgResult::Ok};
+    return QString();
 }
 
 // A filter as the dialog shows it: the description as given, the patterns in upper and
@@ -83,6 +88,93 @@ protected:
 private:
     QDialog *m_outer;
 };
+
+QChar mnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i; // "&&" is a plain ampersand
+    }
+    return QChar();
+}
+
+// `text` with its Alt letter moved to the first letter of it that `used` does not hold.
+QString withFreeLetter(const QString &text, const QSet<QChar> &used)
+{
+    QString plain = text;
+    plain.remove(text.indexOf(QLatin1Char('&')), 1);
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        if (plain.at(i).isLetter() && !used.contains(plain.at(i).toLower()))
+            return plain.left(i) + QLatin1Char('&') + plain.mid(i);
+    return plain;
+}
+
+// The controls of one dialog that share an Alt letter only move the focus among them: each
+// later one gets a letter of its caption that no earlier one uses, so every Alt key acts.
+void freeClashingLetters(QWidget *dialog)
+{
+    QSet<QChar> used;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        QString text;
+        auto *label = qobject_cast<QLabel *>(w);
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        auto *group = qobject_cast<QGroupBox *>(w);
+        if (label && label->buddy())
+            text = label->text();
+        else if (button)
+            text = button->text();
+        else if (group)
+            text = group->title();
+        const QChar letter = mnemonicOf(text);
+        if (letter.isNull())
+            continue;
+        if (used.contains(letter)) {
+            text = withFreeLetter(text, used);
+            if (label)
+                label->setText(text);
+            else if (button)
+                button->setText(text);
+            else
+                group->setTitle(text);
+        }
+        if (const QChar now = mnemonicOf(text); !now.isNull())
+            used.insert(now);
+    }
+}
+
+// Qt's font chooser names its size field by its label only: the family and style fields,
+// the three lists and the writing system box get the names of their labels.
+void nameFontControls(QFontDialog *chooser)
+{
+    QList<QLineEdit *> fields;
+    for (QLineEdit *e : chooser->findChildren<QLineEdit *>())
+        if (!e->objectName().startsWith(QLatin1String("qt_fontDialog_sample")))
+            fields << e;
+    const QList<QListView *> lists = chooser->findChildren<QListView *>();
+    const QList<QComboBox *> boxes = chooser->findChildren<QComboBox *>();
+    const auto caption = [chooser](QWidget *buddy) {
+        for (QLabel *l : chooser->findChildren<QLabel *>())
+            if (l->buddy() == buddy)
+                return QString(l->text()).remove(QLatin1Char('&'));
+        return QString();
+    };
+    // Family, style and size, in the order the chooser makes them: each field over its list.
+    if (fields.size() == 3 && lists.size() == 3) {
+        const QString names[] = {caption(lists[0]), caption(lists[1]), caption(fields[2])};
+        for (int i = 0; i < 3; ++i) {
+            if (names[i].isEmpty())
+                continue;
+            fields[i]->setAccessibleName(names[i]);
+            lists[i]->setAccessibleName(names[i] + QStringLiteral(": Liste"));
+        }
+    }
+    for (QComboBox *box : boxes)
+        if (const QString name = caption(box); !name.isEmpty())
+            box->setAccessibleName(name);
+}
 
 std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o, bool save)
 {
@@ -128,7 +220,8 @@ std::optional<QString> runFileDialog(QWidget *parent, const FileDialogOptions &o
 } // namespace
 
 MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon,
-                             MsgButtons buttons, std::optional<MsgResult> defaultButton)
+                             MsgButtons buttons, std::optional<MsgResult> defaultButton,
+                             std::optional<MsgResult> escapeButton)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -157,16 +250,17 @@ MsgResult QtDialogs::message(QWidget *parent, const QString &title, const QStrin
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf8(caption));
     box.setDefaultButton(toStandard(defaultButton.value_or(results.constFirst())));
+    // Escape and the title bar's close press this one; a box without it would ignore both.
+    const MsgResult escape = escapeAnswer(buttons, escapeButton);
+    box.setEscapeButton(box.button(toStandard(escape)));
+    // The picture says what kind of box it is; a screen reader hears that too.
+    if (auto *picture = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        picture->setAccessibleName(iconName(icon));
     const int answer = box.exec();
     for (MsgResult r : results)
         if (answer == toStandard(r))
             return r;
-    // Closed with Esc or the window's close button.
-    if (results.contains(MsgResult::Cancel))
-        return MsgResult::Cancel;
-    if (results.contains(MsgResult::No))
-        return MsgResult::No;
-    return results.constFirst();
+    return escape;
 }
 
 std::optional<QString> QtDialogs::input(QWidget *parent, const QString &title, const QString &prompt,
@@ -244,6 +338,8 @@ std::optional<QFont> QtDialogs::font(QWidget *parent, const QFont &initial, QCol
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    nameFontControls(fonts);
+    freeClashingLetters(&dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

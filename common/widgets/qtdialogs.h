@@ -7,7 +7,8 @@ namespace qav {
 class QtDialogs final : public Dialogs {
 public:
     MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
-                      std::optional<MsgResult> defaultButton) override;
+                      std::optional<MsgResult> defaultButton,
+                      std::optional<MsgResult> escapeButton = std::nullopt) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
     std::optional<QString> password(QWidget *parent, const QString &title, const QString &prompt) override;

@@ -73,6 +73,10 @@ ScriptedDialogs *ScriptedDialogs::fromEnvironment()
                 d->answerCancel();
                 continue;
             }
+            if (line == QLatin1String("Escape") || line == QLatin1String("Close")) {
+                d->answerEscape();
+                continue;
+            }
             for (const auto &[result, name] : kResultNames)
                 if (line == QLatin1String(name))
                     d->answer(result);
@@ -92,7 +96,8 @@ QList<DialogRecord> ScriptedDialogs::messages() const
 
 QVariant ScriptedDialogs::take()
 {
-    while (!m_answers.isEmpty() && m_answers.constFirst().typeId() == QMetaType::QVariantMap) {
+    while (!m_answers.isEmpty() && m_answers.constFirst().typeId() == QMetaType::QVariantMap &&
+           m_answers.constFirst().toMap().contains(QStringLiteral("waitMs"))) {
         const int ms = m_answers.takeFirst().toMap().value(QStringLiteral("waitMs")).toInt();
         QEventLoop open;
         QTimer::singleShot(ms, &open, &QEventLoop::quit);
@@ -116,18 +121,32 @@ void ScriptedDialogs::record(DialogRecord r)
                   {"buttons", buttonsName(r.buttons)},
                   {"default", resultName(r.defaultButton)},
                   {"answer", r.answer}};
+    if (r.kind == QLatin1String("message")) {
+        o.insert(QStringLiteral("escape"), resultName(r.escapeButton));
+        o.insert(QStringLiteral("escaped"), r.escaped);
+    }
     log.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
 }
 
 MsgResult ScriptedDialogs::message(QWidget *, const QString &title, const QString &text, MsgIcon icon,
-                                   MsgButtons buttons, std::optional<MsgResult> defaultButton)
+                                   MsgButtons buttons, std::optional<MsgResult> defaultButton,
+                                   std::optional<MsgResult> escapeButton)
 {
-    DialogRecord r{
-        QStringLiteral("message"), title, text, icon, buttons, defaultButton.value_or(firstButton(buttons)), {}};
+    DialogRecord r{QStringLiteral("message"),
+                   title,
+                   text,
+                   icon,
+                   buttons,
+                   defaultButton.value_or(firstButton(buttons)),
+                   {},
+                   escapeAnswer(buttons, escapeButton)};
     if (onShow)
         onShow(r);
     const QVariant a = take();
-    const MsgResult result = a.isValid() && a.typeId() == QMetaType::Int ? MsgResult(a.toInt()) : r.defaultButton;
+    r.escaped = a.typeId() == QMetaType::QVariantMap && a.toMap().value(QStringLiteral("escape")).toBool();
+    const MsgResult result = r.escaped                                     ? r.escapeButton
+                             : a.isValid() && a.typeId() == QMetaType::Int ? MsgResult(a.toInt())
+                                                                           : r.defaultButton;
     r.answer = resultName(result);
     record(r);
     return result;

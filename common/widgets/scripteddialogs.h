@@ -18,6 +18,10 @@ struct DialogRecord {
     MsgButtons buttons = MsgButtons::Ok;
     MsgResult defaultButton = MsgResult::Ok;
     QString answer; // what the script answered, as text (a password as kPasswordShown)
+    // A message box's answer to Escape and to the title bar's close, and whether the script
+    // left the box that way.
+    MsgResult escapeButton = MsgResult::Ok;
+    bool escaped = false;
 };
 
 // Dialogs that never block: each call is recorded and answered from a queue. With an
@@ -25,7 +29,8 @@ struct DialogRecord {
 // cancelled.
 //
 // A program started with QAV_DIALOG_SCRIPT=<file> uses these too: the file holds one
-// answer per line ("Yes", "No", "Ok", "Cancel", "Retry", "text:<value>" or "cancel"; a
+// answer per line ("Yes", "No", "Ok", "Cancel", "Retry", "text:<value>" or "cancel"; "Escape"
+// or "Close" leaves a box by Escape or its title bar, which answers its escape button; a
 // line "wait:<ms>" keeps the next dialog open that long), and every dialog is appended to
 // <file>.log as one line of JSON. This is how tests of the real executables answer and read
 // the boxes.
@@ -47,6 +52,9 @@ public:
     }
     void answerColour(const QColor &c) { m_answers.append(c); }
     void answerCancel() { m_answers.append(QVariant()); }
+    // The user presses Escape (or closes the box by its title bar): a message box answers
+    // its escape button, every other dialog is cancelled.
+    void answerEscape() { m_answers.append(QVariant(QVariantMap{{QStringLiteral("escape"), true}})); }
     // The next dialog stays open `ms` milliseconds before it answers, with the event loop
     // running as under a box the user leaves open.
     void waitOpen(int ms) { m_answers.append(QVariant(QVariantMap{{QStringLiteral("waitMs"), ms}})); }
@@ -62,7 +70,8 @@ public:
     std::function<void(const DialogRecord &)> onShow;
 
     MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
-                      std::optional<MsgResult> defaultButton) override;
+                      std::optional<MsgResult> defaultButton,
+                      std::optional<MsgResult> escapeButton = std::nullopt) override;
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override;
     // Answered by a text answer like an input box; the record and the log hold stars.

@@ -15,6 +15,9 @@ StatusIndicators::StatusIndicators(QObject *parent) : QObject(parent), m_ready(n
     m_busy->setObjectName(QStringLiteral("busyIndicator"));
     m_ready->setToolTip(QStringLiteral("Bereit"));
     m_busy->setToolTip(QStringLiteral("Beschäftigt"));
+    // A picture label has no text a screen reader could read: it hears what the tip says.
+    m_ready->setAccessibleName(m_ready->toolTip());
+    m_busy->setAccessibleName(m_busy->toolTip());
     for (QLabel *l : {m_ready, m_busy}) {
         l->setFixedSize(22, 18);
         l->setAlignment(Qt::AlignCenter);

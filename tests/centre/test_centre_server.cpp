@@ -710,7 +710,7 @@ void TestCentreServer::altLettersOnThePage()
     }
     for (auto it = letters.cbegin(); it != letters.cend(); ++it)
         QVERIFY2(it.value().size() == 1, qPrintable(it.value().join(QLatin1Char(','))));
-    QCOMPARE(letters.size(), 9); // the seven of the page and "&Ausgabe", "&Sammlung"
+    QCOMPARE(letters.size(), 9); // the seven of the page and "&Ausgabe", "Sammlun&g"
 
     const QList<std::pair<Qt::Key, const char *>> keys = {{Qt::Key_D, "txtAdresse"},  {Qt::Key_U, "txtBenutzer"},
                                                           {Qt::Key_O, "txtKennwort"}, {Qt::Key_B, "cboAdressbuch"},

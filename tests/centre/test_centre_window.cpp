@@ -196,7 +196,7 @@ void TestCentreWindow::windowAsDesigned()
     for (int i = 0; i < tabs.size(); ++i)
         QCOMPARE(w.tabs()->tabText(i), tabs[i]);
     QCOMPARE(c.get<QGroupBox>(QStringLiteral("frmeStartQAV"))->title(),
-             QStringLiteral("           &Start der Ausgabe"));
+             QStringLiteral("           S&tart der Ausgabe"));
     const QStringList slots = {"Start der Zentrale, des Sammlers, oder einer ungeprüften Ausgabe ",
                                "Start der Ausgabe, da Leerlauftest Treffer meldet ",
                                "Keine Ausgabe, da Leerlauftest ohne Treffer "};

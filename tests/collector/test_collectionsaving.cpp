@@ -190,7 +190,7 @@ private:
 class OptionsRecorder final : public Dialogs {
 public:
     FileDialogOptions last;
-    MsgResult message(QWidget *, const QString &, const QString &, MsgIcon, MsgButtons,
+    MsgResult message(QWidget *, const QString &, const QString &, MsgIcon, MsgButtons, std::optional<MsgResult>,
                       std::optional<MsgResult>) override
     {
         return MsgResult::Cancel;

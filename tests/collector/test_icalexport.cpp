@@ -276,9 +276,9 @@ public:
     FileDialogOptions lastSave;
 
     MsgResult message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
-                      std::optional<MsgResult> defaultButton) override
+                      std::optional<MsgResult> defaultButton, std::optional<MsgResult> escapeButton) override
     {
-        return m_inner.message(parent, title, text, icon, buttons, defaultButton);
+        return m_inner.message(parent, title, text, icon, buttons, defaultButton, escapeButton);
     }
     std::optional<QString> input(QWidget *parent, const QString &title, const QString &prompt,
                                  const QString &initial) override

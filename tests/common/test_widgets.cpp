@@ -88,7 +88,7 @@ private Q_SLOTS:
         // Dialogs that know no password box cancel rather than show one in clear.
         struct Plain : Dialogs {
             MsgResult message(QWidget *, const QString &, const QString &, MsgIcon, MsgButtons,
-                              std::optional<MsgResult>) override
+                              std::optional<MsgResult>, std::optional<MsgResult>) override
             {
                 return MsgResult::Ok;
             }
