@@ -73,17 +73,9 @@ QAccessible::State selectableState(const QAbstractItemView *view)
     return st;
 }
 
-// One entry of a view: a cell of the report view, an item of a list view.
-class ItemAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// A part of a view without an object and children of its own: an item or a column header.
+template <typename View> class ViewPartAccessible : public QAccessibleInterface {
 public:
-    ItemAccessible(QAbstractItemView *view, const QModelIndex &index)
-        : m_view(view), m_index(index), m_role(isTreeView(view) ? QAccessible::TreeItem : QAccessible::ListItem)
-    {
-    }
-
-    QModelIndex index() const { return m_index; }
-
-    bool isValid() const override { return m_view && m_index.isValid() && m_view->model() == m_index.model(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
@@ -94,8 +86,26 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return m_role; }
     void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    explicit ViewPartAccessible(View *view) : m_view(view) {}
+    QPointer<View> m_view;
+};
+
+// One entry of a view: a cell of the report view, an item of a list view.
+class ItemAccessible : public ViewPartAccessible<QAbstractItemView>, public QAccessibleTableCellInterface {
+public:
+    ItemAccessible(QAbstractItemView *view, const QModelIndex &index)
+        : ViewPartAccessible(view), m_index(index),
+          m_role(isTreeView(view) ? QAccessible::TreeItem : QAccessible::ListItem)
+    {
+    }
+
+    QModelIndex index() const { return m_index; }
+
+    bool isValid() const override { return m_view && m_index.isValid() && m_view->model() == m_index.model(); }
+    QAccessible::Role role() const override { return m_role; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -183,33 +193,21 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;
     QAccessible::Role m_role;
 };
 
 // A column header of the report view.
-class HeaderAccessible : public QAccessibleInterface {
+class HeaderAccessible : public ViewPartAccessible<QTreeView> {
 public:
-    HeaderAccessible(QTreeView *view, int column) : m_view(view), m_column(column) {}
+    HeaderAccessible(QTreeView *view, int column) : ViewPartAccessible(view), m_column(column) {}
     int column() const { return m_column; }
 
     bool isValid() const override
     {
         return m_view && m_view->model() && m_column < m_view->model()->columnCount(m_view->rootIndex());
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
-    void setText(QAccessible::Text, const QString &) override {}
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -237,7 +235,6 @@ public:
     }
 
 private:
-    QPointer<QTreeView> m_view;
     int m_column;
 };
 

@@ -3,6 +3,7 @@
 // "&Ausgabe" asks before the output starts with settings the user has not saved.
 
 #include "centresettings.h"
+#include "centrewindow.h"
 #include "core/settings.h"
 #include "frmbrowser.h"
 #include "serveraccount.h"
@@ -26,29 +27,8 @@ using namespace qav::test;
 
 namespace {
 
-struct Centre {
-    FixedClock clock{QDate(1997, 3, 5)};
-    ScopedDialogs dialogs;
-    QStringList played;
-    std::unique_ptr<frmBrowser> window;
-
-    explicit Centre(const QString &installFolder = QString())
-    {
-        window = std::make_unique<frmBrowser>(clock, installFolder);
-        window->setPlayer([this](const QString &f) { played << f; });
-        window->start();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("window not active");
-    }
-    template <typename T> T *get(const QString &name) const
-    {
-        T *w = window->findChild<T *>(name);
-        if (!w)
-            qWarning("no control %s", qPrintable(name));
-        return w;
-    }
+struct Centre : CentreWindow {
+    explicit Centre(const QString &installFolder = QString()) { start(installFolder); }
     QStringList titles() const
     {
         QStringList out;

@@ -2,6 +2,7 @@
 // what it writes when it closes, its number fields, keys, dependent boxes, sounds and
 // info line.
 
+#include "centrewindow.h"
 #include "core/settings.h"
 #include "fixedclock.h"
 #include "frmbrowser.h"
@@ -42,30 +43,7 @@ void setBrowser(const char *key, const QString &value)
     QVERIFY(WriteSetting(QLatin1String(section::Browser), QLatin1String(key), value));
 }
 
-struct Centre {
-    FixedClock clock{QDate(1997, 3, 5)};
-    ScopedDialogs dialogs;
-    QStringList played;
-    std::unique_ptr<frmBrowser> window;
-
-    frmBrowser &start()
-    {
-        window = std::make_unique<frmBrowser>(clock);
-        window->setPlayer([this](const QString &f) { played << f; });
-        window->start();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("window not active");
-        return *window;
-    }
-    template <typename T> T *get(const QString &name) const
-    {
-        T *w = window->findChild<T *>(name);
-        if (!w)
-            qWarning("no control %s", qPrintable(name));
-        return w;
-    }
+struct Centre : CentreWindow {
     QCheckBox *check(const char *name) const { return get<QCheckBox>(QLatin1String(name)); }
     QLineEdit *field(const QString &name) const { return get<QLineEdit>(name); }
     QComboBox *combo() const { return get<QComboBox>(QStringLiteral("Combo1")); }

@@ -1,9 +1,10 @@
 #pragma once
 
-// A CollectorDisplay that records what the collector's file commands show, for tests of
-// the logic without a window.
+// Displays for tests of the collector's logic without a window: one that records what the
+// file commands show, and quiet ones for tests that look elsewhere.
 
 #include "collectordisplay.h"
+#include "entryeditor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,6 +70,36 @@ public:
     qint64 longestGapMs = 0;
     QElapsedTimer sinceEvents;
     std::function<void()> onProcessEvents;
+};
+
+// Shows nothing and runs no events.
+class QuietCollector final : public CollectorDisplay {
+public:
+    void setButtonEnabled(Button, bool) override {}
+    void setButtonDown(Button, bool) override {}
+    void setStatusText(const QString &) override {}
+    void ShowBusy() override {}
+    void ShowReady() override {}
+    void setFilling(bool) override {}
+    void setSortBarShown(bool) override {}
+    void setContextMenuEnabled(bool) override {}
+    void setEntryItemsEnabled(bool) override {}
+    void clearEntryLabels() override {}
+    void processEvents() override {}
+    void beep() override {}
+    QWidget *dialogParent() override { return nullptr; }
+};
+
+// An editor's display that shows nothing.
+class QuietEditor final : public EditorDisplay {
+public:
+    void showEditorState(const EditorState &) override {}
+    void setFieldText(EditorField, const QString &) override {}
+    void setFocus(EditorFocus) override {}
+    void showTab(int) override {}
+    void setHelpText(const QString &) override {}
+    void showEntrySymbol(int) override {}
+    void showSymbolChooser(int, int) override {}
 };
 
 } // namespace qav::test

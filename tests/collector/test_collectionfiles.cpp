@@ -36,12 +36,6 @@ const QString kBadDateTitle = QStringLiteral("QAV20-Sammler: Fehler in Ihrer Sam
 const QString kTemplateTitle = QStringLiteral("Qavimor: Fehlerhafte Vorlage ");
 const QString kMissingStandardTitle = QStringLiteral("QAV 2.0 - Zugriff auf Sammlung nicht möglich");
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray crlf(const QList<QByteArray> &lines)
 {
     QByteArray out;

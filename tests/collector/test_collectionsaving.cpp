@@ -46,12 +46,6 @@ const QString kReplaceTitle = QStringLiteral("QAV 2.0 - Datei vorhanden");
 // The user a test running as root acts as, for whom file permissions hold.
 constexpr uid_t kNobody = 65534;
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray crlf(const QList<QByteArray> &lines)
 {
     QByteArray out;

@@ -6,6 +6,7 @@
 
 #include "accessibilityevents.h"
 #include "collectionmodel.h"
+#include "collectorwindow.h"
 #include "core/collectionfile.h"
 #include "entryeditor.h"
 #include "entrypage.h"
@@ -41,45 +42,9 @@ using namespace qav::test;
 
 namespace {
 
-QString nameOf(QObject *o)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(o);
-    return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
-}
-
-QString descriptionOf(QObject *o)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(o);
-    return a ? a->text(QAccessible::Description) : QStringLiteral("<none>");
-}
-
 // The collector's window, shown and active, with scripted dialogs and a fixed clock.
-struct Window {
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 5, 17), QTime(9, 30)};
-    ScopedDialogs dialogs;
-    std::unique_ptr<SamTabs> w;
-
-    Window()
-    {
-        w = std::make_unique<SamTabs>(clock);
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
-    }
-    SamTabs *operator->() { return w.get(); }
-    EntryPage *page() { return w->entryPage(); }
-    QTreeView *list() { return w->reportView(); }
-    void open(const QList<QByteArray> &lines)
-    {
-        const QString p = dir.filePath(QStringLiteral("Familie.qav"));
-        if (!writeCollection(p, lines))
-            qWarning("cannot write %s", qPrintable(p));
-        dialogs->answerText(p);
-        w->toolButton(12)->click();
-        dialogs->clear();
-    }
+struct Window : CollectorWindow {
+    Window() : CollectorWindow(QDate(2024, 5, 17), QTime(9, 30)) {}
     QStringList names()
     {
         QStringList n;
@@ -136,11 +101,11 @@ private Q_SLOTS:
         QTest::keyClick(c.list(), Qt::Key_Down);
         const QString entry = QStringLiteral("Münzer, Bernd  ~  15.03.1950  ~  Fische  ~  Onkel");
         QCOMPARE(c->entryLine()->text(), entry);
-        QCOMPARE(nameOf(c->entryLine()), entry);
-        QCOMPARE(descriptionOf(c->entryLine()), QStringLiteral("aktueller Jahrestag"));
+        QCOMPARE(accessibleText(c->entryLine()), entry);
+        QCOMPARE(accessibleText(c->entryLine(), QAccessible::Description), QStringLiteral("aktueller Jahrestag"));
         QCOMPARE(heard.names(c->entryLine(), QAccessible::NameChanged).last(), entry);
-        QCOMPARE(nameOf(c->entryNumber()), QStringLiteral(" 2"));
-        QCOMPARE(descriptionOf(c->entryNumber()), QStringLiteral("Eintragnummer"));
+        QCOMPARE(accessibleText(c->entryNumber()), QStringLiteral(" 2"));
+        QCOMPARE(accessibleText(c->entryNumber(), QAccessible::Description), QStringLiteral("Eintragnummer"));
         QCOMPARE(heard.names(c->entryNumber(), QAccessible::NameChanged).last(), QStringLiteral(" 2"));
 
         // The help line: the keys of the date fields are explained there only.
@@ -149,16 +114,16 @@ private Q_SLOTS:
         c.page()->EG_Tag->setFocus(Qt::TabFocusReason);
         const QString dayKeys = editorhelp::focus(EditorField::Day);
         QCOMPARE(c->helpLine()->text(), dayKeys);
-        QCOMPARE(nameOf(c->helpLine()), dayKeys);
-        QCOMPARE(descriptionOf(c->helpLine()), QStringLiteral("Hilfezeile"));
+        QCOMPARE(accessibleText(c->helpLine()), dayKeys);
+        QCOMPARE(accessibleText(c->helpLine(), QAccessible::Description), QStringLiteral("Hilfezeile"));
         QVERIFY(heard.names(c->helpLine(), QAccessible::NameChanged).contains(dayKeys));
 
         // The status bar's count, time and date.
-        QCOMPARE(nameOf(c->panel(2)), QStringLiteral("3  Einträge"));
-        QCOMPARE(nameOf(c->panel(6)), QStringLiteral("09:30"));
-        QCOMPARE(descriptionOf(c->panel(6)), QStringLiteral("Zeit"));
-        QCOMPARE(nameOf(c->panel(7)), QStringLiteral("17.05.2024"));
-        QCOMPARE(descriptionOf(c->panel(7)), QStringLiteral("Datum"));
+        QCOMPARE(accessibleText(c->panel(2)), QStringLiteral("3  Einträge"));
+        QCOMPARE(accessibleText(c->panel(6)), QStringLiteral("09:30"));
+        QCOMPARE(accessibleText(c->panel(6), QAccessible::Description), QStringLiteral("Zeit"));
+        QCOMPARE(accessibleText(c->panel(7)), QStringLiteral("17.05.2024"));
+        QCOMPARE(accessibleText(c->panel(7), QAccessible::Description), QStringLiteral("Datum"));
         heard.clear();
         c.clock.set(QDateTime(QDate(2024, 5, 18), QTime(0, 1)));
         QTRY_COMPARE(heard.names(c->panel(7), QAccessible::NameChanged), QStringList{QStringLiteral("18.05.2024")});
@@ -203,21 +168,21 @@ private Q_SLOTS:
         Window c;
         c->tabs()->setCurrentIndex(1);
         EntryPage *p = c.page();
-        QCOMPARE(nameOf(p->Image1[0]), QStringLiteral("Liebe"));
-        QCOMPARE(nameOf(p->Image1[2]), QStringLiteral("Geburtstag"));
-        QCOMPARE(descriptionOf(p->Image1[2]), QStringLiteral("Symbol 3: Geburtstagstorte"));
-        QCOMPARE(nameOf(p->Image1[3]), QStringLiteral("Hochzeit"));
-        QCOMPARE(nameOf(p->Image2), QStringLiteral("gewähltes Symbol: Sonstiges"));
+        QCOMPARE(accessibleText(p->Image1[0]), QStringLiteral("Liebe"));
+        QCOMPARE(accessibleText(p->Image1[2]), QStringLiteral("Geburtstag"));
+        QCOMPARE(accessibleText(p->Image1[2], QAccessible::Description), QStringLiteral("Symbol 3: Geburtstagstorte"));
+        QCOMPARE(accessibleText(p->Image1[3]), QStringLiteral("Hochzeit"));
+        QCOMPARE(accessibleText(p->Image2), QStringLiteral("gewähltes Symbol: Sonstiges"));
         AccessibilityEvents heard;
         QTest::mouseClick(p->Image1[2], Qt::LeftButton);
         QCOMPARE(c->editor().chosenSymbol(), 3);
-        QCOMPARE(nameOf(p->Image2), QStringLiteral("gewähltes Symbol: Geburtstag"));
+        QCOMPARE(accessibleText(p->Image2), QStringLiteral("gewähltes Symbol: Geburtstag"));
         QVERIFY(
             heard.names(p->Image2, QAccessible::NameChanged).contains(QStringLiteral("gewähltes Symbol: Geburtstag")));
         // The last pictures of the chooser.
         p->HSSymbol->setValue(p->HSSymbol->maximum());
-        QCOMPARE(nameOf(p->Image1[5]), QStringLiteral("Sonstiges"));
-        QCOMPARE(nameOf(p->Image1[0]), QStringLiteral("Schreibende Hand"));
+        QCOMPARE(accessibleText(p->Image1[5]), QStringLiteral("Sonstiges"));
+        QCOMPARE(accessibleText(p->Image1[0]), QStringLiteral("Schreibende Hand"));
     }
 
     // The scroll bar shows that it has the keyboard, the picture the space bar would choose
@@ -234,15 +199,15 @@ private Q_SLOTS:
         QVERIFY(p->PNLSymbole->lineWidth() > unfocusedWidth);
         QVERIFY(p->Image1[0]->property("spaceTarget").toBool());
         QVERIFY(!p->Image1[1]->property("spaceTarget").toBool());
-        QCOMPARE(nameOf(p->HSSymbol), QStringLiteral("Symbolauswahl: Liebe"));
+        QCOMPARE(accessibleText(p->HSSymbol), QStringLiteral("Symbolauswahl: Liebe"));
         AccessibilityEvents heard;
         QTest::keyClick(p->HSSymbol, Qt::Key_Right);
         QCOMPARE(p->HSSymbol->value(), 2);
-        QCOMPARE(nameOf(p->HSSymbol), QStringLiteral("Symbolauswahl: Stern"));
+        QCOMPARE(accessibleText(p->HSSymbol), QStringLiteral("Symbolauswahl: Stern"));
         QVERIFY(heard.names(p->HSSymbol, QAccessible::NameChanged).contains(QStringLiteral("Symbolauswahl: Stern")));
         QTest::keyClick(p->HSSymbol, Qt::Key_Space);
         QCOMPARE(c->editor().chosenSymbol(), 2);
-        QCOMPARE(nameOf(p->Image2), QStringLiteral("gewähltes Symbol: Stern"));
+        QCOMPARE(accessibleText(p->Image2), QStringLiteral("gewähltes Symbol: Stern"));
         // Away from the scroll bar, the marks go.
         p->EG_REM->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(p->PNLSymbole->lineWidth(), unfocusedWidth);
@@ -389,7 +354,7 @@ private Q_SLOTS:
         search->searchText()->setText(QStringLiteral("mü"));
         QTest::keyClick(search->searchText(), Qt::Key_Return);
         QCOMPARE(search->hitLine()->text(), QStringLiteral("2 Treffer, erster: Müller, Anna"));
-        QCOMPARE(descriptionOf(search->hitLine()), QStringLiteral("Suchergebnis"));
+        QCOMPARE(accessibleText(search->hitLine(), QAccessible::Description), QStringLiteral("Suchergebnis"));
         QCOMPARE(heard.names(search->hitLine(), QAccessible::NameChanged),
                  QStringList{QStringLiteral("2 Treffer, erster: Müller, Anna")});
         // The same search again is said again.
@@ -454,12 +419,12 @@ private Q_SLOTS:
         QCOMPARE(wizard.page().page, 3);
         QCOMPARE(QApplication::focusWidget(), wizard.cmdWeiter());
         QVERIFY(heard.focused().contains(wizard.cmdWeiter()));
-        QVERIFY2(descriptionOf(wizard.cmdWeiter()).contains(QStringLiteral("Fertig !")),
-                 qPrintable(descriptionOf(wizard.cmdWeiter())));
+        QVERIFY2(accessibleText(wizard.cmdWeiter(), QAccessible::Description).contains(QStringLiteral("Fertig !")),
+                 qPrintable(accessibleText(wizard.cmdWeiter(), QAccessible::Description)));
         QTest::keyClick(wizard.cmdWeiter(), Qt::Key_Return);
         QCOMPARE(wizard.page().page, WizardPage::kSave);
         QCOMPARE(QApplication::focusWidget(), wizard.SSCommand1());
-        QCOMPARE(descriptionOf(wizard.cmdWeiter()), QString());
+        QCOMPARE(accessibleText(wizard.cmdWeiter(), QAccessible::Description), QString());
         QTest::keyClick(wizard.SSCommand1(), Qt::Key_Z, Qt::AltModifier);
         QTRY_COMPARE(wizard.page().page, 3);
     }
@@ -517,7 +482,7 @@ private Q_SLOTS:
         QCOMPARE(wizard.savedLine()->text(), said);
         QVERIFY(wizard.savedLine()->isVisible());
         QCOMPARE(heard.names(wizard.savedLine(), QAccessible::NameChanged), QStringList{said});
-        QCOMPARE(descriptionOf(wizard.savedLine()), QStringLiteral("Exportstatus"));
+        QCOMPARE(accessibleText(wizard.savedLine(), QAccessible::Description), QStringLiteral("Exportstatus"));
         // Back on the first page, the keyboard on its chosen form.
         QCOMPARE(wizard.page().page, 0);
         QCOMPARE(QApplication::focusWidget(), wizard.Option1(2));

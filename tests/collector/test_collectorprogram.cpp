@@ -21,12 +21,6 @@ using namespace qav::test;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // The collector running in the background for one test; killed at the end.
 struct RunningCollector {
     QProcess process;

@@ -31,12 +31,6 @@ namespace {
 
 const QString kWriteErrorTitle = QStringLiteral("QAV 2.0 - Fehler beim schreiben");
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 bool fileSizeSignalIgnored(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -71,10 +71,7 @@ struct Collector {
     Collector()
     {
         w = std::make_unique<SamTabs>(clock);
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
+        showActive(w.get());
     }
     SamTabs *operator->() { return w.get(); }
     // Clicks "Vom Adressbuch-Server holen" in the real menu of the server button and waits

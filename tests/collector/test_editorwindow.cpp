@@ -5,6 +5,7 @@
 
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "collectorwindow.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
 #include "entryeditor.h"
@@ -40,46 +41,8 @@ using namespace qav::test;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // One shown window with scripted dialogs, a fixed clock and a folder for collections.
-struct Window {
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 5, 17)};
-    ScopedDialogs dialogs;
-    std::unique_ptr<SamTabs> w;
-
-    Window()
-    {
-        w = std::make_unique<SamTabs>(clock);
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
-    }
-    SamTabs *operator->() { return w.get(); }
-    EntryPage *page() { return w->entryPage(); }
-    QTreeView *list() { return w->reportView(); }
-    QString write(const QString &name, const QList<QByteArray> &lines)
-    {
-        const QString p = dir.filePath(name);
-        if (!writeCollection(p, lines))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    // Opens a collection by the tool bar's open button.
-    QString open(const QList<QByteArray> &lines)
-    {
-        const QString p = write(QStringLiteral("Familie.qav"), lines);
-        dialogs->answerText(p);
-        w->toolButton(12)->click();
-        dialogs->clear();
-        return p;
-    }
+struct Window : CollectorWindow {
     QPoint rowAt(int row, int column = 0) { return list()->visualRect(list()->model()->index(row, column)).center(); }
     void clickRow(int row, Qt::KeyboardModifiers mods = {})
     {

@@ -8,6 +8,7 @@
 #include "entryeditor.h"
 #include "exportwriters.h"
 #include "filescase.h"
+#include "recordingdisplay.h"
 #include "samtabs.h"
 #include "testsupport.h"
 #include "widgets/qtdialogs.h"
@@ -28,12 +29,6 @@ using namespace qav::test;
 namespace {
 
 const QString kWarningTitle = QStringLiteral("Sammlungen - Warnung !");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QList<QByteArray> three()
 {
@@ -109,30 +104,8 @@ struct Window {
 // An editor on ten rows, the fifth and seventh dimmed.
 struct Editing {
     CollectionModel model;
-    struct : CollectorDisplay {
-        void setButtonEnabled(Button, bool) override {}
-        void setButtonDown(Button, bool) override {}
-        void setStatusText(const QString &) override {}
-        void ShowBusy() override {}
-        void ShowReady() override {}
-        void setFilling(bool) override {}
-        void setSortBarShown(bool) override {}
-        void setContextMenuEnabled(bool) override {}
-        void setEntryItemsEnabled(bool) override {}
-        void clearEntryLabels() override {}
-        void processEvents() override {}
-        void beep() override {}
-        QWidget *dialogParent() override { return nullptr; }
-    } collector;
-    struct : EditorDisplay {
-        void showEditorState(const EditorState &) override {}
-        void setFieldText(EditorField, const QString &) override {}
-        void setFocus(EditorFocus) override {}
-        void showTab(int) override {}
-        void setHelpText(const QString &) override {}
-        void showEntrySymbol(int) override {}
-        void showSymbolChooser(int, int) override {}
-    } display;
+    QuietCollector collector;
+    QuietEditor display;
     FixedClock clock{QDate(2024, 7, 9)};
     EntryEditor editor{model, collector, display, clock};
 

@@ -66,12 +66,6 @@ QByteArray text(const QStringList &lines)
     return out;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 ExportOptions listOptions(bool dateFirst, bool comma, bool remark, bool zodiac)
 {
     ExportOptions o;

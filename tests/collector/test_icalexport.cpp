@@ -150,12 +150,6 @@ Calendar parse(const QByteArray &bytes)
     return cal;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // ---- Real calendar readers of the system --------------------------------------------
 
 // Debian's own Python with its packages (a Python of the user's in the PATH may lack them).

@@ -52,16 +52,8 @@ struct Sample {
         QApplication::processEvents();
     }
     SamTabs *operator->() { return w.get(); }
-    QAbstractItemView *list() const
-    {
-        return w->view() == SamTabs::View::Report ? static_cast<QAbstractItemView *>(w->reportView())
-                                                  : static_cast<QAbstractItemView *>(w->iconView());
-    }
-    QAbstractItemView *hidden() const
-    {
-        return w->view() == SamTabs::View::Report ? static_cast<QAbstractItemView *>(w->iconView())
-                                                  : static_cast<QAbstractItemView *>(w->reportView());
-    }
+    QAbstractItemView *list() const { return shownList(*w); }
+    QAbstractItemView *hidden() const { return hiddenList(*w); }
     int rowOf(const QString &name) const
     {
         for (int r = 0; r < w->model().rowCount(); ++r)

@@ -45,12 +45,6 @@ namespace {
 
 const QString kWarningTitle = QStringLiteral("Sammlungen - Warnung !");
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QString stored(const Setting &s)
 {
     return ReadSetting(QLatin1String(s.section), QLatin1String(s.key), QStringLiteral("<none>"));

@@ -4,6 +4,7 @@
 // texts whole, and the help line cleared when the mouse leaves a control.
 
 #include "collectionmodel.h"
+#include "collectorwindow.h"
 #include "entryeditor.h"
 #include "entrypage.h"
 #include "samtabs.h"
@@ -37,30 +38,15 @@ namespace {
 
 // The shown, active window at its default size with a collection of three entries open
 // (so the sort tool bar is shown and the collection's buttons are enabled).
-struct Window {
-    QTemporaryDir dir;
-    FixedClock clock{QDate(2024, 5, 17)};
-    ScopedDialogs dialogs;
-    std::unique_ptr<SamTabs> w;
+struct Window : CollectorWindow {
     QString path;
 
     Window()
     {
-        w = std::make_unique<SamTabs>(clock);
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
-        path = dir.filePath(QStringLiteral("Familie.qav"));
-        if (!writeCollection(path, {line("Anna", "01.02.1960", "Wassermann", 3), line("Bernd", "24.12.1970"),
-                                    line("Carla", "05.03.1980")}))
-            qWarning("cannot write the collection");
-        dialogs->answerText(path);
-        w->toolButton(12)->click();
-        dialogs->clear();
+        path = open(
+            {line("Anna", "01.02.1960", "Wassermann", 3), line("Bernd", "24.12.1970"), line("Carla", "05.03.1980")});
         QApplication::processEvents();
     }
-    SamTabs *operator->() { return w.get(); }
     QWidget *focus() { return QApplication::focusWidget(); }
     // The controls Tab meets from `start` on, until it is back at `start` (or gives up).
     QList<QWidget *> round(QWidget *start, bool forward)

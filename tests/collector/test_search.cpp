@@ -2,6 +2,7 @@
 #include "collectordisplay.h"
 #include "entryeditor.h"
 #include "fixedclock.h"
+#include "recordingdisplay.h"
 #include "samtabs.h"
 #include "search.h"
 #include "searchwindow.h"
@@ -81,34 +82,6 @@ struct Fixture {
                 out << r;
         return out;
     }
-};
-
-class NoEditor final : public EditorDisplay {
-public:
-    void showEditorState(const EditorState &) override {}
-    void setFieldText(EditorField, const QString &) override {}
-    void setFocus(EditorFocus) override {}
-    void showTab(int) override {}
-    void setHelpText(const QString &) override {}
-    void showEntrySymbol(int) override {}
-    void showSymbolChooser(int, int) override {}
-};
-
-class NoCollector final : public CollectorDisplay {
-public:
-    void setButtonEnabled(Button, bool) override {}
-    void setButtonDown(Button, bool) override {}
-    void setStatusText(const QString &) override {}
-    void ShowBusy() override {}
-    void ShowReady() override {}
-    void setFilling(bool) override {}
-    void setSortBarShown(bool) override {}
-    void setContextMenuEnabled(bool) override {}
-    void setEntryItemsEnabled(bool) override {}
-    void clearEntryLabels() override {}
-    void processEvents() override {}
-    void beep() override {}
-    QWidget *dialogParent() override { return nullptr; }
 };
 
 } // namespace
@@ -207,8 +180,8 @@ private Q_SLOTS:
         QVERIFY(w->cancelButton()->isEnabled());
         QVERIFY(!f.model.isModified()); // dimming is no change of the collection
 
-        NoCollector collector;
-        NoEditor editorDisplay;
+        QuietCollector collector;
+        QuietEditor editorDisplay;
         FixedClock clock(QDate(2024, 5, 17));
         EntryEditor editor(f.model, collector, editorDisplay, clock);
         f.dialogs->answer(MsgResult::Yes);

@@ -75,12 +75,6 @@ struct Case {
     QList<DialogRecord> boxes() { return dialogs->messages(); }
 };
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Three cards as a phone exports them: one birthday with year, one without, one card
 // without any date.
 QByteArray phoneExport()

@@ -3,6 +3,7 @@
 // changing lines are read as they change, and Escape in a real box answers the button that
 // keeps the user's work.
 
+#include "accessibilityevents.h"
 #include "core/companions.h"
 #include "frmbrowser.h"
 #include "frminfo.h"
@@ -38,19 +39,13 @@ using namespace qav::test;
 
 namespace {
 
-QString nameOf(QObject *o)
-{
-    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(o);
-    return i ? i->text(QAccessible::Name) : QStringLiteral("<no interface>");
-}
-
 // Every picture label below `window` that a user sees: its object name and accessible name.
 QList<std::pair<QString, QString>> pictures(QWidget *window)
 {
     QList<std::pair<QString, QString>> out;
     for (QLabel *l : window->findChildren<QLabel *>())
         if (l->text().isEmpty() && !l->pixmap().isNull())
-            out.append({l->objectName(), nameOf(l)});
+            out.append({l->objectName(), accessibleText(l)});
     return out;
 }
 
@@ -94,14 +89,6 @@ MsgResult leaveRealBox(MsgButtons buttons, std::optional<MsgResult> escape, bool
     QtDialogs qt;
     return qt.message(nullptr, QStringLiteral("Frage"), QStringLiteral("Sicher ?"), MsgIcon::Question, buttons,
                       std::nullopt, escape);
-}
-
-template <typename W> void showActive(W *w)
-{
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("window not active");
 }
 
 } // namespace
@@ -191,18 +178,18 @@ private Q_SLOTS:
         for (const auto &[object, name] : found)
             QVERIFY2(!name.isEmpty(), qPrintable(object));
         if (window == QLatin1String("status")) {
-            QCOMPARE(nameOf(indicators.readyPanel()), QStringLiteral("Bereit"));
-            QCOMPARE(nameOf(indicators.busyPanel()), QStringLiteral("Beschäftigt"));
+            QCOMPARE(accessibleText(indicators.readyPanel()), QStringLiteral("Bereit"));
+            QCOMPARE(accessibleText(indicators.busyPanel()), QStringLiteral("Beschäftigt"));
         } else if (window == QLatin1String("controller")) {
             auto *status = static_cast<frmSTART *>(w.get());
-            QCOMPARE(nameOf(status->eye()), QStringLiteral("Auge: laufender Schritt"));
-            QCOMPARE(nameOf(status->noMark(0)), QStringLiteral("Leerlauftest abgeschaltet"));
-            QCOMPARE(nameOf(status->noMark(1)), QStringLiteral("Rückblick abgeschaltet"));
+            QCOMPARE(accessibleText(status->eye()), QStringLiteral("Auge: laufender Schritt"));
+            QCOMPARE(accessibleText(status->noMark(0)), QStringLiteral("Leerlauftest abgeschaltet"));
+            QCOMPARE(accessibleText(status->noMark(1)), QStringLiteral("Rückblick abgeschaltet"));
         } else if (window == QLatin1String("tray")) {
             auto *info = static_cast<frmInfo *>(w.get());
             const QStringList programs = {"Kontrolleur", "Zentrale", "Ausgabe", "Sammler", "QAV 20"};
             for (int i = 1; i <= 5; ++i)
-                QCOMPARE(nameOf(info->imgnotiz(i)), programs[i - 1]);
+                QCOMPARE(accessibleText(info->imgnotiz(i)), programs[i - 1]);
         }
     }
 
@@ -223,7 +210,7 @@ private Q_SLOTS:
             QLabel *label = window.label(item);
             Events::seen.clear();
             window.setText(item, QStringLiteral("Ausgabe wird gestartet.. "));
-            QCOMPARE(nameOf(label), QStringLiteral("Ausgabe wird gestartet.. "));
+            QCOMPARE(accessibleText(label), QStringLiteral("Ausgabe wird gestartet.. "));
             // Events reach the handler only where the platform has an accessibility bridge
             // (not offscreen).
             if (QAccessible::isActive())
@@ -313,7 +300,7 @@ private Q_SLOTS:
                 if (const qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size())
                     letters << text.mid(at + 1, 1).toLower();
                 if ((qobject_cast<QListView *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) &&
-                    nameOf(w).isEmpty())
+                    accessibleText(w).isEmpty())
                     unnamed << QString::fromLatin1(w->metaObject()->className());
             }
             // "Durchgestrichen" took Alt+G from "Größe": its own key now ticks it.

@@ -3,12 +3,14 @@
 // A running output window for one test: a collection in a temporary folder, the
 // settings of the case, a fixed clock and scripted dialogs.
 
+#include "accessibilityevents.h"
 #include "core/settings.h"
 #include "fixedclock.h"
 #include "outputwindow.h"
 #include "testsupport.h"
 
 #include "outputmodel.h"
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace qav::test {
@@ -35,6 +38,26 @@ inline QString ausgabe(const char *key, const QString &fallback = QStringLiteral
 inline QDate d(const char *text)
 {
     return QDate::fromString(QLatin1String(text), QStringLiteral("dd.MM.yyyy"));
+}
+
+// The accessibility events raised while a test runs, as a screen reader's bridge gets them.
+inline QList<std::pair<QObject *, QAccessible::Event>> &heard()
+{
+    static QList<std::pair<QObject *, QAccessible::Event>> events;
+    return events;
+}
+inline void hear(QAccessibleEvent *event)
+{
+    heard().append({event->object(), event->type()});
+}
+inline qsizetype heardCount(QObject *object, QAccessible::Event type)
+{
+    return std::count(heard().cbegin(), heard().cend(), std::pair{object, type});
+}
+// Whether this run hears events at all (only with a bridge to an accessibility bus).
+inline bool hearing()
+{
+    return QAccessible::isActive();
 }
 
 struct OutputCase {

@@ -1,6 +1,7 @@
 #include "calendarwindow.h"
 #include "core/settings.h"
 #include "fixedclock.h"
+#include "outputtesthelpers.h"
 #include "testsupport.h"
 #include "widgets/twips.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 using namespace qav;
+using namespace qav::test;
 
 namespace {
 
@@ -56,31 +58,6 @@ void pressSpinner(QScrollBar *bar, int direction)
         QStyle::CC_ScrollBar, &opt, direction > 0 ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine, bar);
     QVERIFY(!r.isEmpty());
     QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
-}
-
-// The accessibility events raised while a test runs, as a screen reader's bridge gets them.
-QList<std::pair<QObject *, QAccessible::Event>> &heard()
-{
-    static QList<std::pair<QObject *, QAccessible::Event>> events;
-    return events;
-}
-void hear(QAccessibleEvent *event)
-{
-    heard().append({event->object(), event->type()});
-}
-qsizetype heardCount(QObject *object, QAccessible::Event type)
-{
-    return std::count(heard().cbegin(), heard().cend(), std::pair{object, type});
-}
-// Whether this run hears events at all (only with a bridge to an accessibility bus).
-bool hearing()
-{
-    return QAccessible::isActive();
-}
-QString accessibleText(QObject *object, QAccessible::Text text = QAccessible::Name)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
-    return a ? a->text(text) : QString();
 }
 
 // An owner window standing in for the output window, and the calendar over it.

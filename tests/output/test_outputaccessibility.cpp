@@ -33,16 +33,8 @@ struct DueWeek : OutputCase {
         list()->setFocus();
         QApplication::processEvents();
     }
-    QAbstractItemView *list() const
-    {
-        return window->view() == OutputWindow::View::Report ? static_cast<QAbstractItemView *>(window->reportView())
-                                                            : static_cast<QAbstractItemView *>(window->iconView());
-    }
-    QAbstractItemView *hidden() const
-    {
-        return window->view() == OutputWindow::View::Report ? static_cast<QAbstractItemView *>(window->iconView())
-                                                            : static_cast<QAbstractItemView *>(window->reportView());
-    }
+    QAbstractItemView *list() const { return shownList(*window); }
+    QAbstractItemView *hidden() const { return hiddenList(*window); }
     QAccessibleInterface *item(int row) const
     {
         return QAccessible::queryAccessibleInterface(list())->tableInterface()->cellAt(row, 0);

@@ -28,31 +28,6 @@ QList<QByteArray> sample()
     return {line("Anna", "01.02.1960"), line("Bernd", "03.02.1970"), line("Carla", "05.02.1980")};
 }
 
-// The accessibility events raised while a test runs, as a screen reader's bridge gets them.
-QList<std::pair<QObject *, QAccessible::Event>> &heard()
-{
-    static QList<std::pair<QObject *, QAccessible::Event>> events;
-    return events;
-}
-void hear(QAccessibleEvent *event)
-{
-    heard().append({event->object(), event->type()});
-}
-qsizetype heardCount(QObject *object, QAccessible::Event type)
-{
-    return std::count(heard().cbegin(), heard().cend(), std::pair{object, type});
-}
-// Whether this run hears events at all (only with a bridge to an accessibility bus).
-bool hearing()
-{
-    return QAccessible::isActive();
-}
-QString accessibleName(QObject *object)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
-    return a ? a->text(QAccessible::Name) : QString();
-}
-
 // The widget that has the keyboard focus after `key` went to the one that had it.
 QWidget *press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -114,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         OutputCase c(d("30.01.2001"), 7, sample());
         OutputWindow &w = c.start();
-        QCOMPARE(accessibleName(w.slider()), QStringLiteral("Vorschautage"));
+        QCOMPARE(accessibleText(w.slider()), QStringLiteral("Vorschautage"));
         w.slider()->setFocus();
         heard().clear();
         QTest::keyClick(w.slider(), Qt::Key(key));
@@ -125,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(slider->valueInterface()->currentValue().toInt(), expected);
         if (hearing())
             QVERIFY(heardCount(w.slider(), QAccessible::ValueChanged) >= 1);
-        QCOMPARE(accessibleName(w.daysLabel()), QString::number(expected));
+        QCOMPARE(accessibleText(w.daysLabel()), QString::number(expected));
         if (hearing())
             QCOMPARE(heardCount(w.daysLabel(), QAccessible::NameChanged), 1);
     }
@@ -152,7 +127,7 @@ private Q_SLOTS:
         for (QWidget *stop : round)
             QVERIFY(stop);
         for (QWidget *stop : round.mid(0, round.size() - 1))
-            QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName()));
+            QVERIFY2(!accessibleText(stop).isEmpty(), qPrintable(stop->objectName()));
 
         w.slider()->setFocus();
         QCOMPARE(QApplication::focusWidget(), w.slider());
@@ -271,33 +246,33 @@ private Q_SLOTS:
         const QString path = c.dir.filePath(longName);
         QLabel *pathPanel = w.panel(1);
         QVERIFY(pathPanel->text() != path); // shortened in the window
-        QCOMPARE(accessibleName(pathPanel), path);
+        QCOMPARE(accessibleText(pathPanel), path);
 
         heard().clear();
         const QString other = c.dir.filePath(QStringLiteral("Familie.qav"));
         QVERIFY(writeCollection(other, {line("Emil", "02.02.1990")}));
         c.dialogs->answerText(other);
         w.menuAction(QStringLiteral("mnuOpen"))->trigger();
-        QCOMPARE(accessibleName(pathPanel), other);
+        QCOMPARE(accessibleText(pathPanel), other);
         if (hearing())
             QVERIFY(heardCount(pathPanel, QAccessible::NameChanged) >= 1);
-        QCOMPARE(accessibleName(w.panel(5)), QStringLiteral("Bereit."));
+        QCOMPARE(accessibleText(w.panel(5)), QStringLiteral("Bereit."));
         if (hearing())
             QVERIFY(heardCount(w.panel(5), QAccessible::NameChanged) >= 1);
-        QCOMPARE(accessibleName(w.panel(2)), w.panelText(2));
+        QCOMPARE(accessibleText(w.panel(2)), w.panelText(2));
         if (hearing())
             QVERIFY(heardCount(w.panel(2), QAccessible::NameChanged) >= 1);
-        QCOMPARE(accessibleName(w.summaryLabel()), c.summary());
+        QCOMPARE(accessibleText(w.summaryLabel()), c.summary());
         if (hearing())
             QVERIFY(heardCount(w.summaryLabel(), QAccessible::NameChanged) >= 1);
 
         heard().clear();
         c.clock->setDate(d("31.01.2001"));
         w.checkDate(); // the date watch shows the new day as the base date
-        QCOMPARE(accessibleName(w.baseDateLabel()), QStringLiteral("31.01.2001"));
+        QCOMPARE(accessibleText(w.baseDateLabel()), QStringLiteral("31.01.2001"));
         if (hearing())
             QCOMPARE(heardCount(w.baseDateLabel(), QAccessible::NameChanged), 1);
-        QCOMPARE(accessibleName(w.panel(6)), QStringLiteral("31.01.2001"));
+        QCOMPARE(accessibleText(w.panel(6)), QStringLiteral("31.01.2001"));
         if (hearing())
             QCOMPARE(heardCount(w.panel(6), QAccessible::NameChanged), 1);
     }

@@ -29,6 +29,14 @@ QT_END_NAMESPACE
 
 namespace qav::test {
 
+// What a screen reader reads of `object` (its name unless `text` says otherwise); empty
+// where it has no accessible interface.
+inline QString accessibleText(QObject *object, QAccessible::Text text = QAccessible::Name)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
+    return a ? a->text(text) : QString();
+}
+
 struct HeardEvent {
     QPointer<QObject> object; // the widget (or view) that sent it
     QAccessible::Event type = QAccessible::InvalidEvent;

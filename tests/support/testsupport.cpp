@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
+#include <QWidget>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -42,6 +44,20 @@ QString standInPath()
 QString sourceDir()
 {
     return qEnvironmentVariable("QAV_SOURCE_DIR");
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("window not active");
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

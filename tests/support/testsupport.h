@@ -7,6 +7,7 @@
 #include "fixedclock.h"
 #include "widgets/scripteddialogs.h"
 
+#include <QAbstractItemView>
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <functional>
 
 class QProcess;
+class QWidget;
 
 namespace qav::test {
 
@@ -28,6 +30,21 @@ QString sourceDir();
 
 // Writes bytes to a file (creating folders); false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// A file's bytes, or "<missing>" where it cannot be read.
+QByteArray readBytes(const QString &path);
+// Shows the window and waits until it is active; warns where it did not become so.
+void showActive(QWidget *window);
+// Of a window with a report view and an icon view: the one its view shows, and the other.
+template <typename W> QAbstractItemView *shownList(const W &w)
+{
+    return w.view() == W::View::Report ? static_cast<QAbstractItemView *>(w.reportView())
+                                       : static_cast<QAbstractItemView *>(w.iconView());
+}
+template <typename W> QAbstractItemView *hiddenList(const W &w)
+{
+    return w.view() == W::View::Report ? static_cast<QAbstractItemView *>(w.iconView())
+                                       : static_cast<QAbstractItemView *>(w.reportView());
+}
 // A real wave file (8 kHz, 8 bit, mono) of `ms` milliseconds of silence.
 QByteArray silentWave(int ms);
 // One collection line as the writer forms it (text in Windows-1252), without CR LF.
