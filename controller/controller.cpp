@@ -293,7 +293,7 @@ void Controller::CheckCollection(const QString &path)
         m_display.setText(Item::Info, QStringLiteral("Benachrichtigung gesendet."));
         m_display.repaint();
         playSound(setting::controller::Sound1);
-        awaitAction(false);
+        awaitAction(false, true);
         return;
     }
     if (readSwitch(setting::controller::LeerlauftestSA)) {
@@ -309,7 +309,7 @@ void Controller::CheckCollection(const QString &path)
                                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
         if (answer != MsgResult::Yes) {
             if (clickable)
-                awaitAction(false);
+                awaitAction(false, false);
             return;
         }
     }
@@ -319,7 +319,7 @@ void Controller::CheckCollection(const QString &path)
         return;
     playSound(setting::controller::Sound1);
     if (clickable)
-        awaitAction(true);
+        awaitAction(true, false);
 }
 
 Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, int days)
@@ -354,14 +354,22 @@ Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, 
     return m_notifier->notify(hitNotification(int(due.size()), names, days));
 }
 
-void Controller::awaitAction(bool raiseRunning)
+void Controller::awaitAction(bool raiseRunning, bool openWhenNotSeen)
 {
     // The run itself is over: the status window goes, and with it the answer to its
     // caption, so a new check can start meanwhile.
     m_display.setShown(false);
     m_display.closeWindow();
-    if (m_notifier->waitForAction(kActionWait).isEmpty())
+    const Notifier::Answer answer = m_notifier->waitForAction(kActionWait);
+    if (answer.end == Notifier::Answer::End::Dismissed)
         return;
+    if (answer.end == Notifier::Answer::End::NotSeen) {
+        // Nobody saw the reminder: where nothing else showed it, the output opens as if
+        // the hit were reported by the window alone, so it is not lost.
+        if (openWhenNotSeen)
+            startOutput(m_collectionPath);
+        return;
+    }
     // An output this run started only comes to the front when it still runs.
     if (raiseRunning && m_raise(Program::Output))
         return;

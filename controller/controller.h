@@ -79,7 +79,7 @@ public:
     static Notification hitNotification(int count, const QStringList &names, int days);
     static constexpr int kNamesShown = 5;
     // How long a notification's action is awaited at most; a notification the user never
-    // closes is taken back then.
+    // closes is taken back then and counts as not seen.
     static constexpr std::chrono::hours kActionWait{12};
     // The icon the package installs; the notification names the output's desktop entry
     // (from the program table), so the desktop groups it with the output its action opens.
@@ -95,7 +95,7 @@ private:
     void startWithoutCheck(const QString &argument);
     bool startOutput(const QString &argument);
     Notifier::Delivery notifyHit(const QString &path, const QDate &ref, int days);
-    void awaitAction(bool raiseRunning);
+    void awaitAction(bool raiseRunning, bool openWhenNotSeen);
     void playSound(const Setting &sound);
     void fail(int code, const QString &path = QString());
     void needGui();

@@ -45,18 +45,23 @@ Notifier::Delivery DBusNotifier::notify(const Notification &n)
 
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), n.desktopEntry);
+    // A reminder stays until the user acts: no timeout, kept after an action, and the
+    // urgency the services keep on screen however they treat the timeout.
+    hints.insert(QStringLiteral("resident"), true);
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
     const QString body = offered.contains(QLatin1String("body-markup")) ? n.body.toHtmlEscaped() : n.body;
     const QDBusMessage reply = call(QStringLiteral("Notify"), {QString(), uint(0), n.icon, n.summary, body,
-                                                               actions ? n.actions : QStringList(), hints, int(-1)});
+                                                               actions ? n.actions : QStringList(), hints, int(0)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return Delivery::NoService;
     m_id = reply.arguments().constFirst().toUInt();
     m_ended = false;
-    m_action.clear();
+    m_shown = true;
+    m_answer = {};
     return actions ? Delivery::ShownWithActions : Delivery::Shown;
 }
 
-QString DBusNotifier::waitForAction(std::chrono::milliseconds limit)
+Notifier::Answer DBusNotifier::waitForAction(std::chrono::milliseconds limit)
 {
     if (!m_ended) {
         QEventLoop loop;
@@ -67,24 +72,30 @@ QString DBusNotifier::waitForAction(std::chrono::milliseconds limit)
         timer.start(limit);
         loop.exec();
     }
-    if (!m_ended)
+    if (m_shown)
         call(QStringLiteral("CloseNotification"), {m_id});
-    return m_action;
+    m_shown = false;
+    return m_answer;
 }
 
 void DBusNotifier::onActionInvoked(uint id, const QString &key)
 {
     if (id != m_id || m_ended)
         return;
-    m_action = key;
+    m_answer = {Answer::End::Action, key};
+    m_shown = false;
     m_ended = true;
     Q_EMIT ended();
 }
 
-void DBusNotifier::onClosed(uint id, uint)
+void DBusNotifier::onClosed(uint id, uint reason)
 {
     if (id != m_id || m_ended)
         return;
+    // Only a close by the user (reason 2) means the reminder was seen; an expired one
+    // (1) or one closed for a reason not given must come back.
+    m_answer = {reason == 2 ? Answer::End::Dismissed : Answer::End::NotSeen, QString()};
+    m_shown = false;
     m_ended = true;
     Q_EMIT ended();
 }

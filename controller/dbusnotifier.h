@@ -16,7 +16,7 @@ public:
 
     explicit DBusNotifier(QObject *parent = nullptr);
     Delivery notify(const Notification &notification) override;
-    QString waitForAction(std::chrono::milliseconds limit) override;
+    Answer waitForAction(std::chrono::milliseconds limit) override;
 
 Q_SIGNALS:
     void ended(); // the awaited notification was acted on or closed
@@ -28,7 +28,8 @@ private Q_SLOTS:
 private:
     uint m_id = 0;
     bool m_ended = false;
-    QString m_action;
+    bool m_shown = false; // still on screen as far as the service has told
+    Answer m_answer;
 };
 
 } // namespace qav

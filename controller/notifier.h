@@ -26,12 +26,22 @@ public:
         ShownWithActions, // shown with its actions: waitForAction() can tell a click
     };
 
+    // How the wait for the notification last shown ended.
+    struct Answer {
+        enum class End {
+            Action,    // the user invoked `action`
+            Dismissed, // the user closed it
+            NotSeen,   // it expired, the service went away or `limit` passed: nobody saw it
+        };
+        End end = End::NotSeen;
+        QString action;
+    };
+
     virtual ~Notifier() = default;
     virtual Delivery notify(const Notification &notification) = 0;
-    // Waits for the notification last shown: the key of the action the user invoked, or
-    // an empty text when it was closed or `limit` passed. The notification is closed
-    // when the wait ends without an action, so no bubble is left that does nothing.
-    virtual QString waitForAction(std::chrono::milliseconds limit) = 0;
+    // Waits for the notification last shown, at most `limit`. The notification is closed
+    // when the wait ends while it is still shown, so no bubble is left that does nothing.
+    virtual Answer waitForAction(std::chrono::milliseconds limit) = 0;
 };
 
 } // namespace qav

@@ -71,7 +71,7 @@ const QString kFixTail = QStringLiteral("\n\nBeheben Sie den Fehler und starten 
 // the test says.
 struct RecordingNotifier final : Notifier {
     Delivery delivery = Delivery::ShownWithActions;
-    QString action; // the user's answer; empty: closed
+    QString action; // the user's answer; empty: closed; "expired": not seen
     QList<Notification> sent;
     QList<std::chrono::milliseconds> waits;
     Delivery notify(const Notification &n) override
@@ -79,10 +79,14 @@ struct RecordingNotifier final : Notifier {
         sent.append(n);
         return delivery;
     }
-    QString waitForAction(std::chrono::milliseconds limit) override
+    Answer waitForAction(std::chrono::milliseconds limit) override
     {
         waits.append(limit);
-        return action;
+        if (action.isEmpty())
+            return {Answer::End::Dismissed, QString()};
+        if (action == QLatin1String("expired"))
+            return {Answer::End::NotSeen, QString()};
+        return {Answer::End::Action, action};
     }
 };
 
@@ -535,6 +539,8 @@ private Q_SLOTS:
             << "1" << D::ShownWithActions << true << true << "default" << false << true << false << true << 1 << 0;
         QTest::newRow("notification, closed")
             << "1" << D::ShownWithActions << false << true << "" << false << true << false << true << 0 << 0;
+        QTest::newRow("notification, expired: window")
+            << "1" << D::ShownWithActions << true << true << "expired" << false << true << false << true << 1 << 0;
         QTest::newRow("notification, no service")
             << "1" << D::NoService << true << true << "default" << false << true << true << false << 1 << 0;
         QTest::newRow("notification, service without actions")
@@ -545,6 +551,10 @@ private Q_SLOTS:
             << "2" << D::ShownWithActions << false << true << "anzeigen" << false << true << false << true << 2 << 1;
         QTest::newRow("both, answered No, clicked later")
             << "2" << D::ShownWithActions << true << false << "default" << false << true << true << true << 1 << 0;
+        QTest::newRow("both, expired: the output is open")
+            << "2" << D::ShownWithActions << false << true << "expired" << false << true << false << true << 1 << 0;
+        QTest::newRow("both, answered No, expired")
+            << "2" << D::ShownWithActions << true << false << "expired" << false << true << true << true << 0 << 0;
         QTest::newRow("both, closed") << "2" << D::ShownWithActions << false << true << "" << false << true << false
                                       << true << 1 << 0;
     }

@@ -165,6 +165,9 @@ private Q_SLOTS:
         QTest::newRow("notification, closed") << "1"
                                               << "standin"
                                               << "close" << true << false << false;
+        QTest::newRow("notification, expired: window") << "1"
+                                                       << "standin"
+                                                       << "expire" << true << false << true;
         QTest::newRow("notification, no service: window") << "1"
                                                           << "none"
                                                           << "" << false << true << false;
@@ -174,6 +177,9 @@ private Q_SLOTS:
         QTest::newRow("both, closed") << "2"
                                       << "standin"
                                       << "close" << true << true << false;
+        QTest::newRow("both, expired") << "2"
+                                       << "standin"
+                                       << "expire" << true << true << false;
         QTest::newRow("both, no service: window") << "2"
                                                   << "none"
                                                   << "" << false << true << false;
@@ -237,6 +243,10 @@ private Q_SLOTS:
             QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen"),
                                                 QStringLiteral("anzeigen"), QStringLiteral("Anzeigen")}));
             QCOMPARE(call.replaces, 0u);
+            // Kept on screen until the user acts.
+            QCOMPARE(call.timeout, 0);
+            QCOMPARE(call.hints.value(QStringLiteral("resident")).toBool(), true);
+            QCOMPARE(call.hints.value(QStringLiteral("urgency")).toInt(), 2);
         }
         if (startedAtOnce)
             QVERIFY(install.waitForStarts(1, 15000));
@@ -247,7 +257,9 @@ private Q_SLOTS:
             QCOMPARE(install.standInStarts().size(), startedAtOnce ? 1 : 0);
             const uint id = 41;
             if (answer == QLatin1String("close"))
-                standIn->close(id, 2);
+                standIn->close(id, 2); // dismissed by the user
+            else if (answer == QLatin1String("expire"))
+                standIn->close(id, 1);
             else
                 standIn->invoke(id, answer);
         }
