@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
@@ -58,6 +59,12 @@ Notifier::Delivery DBusNotifier::notify(const Notification &n)
     m_ended = false;
     m_shown = true;
     m_answer = {};
+    // A service that leaves the bus, or is replaced, takes the notification with it and
+    // never answers: the wait must not go on for it.
+    if (!m_watcher) {
+        m_watcher = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusNotifier::onOwnerChanged);
+    }
     return actions ? Delivery::ShownWithActions : Delivery::Shown;
 }
 
@@ -95,6 +102,16 @@ void DBusNotifier::onClosed(uint id, uint reason)
     // Only a close by the user (reason 2) means the reminder was seen; an expired one
     // (1) or one closed for a reason not given must come back.
     m_answer = {reason == 2 ? Answer::End::Dismissed : Answer::End::NotSeen, QString()};
+    m_shown = false;
+    m_ended = true;
+    Q_EMIT ended();
+}
+
+void DBusNotifier::onOwnerChanged()
+{
+    if (m_id == 0 || m_ended)
+        return;
+    m_answer = {Answer::End::NotSeen, QString()};
     m_shown = false;
     m_ended = true;
     Q_EMIT ended();

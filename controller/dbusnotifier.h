@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QDBusServiceWatcher;
+
 namespace qav {
 
 // The freedesktop notification service (org.freedesktop.Notifications) on the session
@@ -24,12 +26,14 @@ Q_SIGNALS:
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &key);
     void onClosed(uint id, uint reason);
+    void onOwnerChanged();
 
 private:
     uint m_id = 0;
     bool m_ended = false;
     bool m_shown = false; // still on screen as far as the service has told
     Answer m_answer;
+    QDBusServiceWatcher *m_watcher = nullptr;
 };
 
 } // namespace qav

@@ -168,6 +168,9 @@ private Q_SLOTS:
         QTest::newRow("notification, expired: window") << "1"
                                                        << "standin"
                                                        << "expire" << true << false << true;
+        QTest::newRow("notification, service leaves: window") << "1"
+                                                              << "standin"
+                                                              << "leave" << true << false << true;
         QTest::newRow("notification, no service: window") << "1"
                                                           << "none"
                                                           << "" << false << true << false;
@@ -180,6 +183,9 @@ private Q_SLOTS:
         QTest::newRow("both, expired") << "2"
                                        << "standin"
                                        << "expire" << true << true << false;
+        QTest::newRow("both, service leaves") << "2"
+                                              << "standin"
+                                              << "leave" << true << true << false;
         QTest::newRow("both, no service: window") << "2"
                                                   << "none"
                                                   << "" << false << true << false;
@@ -260,6 +266,8 @@ private Q_SLOTS:
                 standIn->close(id, 2); // dismissed by the user
             else if (answer == QLatin1String("expire"))
                 standIn->close(id, 1);
+            else if (answer == QLatin1String("leave")) // the daemon ends without a word
+                QVERIFY(QDBusConnection(QStringLiteral("test")).unregisterService(kService));
             else
                 standIn->invoke(id, answer);
         }
