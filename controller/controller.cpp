@@ -293,7 +293,7 @@ void Controller::CheckCollection(const QString &path)
         m_display.setText(Item::Info, QStringLiteral("Benachrichtigung gesendet."));
         m_display.repaint();
         playSound(setting::controller::Sound1);
-        awaitAction(false, true);
+        awaitAction(AfterAction::StartOutput, true);
         return;
     }
     if (readSwitch(setting::controller::LeerlauftestSA)) {
@@ -309,17 +309,20 @@ void Controller::CheckCollection(const QString &path)
                                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes);
         if (answer != MsgResult::Yes) {
             if (clickable)
-                awaitAction(false, false);
+                awaitAction(AfterAction::StartOutput, false);
             return;
         }
     }
     m_display.setText(Item::Info, QStringLiteral("Ausgabe wird gestartet.. "));
     m_display.repaint();
+    // An action taken while the question was open is answered by this start: the new
+    // output cannot be reached yet, so raising it would fail and start a second one.
+    const bool answeredAlready = clickable && m_notifier->answered();
     if (!startOutput(m_collectionPath))
         return;
     playSound(setting::controller::Sound1);
     if (clickable)
-        awaitAction(true, false);
+        awaitAction(answeredAlready ? AfterAction::Nothing : AfterAction::RaiseOutput, false);
 }
 
 Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, int days)
@@ -354,7 +357,7 @@ Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, 
     return m_notifier->notify(hitNotification(int(due.size()), names, days));
 }
 
-void Controller::awaitAction(bool raiseRunning, bool openWhenNotSeen)
+void Controller::awaitAction(AfterAction afterAction, bool openWhenNotSeen)
 {
     // The run itself is over: the status window goes, and with it the answer to its
     // caption, so a new check can start meanwhile.
@@ -370,8 +373,10 @@ void Controller::awaitAction(bool raiseRunning, bool openWhenNotSeen)
             startOutput(m_collectionPath);
         return;
     }
+    if (afterAction == AfterAction::Nothing)
+        return;
     // An output this run started only comes to the front when it still runs.
-    if (raiseRunning && m_raise(Program::Output))
+    if (afterAction == AfterAction::RaiseOutput && m_raise(Program::Output))
         return;
     m_outcome = Outcome::None;
     startOutput(m_collectionPath);

@@ -95,7 +95,11 @@ private:
     void startWithoutCheck(const QString &argument);
     bool startOutput(const QString &argument);
     Notifier::Delivery notifyHit(const QString &path, const QDate &ref, int days);
-    void awaitAction(bool raiseRunning, bool openWhenNotSeen);
+    // What the notification's action does: start the output, bring the one this run
+    // started to the front (or start it again when it was closed), or nothing, when the
+    // start of this run already answered it.
+    enum class AfterAction { StartOutput, RaiseOutput, Nothing };
+    void awaitAction(AfterAction afterAction, bool openWhenNotSeen);
     void playSound(const Setting &sound);
     void fail(int code, const QString &path = QString());
     void needGui();

@@ -19,6 +19,7 @@ public:
     explicit DBusNotifier(QObject *parent = nullptr);
     Delivery notify(const Notification &notification) override;
     Answer waitForAction(std::chrono::milliseconds limit) override;
+    bool answered() const override { return m_ended; }
 
 Q_SIGNALS:
     void ended(); // the awaited notification was acted on or closed

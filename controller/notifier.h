@@ -42,6 +42,8 @@ public:
     // Waits for the notification last shown, at most `limit`. The notification is closed
     // when the wait ends while it is still shown, so no bubble is left that does nothing.
     virtual Answer waitForAction(std::chrono::milliseconds limit) = 0;
+    // Whether the notification last shown was answered already (before any wait).
+    virtual bool answered() const = 0;
 };
 
 } // namespace qav

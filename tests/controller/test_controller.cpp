@@ -71,7 +71,8 @@ const QString kFixTail = QStringLiteral("\n\nBeheben Sie den Fehler und starten 
 // the test says.
 struct RecordingNotifier final : Notifier {
     Delivery delivery = Delivery::ShownWithActions;
-    QString action; // the user's answer; empty: closed; "expired": not seen
+    QString action;             // the user's answer; empty: closed; "expired": not seen
+    bool answeredEarly = false; // the answer came while the question was open
     QList<Notification> sent;
     QList<std::chrono::milliseconds> waits;
     Delivery notify(const Notification &n) override
@@ -88,6 +89,7 @@ struct RecordingNotifier final : Notifier {
             return {Answer::End::NotSeen, QString()};
         return {Answer::End::Action, action};
     }
+    bool answered() const override { return answeredEarly; }
 };
 
 // Records where the eye goes and which labels turn bold.
@@ -609,6 +611,35 @@ private Q_SLOTS:
         }
         QCOMPARE(raised, raises);
         QCOMPARE(h.controller.outcome(), starts > 0 ? Controller::Outcome::OutputStarted : Controller::Outcome::None);
+    }
+
+    // With both, the notification's action taken while the question is open, then Yes:
+    // the one start answers both, though the new output cannot be raised yet.
+    void bothActionDuringQuestionStartsOnce()
+    {
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("1"));
+        browser(key::Treffermeldung, QStringLiteral("2"));
+        const QString path = collection(QStringLiteral("Familie.qav"),
+                                        {test::line(QStringLiteral("Ada"), QStringLiteral("12.03.1950"))});
+        test::ScopedDialogs dialogs;
+        dialogs->answer(MsgResult::Yes);
+        RecordingNotifier notifier;
+        notifier.action = QStringLiteral("default");
+        notifier.answeredEarly = true;
+        Harness h(day("10.03.1997"));
+        h.controller.setNotifier(&notifier);
+        int raised = 0;
+        h.controller.setRaiser([&](Program) {
+            ++raised;
+            return false;
+        });
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(dialogs->records().size(), 1);
+        QCOMPARE(h.starts.size(), 1);
+        QCOMPARE(raised, 0);
+        QCOMPARE(notifier.waits.size(), 1); // the wait takes the bubble back
+        QCOMPARE(h.controller.outcome(), Controller::Outcome::OutputStarted);
     }
 
     // The notification's words: the count, the preview days as set, the nearest names.
