@@ -111,9 +111,10 @@ Notification Controller::hitNotification(int count, const QStringList &names, in
         n.body += QStringLiteral(" und %1 weitere").arg(names.size() - kNamesShown);
     n.icon = QString::fromLatin1(kIconName);
     n.desktopEntry = QString::fromLatin1(programInfo(Program::Output).desktopEntry);
-    // "default" is a click on the notification itself.
-    n.actions = {QStringLiteral("default"), QStringLiteral("Anzeigen"), QStringLiteral("anzeigen"),
-                 QStringLiteral("Anzeigen")};
+    n.appName = QString::fromUtf8(kAppName);
+    // One action only: "default" is a click on the notification itself, and services that
+    // draw every action as a button or menu line show its label once.
+    n.actions = {QStringLiteral("default"), QStringLiteral("Anzeigen")};
     return n;
 }
 

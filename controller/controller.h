@@ -84,6 +84,8 @@ public:
     // The icon the package installs; the notification names the output's desktop entry
     // (from the program table), so the desktop groups it with the output its action opens.
     static constexpr auto kIconName = "qavimor";
+    // The suite's name, as the sender of the notification.
+    static constexpr auto kAppName = "Qavimor 2.0";
 
     static constexpr auto kErrorTitle = "QAV2.0-Kontrolleur: Fehler aufgetreten";
 

@@ -51,7 +51,7 @@ Notifier::Delivery DBusNotifier::notify(const Notification &n)
     hints.insert(QStringLiteral("resident"), true);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
     const QString body = offered.contains(QLatin1String("body-markup")) ? n.body.toHtmlEscaped() : n.body;
-    const QDBusMessage reply = call(QStringLiteral("Notify"), {QString(), uint(0), n.icon, n.summary, body,
+    const QDBusMessage reply = call(QStringLiteral("Notify"), {n.appName, uint(0), n.icon, n.summary, body,
                                                                actions ? n.actions : QStringList(), hints, int(0)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return Delivery::NoService;
@@ -89,8 +89,9 @@ void DBusNotifier::onActionInvoked(uint id, const QString &key)
 {
     if (id != m_id || m_ended)
         return;
+    // The notification stays after the action (resident) and is closed by the wait, so
+    // no bubble with dead buttons is left behind.
     m_answer = {Answer::End::Action, key};
-    m_shown = false;
     m_ended = true;
     Q_EMIT ended();
 }

@@ -9,6 +9,7 @@ namespace qav {
 
 // One desktop notification as the controller words it.
 struct Notification {
+    QString appName; // the name the desktop shows as the sender
     QString summary;
     QString body;         // plain text; a service that reads markup gets it escaped
     QString icon;         // a name of the icon theme

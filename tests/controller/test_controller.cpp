@@ -680,8 +680,8 @@ private Q_SLOTS:
         QCOMPARE(n.body, body);
         QCOMPARE(n.icon, QStringLiteral("qavimor"));
         QCOMPARE(n.desktopEntry, QStringLiteral("qavimor-qav_output"));
-        QCOMPARE(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen"),
-                                         QStringLiteral("anzeigen"), QStringLiteral("Anzeigen")}));
+        QCOMPARE(n.appName, QStringLiteral("Qavimor 2.0"));
+        QCOMPARE(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen")}));
     }
 
     // The settings that decide about the question, the sounds and the window.

@@ -246,8 +246,9 @@ private Q_SLOTS:
             QCOMPARE(call.icon, QStringLiteral("qavimor"));
             QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
                      QStringLiteral("qavimor-qav_output"));
-            QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen"),
-                                                QStringLiteral("anzeigen"), QStringLiteral("Anzeigen")}));
+            QCOMPARE(call.appName, QStringLiteral("Qavimor 2.0"));
+            // A click on it and one button or menu line, not the same label twice.
+            QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Anzeigen")}));
             QCOMPARE(call.replaces, 0u);
             // Kept on screen until the user acts.
             QCOMPARE(call.timeout, 0);
@@ -284,6 +285,10 @@ private Q_SLOTS:
             QCOMPARE(s.value(QLatin1String("program")).toString(), programFileName(Program::Output));
         if (standIn && !notified)
             QCOMPARE(standIn->calls.size(), 0);
+        // After an action the controller takes its bubble back; one closed or gone is left.
+        const bool acted = answer == QLatin1String("default") || answer == QLatin1String("anzeigen");
+        if (standIn)
+            QCOMPARE(standIn->closed, acted ? QList<uint>{41} : QList<uint>{});
         QVERIFY(test::readJsonLines(script + QStringLiteral(".log")).isEmpty());
     }
 
@@ -331,6 +336,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 20000);
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(install.standInStarts().size(), 1);
+        QCOMPARE(standIn.closed, QList<uint>{41});
         bool activated = false;
         for (const QJsonObject &e : install.standInEvents())
             activated = activated || e.value(QLatin1String("event")).toString() == QLatin1String("activate");
