@@ -89,10 +89,24 @@ QString Controller::errorDetail(int code, const QString &path)
     }
 }
 
-Notification Controller::hitNotification(int count, const QStringList &names, int days)
+Notification Controller::hitNotification(int count, const QStringList &names, const QDate &ref, int days,
+                                         const QDate &today)
 {
     QString period;
-    if (days > 1)
+    if (ref != today) {
+        // Missed days checked from the last run: the words name the days the check covered,
+        // not a window from today.
+        const QDate other = ref.addDays(days);
+        const QDate from = std::min(ref, other);
+        const QDate to = std::max(ref, other);
+        const QString format = QStringLiteral("dd.MM.");
+        if (from == to)
+            period = QStringLiteral("am %1").arg(from.toString(format));
+        else if (to == today)
+            period = QStringLiteral("seit dem %1").arg(from.toString(format));
+        else
+            period = QStringLiteral("vom %1 bis %2").arg(from.toString(format), to.toString(format));
+    } else if (days > 1)
         period = QStringLiteral("in den nächsten %1 Tagen").arg(days);
     else if (days == 1)
         period = QStringLiteral("bis morgen");
@@ -355,7 +369,7 @@ Notifier::Delivery Controller::notifyHit(const QString &path, const QDate &ref, 
         if (!d.name.isEmpty())
             names.append(d.name);
     needGui();
-    return m_notifier->notify(hitNotification(int(due.size()), names, days));
+    return m_notifier->notify(hitNotification(int(due.size()), names, ref, days, m_clock.today()));
 }
 
 void Controller::awaitAction(AfterAction afterAction, bool openWhenNotSeen)

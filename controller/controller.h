@@ -75,8 +75,10 @@ public:
     static QString errorDetail(int code, const QString &path);
 
     // The notification of a hit: the number of due entries within `days` (the preview
-    // days as set) in its summary, the first names in its body.
-    static Notification hitNotification(int count, const QStringList &names, int days);
+    // days as set) from `ref` in its summary, worded for the days the check covered as
+    // seen on `today`, the first names in its body.
+    static Notification hitNotification(int count, const QStringList &names, const QDate &ref, int days,
+                                        const QDate &today);
     static constexpr int kNamesShown = 5;
     // How long a notification's action is awaited at most; a notification the user never
     // closes is taken back then and counts as not seen.

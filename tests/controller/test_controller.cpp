@@ -642,6 +642,30 @@ private Q_SLOTS:
         QCOMPARE(h.controller.outcome(), Controller::Outcome::OutputStarted);
     }
 
+    // With missed days checked from the last run four days back, the summary names the days
+    // the check covered: one of the two was two days ago, not in the next 7 days.
+    void hitNotificationForMissedDays()
+    {
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::VersaeumtePruefen, QStringLiteral("1"));
+        browser(key::Basisvorschau, QStringLiteral("7"));
+        browser(key::Treffermeldung, QStringLiteral("1"));
+        QVERIFY(
+            WriteSetting(QLatin1String(section::Ausgabe), QLatin1String(key::Lastcall), QStringLiteral("06.03.1997")));
+        const QString path = collection(QStringLiteral("Familie.qav"),
+                                        {test::line(QStringLiteral("Bea"), QStringLiteral("12.03.1950")),
+                                         test::line(QStringLiteral("Ada"), QStringLiteral("08.03.1950"))});
+        test::ScopedDialogs dialogs;
+        RecordingNotifier notifier;
+        Harness h(day("10.03.1997"));
+        h.controller.setNotifier(&notifier);
+        QCOMPARE(h.run(path), 0);
+        QCOMPARE(notifier.sent.size(), 1);
+        QCOMPARE(notifier.sent[0].summary, QStringLiteral("2 Jahrestage vom 06.03. bis 13.03."));
+        QCOMPARE(notifier.sent[0].body, QStringLiteral("Ada, Bea"));
+    }
+
     // The notification's words: the count, the preview days as set, the nearest names.
     void hitNotificationText_data()
     {
@@ -650,20 +674,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
+        QTest::addColumn<QDate>("ref"); // the first day checked; invalid: today (28.02.1997)
         QTest::newRow("one") << 1 << 1 << 7 << "1 Jahrestag in den nächsten 7 Tagen"
-                             << "N1";
+                             << "N1" << QDate();
         QTest::newRow("three") << 3 << 3 << 14 << "3 Jahrestage in den nächsten 14 Tagen"
-                               << "N1, N2, N3";
+                               << "N1, N2, N3" << QDate();
         QTest::newRow("more than shown") << 8 << 8 << 7 << "8 Jahrestage in den nächsten 7 Tagen"
-                                         << "N1, N2, N3, N4, N5 und 3 weitere";
+                                         << "N1, N2, N3, N4, N5 und 3 weitere" << QDate();
         QTest::newRow("a nameless one counts") << 2 << 1 << 7 << "2 Jahrestage in den nächsten 7 Tagen"
-                                               << "N1";
+                                               << "N1" << QDate();
         QTest::newRow("tomorrow") << 1 << 1 << 1 << "1 Jahrestag bis morgen"
-                                  << "N1";
+                                  << "N1" << QDate();
         QTest::newRow("today") << 2 << 2 << 0 << "2 Jahrestage heute"
-                               << "N1, N2";
+                               << "N1, N2" << QDate();
         QTest::newRow("looking back") << 2 << 2 << -5 << "2 Jahrestage in den letzten 5 Tagen"
-                                      << "N1, N2";
+                                      << "N1, N2" << QDate();
+        // Missed days: the check starts at the last run (Lastcall), not today.
+        QTest::newRow("missed days, ahead from the last run") << 2 << 2 << 7 << "2 Jahrestage vom 24.02. bis 03.03."
+                                                              << "N1, N2" << day("24.02.1997");
+        QTest::newRow("missed days up to today") << 1 << 1 << 4 << "1 Jahrestag seit dem 24.02."
+                                                 << "N1" << day("24.02.1997");
+        QTest::newRow("missed days, today only on the last run") << 1 << 1 << 0 << "1 Jahrestag am 24.02."
+                                                                 << "N1" << day("24.02.1997");
+        QTest::newRow("missed days, looking back from the last run")
+            << 1 << 1 << -3 << "1 Jahrestag vom 21.02. bis 24.02."
+            << "N1" << day("24.02.1997");
     }
     void hitNotificationText()
     {
@@ -672,10 +707,12 @@ private Q_SLOTS:
         QFETCH(int, days);
         QFETCH(QString, summary);
         QFETCH(QString, body);
+        QFETCH(QDate, ref);
+        const QDate today = day("28.02.1997");
         QStringList list;
         for (int i = 1; i <= names; ++i)
             list << QStringLiteral("N%1").arg(i);
-        const Notification n = Controller::hitNotification(count, list, days);
+        const Notification n = Controller::hitNotification(count, list, ref.isValid() ? ref : today, days, today);
         QCOMPARE(n.summary, summary);
         QCOMPARE(n.body, body);
         QCOMPARE(n.icon, QStringLiteral("qavimor"));
