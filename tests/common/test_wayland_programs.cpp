@@ -257,7 +257,8 @@ private Q_SLOTS:
         if (program == shown) {
             const QByteArray appId =
                 QByteArrayLiteral("set_app_id(\"") + programInfo(program).desktopEntry + QByteArrayLiteral("\")");
-            QVERIFY2(r.read().contains(appId), appId.constData());
+            // The protocol log may reach the pipe after the first frame is on the screen.
+            QTRY_VERIFY2_WITH_TIMEOUT(r.read().contains(appId), appId.constData(), kShowMs);
         }
         // The output scans its collection though weston never gives its window the focus
         // (the scan used to wait for the first activation); a scan notes its day.

@@ -71,7 +71,12 @@ struct Setup {
     bool open()
     {
         calendar->show();
-        return QTest::qWaitForWindowExposed(calendar.get());
+        if (!QTest::qWaitForWindowExposed(calendar.get()))
+            return false;
+        // On X without a window manager the window becomes active a moment after it is
+        // shown; the keyboard checks need it active.
+        calendar->activateWindow();
+        return QTest::qWaitForWindowActive(calendar.get());
     }
     QWidget *view() const { return calendar->monthView(); }
     FixedClock clock;
