@@ -10,7 +10,9 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           python3-icalendar python3-dateutil khal libicu-dev
           at-spi2-core dbus-daemon python3-pyatspi dbus trayer
           qt6-wayland weston
-          qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache)
+          qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache
+          sway grim wtype dunst xfce4-notifyd notification-daemon libnotify-bin qt6ct calcurse
+          php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
