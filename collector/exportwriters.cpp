@@ -60,29 +60,39 @@ QByteArray DatabaseFileBytes(const QList<CollectorRow> &rows, const DatabaseOpti
 {
     const QString &d = options.delimiter;
     // A field holding the delimiter would split into two for the reader, and one holding a
-    // double quote would end early: such a field is enclosed in double quotes, and each
-    // double quote inside is doubled (RFC 4180). Without a delimiter there are no fields.
+    // double quote or a line break would end early: such a field is enclosed in double
+    // quotes, and each double quote inside is doubled (RFC 4180). Without a delimiter there
+    // are no fields.
     const QChar quote = QLatin1Char('"');
-    const auto field = [&](const QString &text) {
-        if (d.isEmpty() || (!text.contains(d) && !text.contains(quote)))
+    const auto field = [&](const QString &value) {
+        // A spreadsheet opening the file takes a field that begins like a formula for one
+        // and runs it (a name from a contacts file someone sent may be
+        // =HYPERLINK(...)): the apostrophe before it makes it text.
+        QString text = value;
+        static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+        if (!text.isEmpty() && formulaStarts.contains(text.front()))
+            text.prepend(QLatin1Char('\''));
+        if (d.isEmpty() || (!text.contains(d) && !text.contains(quote) && !text.contains(QLatin1Char('\n')) &&
+                            !text.contains(QLatin1Char('\r'))))
             return text;
-        QString inner = text;
-        inner.replace(quote, QStringLiteral("\"\""));
-        return quote + inner + quote;
+        text.replace(quote, QStringLiteral("\"\""));
+        return quote + text + quote;
     };
     return linesOf(rows, [&](const CollectorRow &row) {
-        QString line;
+        // The chosen fields in their order, the delimiter only between them: a field left
+        // out leaves no empty column behind.
+        QStringList fields;
         if (options.name)
-            line += field(row.name);
+            fields << field(row.name);
         if (options.date)
-            line += d + field(row.date);
+            fields << field(row.date);
         if (options.remark)
-            line += d + field(row.remark);
+            fields << field(row.remark);
         if (options.zodiac)
-            line += d + field(row.zodiac);
+            fields << field(row.zodiac);
         if (options.symbol)
-            line += d + field(QString::number(row.symbol));
-        return line;
+            fields << field(QString::number(row.symbol));
+        return fields.join(d);
     });
 }
 

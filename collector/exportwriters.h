@@ -47,9 +47,13 @@ struct ExportOptions {
 // The export files in the text form of collections: Windows-1252, CR LF after every line,
 // one line per row in list order; the date as the list shows it ("----" for an open year).
 QByteArray BirthdayListBytes(const QList<CollectorRow> &rows, const BirthdayListOptions &options);
-// A field holding the (non-empty) delimiter or a double quote is enclosed in double quotes
-// and its double quotes are doubled (RFC 4180), so every line keeps its number of fields
-// for a CSV reader (a collection written by another program may hold a double quote).
+// The chosen fields in their order with the delimiter between them (none before the
+// first). A field beginning with "=", "+", "-", "@", a tab or a carriage return gets an
+// apostrophe before it, so a spreadsheet does not take it for a formula (only here: the
+// other forms and the collection keep the text as it is). A field holding the (non-empty)
+// delimiter, a double quote or a line break is enclosed in double quotes and its double
+// quotes are doubled (RFC 4180), so every line keeps its number of fields for a CSV reader
+// (a collection written by another program may hold a double quote).
 QByteArray DatabaseFileBytes(const QList<CollectorRow> &rows, const DatabaseOptions &options);
 // The line format before 2.0: the name, two blanks, the date (its last ten characters).
 QByteArray OldFormatBytes(const QList<CollectorRow> &rows);

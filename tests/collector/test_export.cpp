@@ -89,6 +89,30 @@ ExportOptions oldFormat()
     return o;
 }
 
+// A delimited file as Python's csv module reads it (as a spreadsheet or a database
+// would): the fields of each line; `failure` holds the reader's error.
+QList<QStringList> readCsv(const QString &path, const QString &delimiter, QString &failure)
+{
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
+    const RunResult r =
+        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, delimiter}, environment());
+    if (!r.finished || r.exitCode != 0) {
+        failure = QString::fromUtf8(r.err);
+        return {};
+    }
+    QList<QStringList> lines;
+    for (const QJsonValue &line : QJsonDocument::fromJson(r.out).array()) {
+        QStringList fields;
+        for (const QJsonValue &v : line.toArray())
+            fields << v.toString();
+        lines << fields;
+    }
+    return lines;
+}
+
 // A wizard on a collection, with scripted dialogs and a recorded "ö&ffnen".
 struct Wizard {
     QTemporaryDir dir;
@@ -143,9 +167,9 @@ private Q_SLOTS:
             << text({"Max Muster  24.12.1960  Onkel  Steinbock", "Jörg Weiß  17.05.----    Stier",
                      "Carla  05.03.1980  Kollegin, Büro  Fische"});
 
-        QTest::newRow("database: only the date, semicolon")
+        QTest::newRow("database: only the date, semicolon, no delimiter before it")
             << family() << databaseOptions(";", false, true, false, false, false)
-            << text({";24.12.1960", ";17.05.----", ";05.03.1980"});
+            << text({"24.12.1960", "17.05.----", "05.03.1980"});
         QTest::newRow("database: empty delimiter joins the fields")
             << family().mid(0, 2) << databaseOptions("", true, true, true, true, true)
             << text({"Max Muster24.12.1960OnkelSteinbock3", "Jörg Weiß17.05.----Stier56"});
@@ -220,22 +244,114 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("db.txt"));
         QVERIFY(writeFile(p, DatabaseFileBytes(rows, {delimiter, true, true, true, true, true})));
-        const QString script =
-            QStringLiteral("import csv, json, sys\n"
-                           "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
-                           "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
-        const RunResult r =
-            run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, p, delimiter}, environment());
-        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
-        const QJsonArray lines = QJsonDocument::fromJson(r.out).array();
+        QString failure;
+        const QList<QStringList> lines = readCsv(p, delimiter, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(lines.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
-            QStringList fields;
-            for (const QJsonValue &v : lines.at(i).toArray())
-                fields << v.toString();
             const CollectorRow &row = rows.at(i);
-            QCOMPARE(fields, (QStringList{row.name, row.date, row.remark, row.zodiac, QString::number(row.symbol)}));
+            QCOMPARE(lines.at(i),
+                     (QStringList{row.name, row.date, row.remark, row.zodiac, QString::number(row.symbol)}));
         }
+    }
+
+    // A field left out leaves no delimiter behind: the csv module finds exactly the ticked
+    // fields, in their order, whichever are left out (also the first and the last).
+    void databaseFieldsLeftOutReadByPythonCsv_data()
+    {
+        QTest::addColumn<QString>("fields"); // N name, D date, B remark, T zodiac, S symbol
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("without the name") << "DB"
+                                          << ",";
+        QTest::newRow("without the name, semicolon, all others") << "DBTS"
+                                                                 << ";";
+        QTest::newRow("only the date") << "D"
+                                       << ",";
+        QTest::newRow("only the symbol, tab") << "S"
+                                              << "\t";
+        QTest::newRow("name and symbol") << "NS"
+                                         << ",";
+        QTest::newRow("without the date and the remark") << "NTS"
+                                                         << ";";
+        QTest::newRow("all") << "NDBTS"
+                             << ",";
+    }
+    void databaseFieldsLeftOutReadByPythonCsv()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QString, delimiter);
+        const auto has = [&](char c) { return fields.contains(QLatin1Char(c)); };
+        const DatabaseOptions options{delimiter, has('N'), has('D'), has('B'), has('T'), has('S')};
+        QList<CollectorRow> rows = family();
+        rows << makeRow("Formel im Namen", "01.02.1990", "Krebs", 7, "Trenner , ; im Text");
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("db.txt"));
+        QVERIFY(writeFile(p, DatabaseFileBytes(rows, options)));
+        QString failure;
+        const QList<QStringList> lines = readCsv(p, delimiter, failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(lines.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const CollectorRow &row = rows.at(i);
+            QStringList expected;
+            if (has('N'))
+                expected << row.name;
+            if (has('D'))
+                expected << row.date;
+            if (has('B'))
+                expected << row.remark;
+            if (has('T'))
+                expected << row.zodiac;
+            if (has('S'))
+                expected << QString::number(row.symbol);
+            QCOMPARE(lines.at(i), expected);
+        }
+    }
+
+    // A name or remark that a spreadsheet would take for a formula gets an apostrophe before
+    // it in the delimited file: the csv module reads it back with the apostrophe as its first
+    // character and the text after it whole. Other fields, and the other forms, keep their text.
+    void formulaFieldsGetAnApostrophe_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("prefixed");
+        QTest::newRow("=HYPERLINK") << "=HYPERLINK(\"http://example.org/x\";\"klick\")" << true;
+        QTest::newRow("plus") << "+49 30 1234" << true;
+        QTest::newRow("minus") << "-2+3" << true;
+        QTest::newRow("at") << "@SUM(A1:A2)" << true;
+        QTest::newRow("tab") << "\t=1+1" << true;
+        QTest::newRow("carriage return") << "\r=1+1" << true;
+        QTest::newRow("an equals sign later") << "Anna = Anne" << false;
+        QTest::newRow("an apostrophe already") << "'=1" << false;
+        QTest::newRow("a blank first") << " =1" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void formulaFieldsGetAnApostrophe()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, prefixed);
+        const QList<CollectorRow> rows = {makeRow(text, "01.02.1990", "Wassermann", 7, text),
+                                          makeRow("Max", "24.12.1960", "Steinbock", 3, text)};
+        const QString expected = prefixed ? QLatin1Char('\'') + text : text;
+        for (const QString &delimiter : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")}) {
+            QTemporaryDir dir;
+            const QString p = dir.filePath(QStringLiteral("db.txt"));
+            QVERIFY(writeFile(p, DatabaseFileBytes(rows, {delimiter, true, true, true, true, true})));
+            QString failure;
+            const QList<QStringList> lines = readCsv(p, delimiter, failure);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(0), (QStringList{expected, "01.02.1990", expected, "Wassermann", "7"}));
+            QCOMPARE(lines.at(1), (QStringList{"Max", "24.12.1960", expected, "Steinbock", "3"}));
+            if (prefixed) {
+                QCOMPARE(lines.at(0).first().front(), QLatin1Char('\''));
+                QCOMPARE(lines.at(1).at(2).front(), QLatin1Char('\''));
+            }
+        }
+        // The list and the old format write the text as it is.
+        QVERIFY(
+            BirthdayListBytes(rows, {false, true, true, false}).startsWith(toCp1252(text + ", 01.02.1990  " + text)));
+        QVERIFY(OldFormatBytes(rows).startsWith(toCp1252(text + "  01.02.1990\r\n")));
     }
 
     // The old-format import takes a double quote in a name or in the common remark as an
@@ -383,7 +499,7 @@ private Q_SLOTS:
         const QString p = w.path(QStringLiteral("neu.txt"));
         w.dialogs->answerText(p);
         w.click(w.wizard.SSCommand1());
-        QCOMPARE(readBytes(p), text({";24.12.1960", ";17.05.----", ";05.03.1980"}));
+        QCOMPARE(readBytes(p), text({"24.12.1960", "17.05.----", "05.03.1980"}));
         QCOMPARE(w.opened, QStringList{p});
         const DialogRecord save = w.dialogs->records().first();
         QCOMPARE(save.kind, QStringLiteral("save"));
