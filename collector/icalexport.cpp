@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qav {
 
@@ -29,9 +30,22 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 // the suite itself never gives.
 constexpr int kMostPreviewDays = 28;
 
-// libical formats dates up to the year 3000 only (a later one comes out as
-// "00000000T000000"); the editor allows years up to 3300.
-constexpr int kLastLibicalYear = 3000;
+// The years every calendar reader takes. node-ical fails on the whole file for a year
+// below 1000, khal refuses the whole import for 31.12.9999 (the day after it has no date),
+// and older readers count from 1900 or in 32-bit seconds; an entry is not worth a calendar
+// that cannot be read. An entry of another year starts its events in one of these years:
+// a year before them in the first anniversary of 1900 or later (29 February: 1904), a year
+// after them in this year (29 February: the last leap year up to it), as an open year does.
+// Its summary and reminder keep the year of the entry.
+constexpr int kFirstReadYear = 1900;
+constexpr int kLastReadYear = 2200;
+
+// 29 February is written as two events, as no single rule is read alike everywhere
+// (calcurse ignores BYYEARDAY and RDATE; node-ical moves a plain yearly 29 February to
+// 28 February; ical.js refuses BYYEARDAY with BYMONTH): 29 February in leap years, and
+// 1 March every year but the leap years, these named one by one as exceptions for so
+// many years after the export. Later leap years show both days.
+constexpr int kLeapExceptionYears = 100;
 
 icaltimetype dateValue(const QDate &date)
 {
@@ -42,58 +56,65 @@ icaltimetype dateValue(const QDate &date)
     return t;
 }
 
-// DTSTART;VALUE=DATE of `date`; beyond libical's years the same text set by hand.
-icalproperty *startProperty(const QDate &date)
+bool isLeapDay(const EntryDate &date)
 {
-    if (date.year() <= kLastLibicalYear)
-        return icalproperty_new_dtstart(dateValue(date));
-    const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    icalproperty *p = icalproperty_new_x(text.constData());
-    icalproperty_set_x_name(p, "DTSTART");
-    icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATE));
-    return p;
+    return date.month() == 2 && date.day() == 29;
 }
 
 // The first day the calendar shows the entry on.
 QDate startDate(const EntryDate &date, const QDate &today)
 {
-    if (date.hasYear())
+    const std::optional<int> entryYear = date.year();
+    if (entryYear && *entryYear >= kFirstReadYear && *entryYear <= kLastReadYear)
         return date.date();
     int year = today.year();
-    if (date.month() == 2 && date.day() == 29)
-        while (!QDate::isLeapYear(year))
+    if (entryYear && *entryYear < kFirstReadYear) {
+        year = kFirstReadYear;
+        while (isLeapDay(date) && !QDate::isLeapYear(year))
+            ++year;
+    } else {
+        while (isLeapDay(date) && !QDate::isLeapYear(year))
             --year;
+    }
     return QDate(year, date.month(), date.day());
 }
 
-Component eventOf(const CollectorRow &row, const EntryDate &date, const QString &uid, const CalendarOptions &options,
-                  const icaltimetype &stamp)
+// The text of a text property: without the control characters RFC 5545 leaves out of
+// text (all below a blank but the tab and the line feed, and DEL), which a collection
+// written by another program may hold.
+QByteArray propertyText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7f)
+            continue;
+        clean += c;
+    }
+    return clean.toUtf8();
+}
+
+// One event of an entry: its UID, the first day and the rule, then what every event of
+// the entry holds (summary, remark, reminder).
+Component eventOf(const CollectorRow &row, const EntryDate &date, const QString &uid, const QDate &start,
+                  const icalrecurrencetype &rule, const CalendarOptions &options, const icaltimetype &stamp)
 {
     Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
     icalcomponent *e = event.get();
     icalcomponent_add_property(e, icalproperty_new_uid(uid.toUtf8().constData()));
     icalcomponent_add_property(e, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(e, startProperty(startDate(date, options.now.date())));
-
-    icalrecurrencetype rule;
-    icalrecurrencetype_clear(&rule);
-    rule.freq = ICAL_YEARLY_RECURRENCE;
-    // 29 February: the 60th day of the year, which is 1 March in a common year (the
-    // suite's own rule). Plain RFC 5545, which every calendar reader expands; the start
-    // lies in a leap year, so the first occurrence is 29 February itself.
-    if (date.month() == 2 && date.day() == 29) {
-        rule.by_year_day[0] = 60;
-        rule.by_year_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
-    }
+    icalcomponent_add_property(e, icalproperty_new_dtstart(dateValue(start)));
     icalcomponent_add_property(e, icalproperty_new_rrule(rule));
 
     QString summary = row.name;
     if (const std::optional<int> year = date.year())
         summary += QStringLiteral(" (*%1)").arg(*year);
-    const QByteArray summaryText = summary.toUtf8();
+    const QByteArray summaryText = propertyText(summary);
     icalcomponent_add_property(e, icalproperty_new_summary(summaryText.constData()));
-    if (!row.remark.isEmpty())
-        icalcomponent_add_property(e, icalproperty_new_description(row.remark.toUtf8().constData()));
+    const QByteArray remark = propertyText(row.remark);
+    if (!remark.isEmpty())
+        icalcomponent_add_property(e, icalproperty_new_description(remark.constData()));
     // An anniversary takes no time of the day: it does not make the day busy.
     icalcomponent_add_property(e, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
 
@@ -111,6 +132,45 @@ Component eventOf(const CollectorRow &row, const EntryDate &date, const QString 
         icalcomponent_add_component(e, alarm);
     }
     return event;
+}
+
+icalrecurrencetype yearlyRule()
+{
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.freq = ICAL_YEARLY_RECURRENCE;
+    return rule;
+}
+
+// The events of one entry: one, or two for 29 February (see kLeapExceptionYears).
+std::vector<Component> eventsOf(const CollectorRow &row, const EntryDate &date, const QString &uid,
+                                const CalendarOptions &options, const icaltimetype &stamp)
+{
+    const QDate start = startDate(date, options.now.date());
+    std::vector<Component> events;
+    if (!isLeapDay(date)) {
+        events.push_back(eventOf(row, date, uid, start, yearlyRule(), options, stamp));
+        return events;
+    }
+    // 29 February in the leap years only, said in so many words: a reader taking the
+    // start's month and day alone may put it on 28 February in the other years.
+    icalrecurrencetype leap = yearlyRule();
+    leap.by_month[0] = 2;
+    leap.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    leap.by_month_day[0] = 29;
+    leap.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    events.push_back(eventOf(row, date, uid, start, leap, options, stamp));
+
+    // 1 March from the common year after the start, but not in the leap years.
+    const QDate march(start.year() + 1, 3, 1);
+    Component common = eventOf(row, date, LeapDayMarchUid(uid), march, yearlyRule(), options, stamp);
+    const int last = std::max(options.now.date().year(), start.year()) + kLeapExceptionYears;
+    for (int year = march.year(); year <= last; ++year) {
+        if (QDate::isLeapYear(year))
+            icalcomponent_add_property(common.get(), icalproperty_new_exdate(dateValue(QDate(year, 3, 1))));
+    }
+    events.push_back(std::move(common));
+    return events;
 }
 
 } // namespace
@@ -176,7 +236,10 @@ void forEachEvent(const QList<CollectorRow> &rows, const CalendarOptions &option
         const std::optional<EntryDate> date = EntryDate::parse(rows.at(i).date);
         if (!date || !date->isValid())
             continue;
-        each(i, uids.at(i), eventOf(rows.at(i), *date, uids.at(i), options, stamp));
+        for (Component &event : eventsOf(rows.at(i), *date, uids.at(i), options, stamp)) {
+            const QString uid = QString::fromUtf8(icalcomponent_get_uid(event.get()));
+            each(i, uid, std::move(event));
+        }
     }
 }
 
@@ -201,6 +264,12 @@ QList<EntryCalendar> CalendarPerEntry(const QList<CollectorRow> &rows, const Cal
         calendars.append({int(row), uid, textOf(calendar.get())});
     });
     return calendars;
+}
+
+QString LeapDayMarchUid(const QString &uid)
+{
+    const qsizetype at = uid.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? uid + QStringLiteral("-0301") : uid.left(at) + QStringLiteral("-0301") + uid.mid(at);
 }
 
 QString CalendarFileName(const QString &collectionPath)

@@ -12,7 +12,9 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           qt6-wayland weston
           qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache
           sway grim wtype dunst xfce4-notifyd notification-daemon libnotify-bin qt6ct calcurse
-          php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2)
+          php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2 python3-recurring-ical-events)
+# The calendar tests also run JavaScript readers (below): Debian's Node.js only when none is there.
+command -v node >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -46,6 +48,21 @@ else
   build="$root/build"
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+fi
+# The JavaScript calendar readers the calendar tests run (node-ical, ical.js), at the exact
+# versions of tests/collector/npm/package-lock.json, into "$build/npm"; nothing is done when
+# that folder already holds them.
+npm_dir="$build/npm"
+npm_spec="$root/tests/collector/npm"
+if command -v npm >/dev/null; then
+  # The copy of the lock file in "installed" is written only after a complete install.
+  if ! cmp -s "$npm_spec/package-lock.json" "$npm_dir/installed"; then
+    rm -f "$npm_dir/installed"
+    mkdir -p "$npm_dir"
+    cp "$npm_spec/package.json" "$npm_spec/package-lock.json" "$npm_dir/"
+    npm ci --prefix "$npm_dir" --no-audit --no-fund --loglevel=error >/dev/null
+    cp "$npm_spec/package-lock.json" "$npm_dir/installed"
   fi
 fi
 cmake --build "$build" -- -j"$(nproc)"

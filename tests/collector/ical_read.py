@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads a calendar file as common calendar programs do: python3-icalendar parses it and
-writes it back, python3-dateutil expands each event's rule. Prints one JSON object per
+writes it back, python3-dateutil expands each event's rule less its EXDATE days. Prints one JSON object per
 event (uid, summary, start, the first occurrences) as a list, or exits non-zero with the
 reader's error."""
 import datetime
@@ -26,8 +26,13 @@ def main(path):
         if isinstance(start, datetime.datetime) or not isinstance(start, datetime.date):
             raise SystemExit("DTSTART is no date: %r" % (start,))
         first = datetime.datetime.combine(start, datetime.time())
-        rule = rrule.rrulestr(event["RRULE"].to_ical().decode(), dtstart=first)
-        days = [d.date().isoformat() for d in itertools.islice(rule, OCCURRENCES)]
+        rules = rrule.rruleset()
+        rules.rrule(rrule.rrulestr(event["RRULE"].to_ical().decode(), dtstart=first))
+        exdates = event.get("EXDATE", [])
+        for value in exdates if isinstance(exdates, list) else [exdates]:
+            for d in value.dts:
+                rules.exdate(datetime.datetime.combine(d.dt, datetime.time()))
+        days = [d.date().isoformat() for d in itertools.islice(rules, OCCURRENCES)]
         events.append({"uid": str(event["UID"]), "summary": str(event["SUMMARY"]),
                        "start": start.isoformat(), "occurrences": days})
     print(json.dumps(events))

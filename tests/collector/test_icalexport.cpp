@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +262,210 @@ struct Khal {
     int storedEvents() const { return QDir(calendar).entryList({QStringLiteral("*.ics")}, QDir::Files).size(); }
 };
 
+// ---- Every calendar reader of the system, on one file -------------------------------
+
+// The days an export is looked at: from the year of kNow over ten years (three leap years).
+const QDate kFirstDay(2025, 1, 1);
+const QDate kLastDay(2036, 12, 31);
+
+// What one real reader made of a calendar file: the events it took and the days on which
+// it shows each summary between kFirstDay and kLastDay.
+struct Reading {
+    QString failure; // the reader refused the file (or is missing)
+    int events = -1; // the events it took (-1: it does not say)
+    QStringList summaries;
+    QStringList descriptions; // empty: not asked (calcurse keeps them as notes)
+    QMap<QString, QList<QDate>> days;
+};
+
+// The JavaScript readers (node-ical, ical.js) lie in the build, put there by scripts/setup.sh.
+QString npmModules()
+{
+    return QStringLiteral(QAV_NPM_MODULES);
+}
+
+Reading fromJson(const RunResult &r, const QString &reader)
+{
+    Reading reading;
+    if (!r.finished || r.exitCode != 0) {
+        reading.failure = reader + QStringLiteral(" refused the file: ") + QString::fromUtf8(r.err.right(800));
+        return reading;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray events = o.value(QStringLiteral("events")).toArray();
+    reading.events = int(events.size());
+    for (const QJsonValue &e : events) {
+        reading.summaries << e.toObject().value(QStringLiteral("summary")).toString();
+        reading.descriptions << e.toObject().value(QStringLiteral("description")).toString();
+    }
+    for (const QJsonValue &d : o.value(QStringLiteral("days")).toArray()) {
+        const QJsonArray pair = d.toArray();
+        reading.days[pair.at(1).toString()] << QDate::fromString(pair.at(0).toString(), Qt::ISODate);
+    }
+    return reading;
+}
+
+// calcurse with its configuration and data under `folder`.
+Reading readWithCalcurse(const QString &file, const QString &folder)
+{
+    Reading reading;
+    const QString conf = folder + QStringLiteral("/conf");
+    const QString data = folder + QStringLiteral("/data");
+    QDir().mkpath(conf);
+    QDir().mkpath(data);
+    const QProcessEnvironment env = environment({{QStringLiteral("HOME"), folder},
+                                                 {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")},
+                                                 {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")}});
+    const QStringList base = {QStringLiteral("-C"), conf, QStringLiteral("-D"), data};
+    const RunResult imported =
+        run(QStringLiteral("/usr/bin/calcurse"), base + QStringList{QStringLiteral("-i"), file}, env, QString(), 60000);
+    if (!imported.finished || imported.exitCode != 0) {
+        reading.failure = QStringLiteral("calcurse (scripts/setup.sh installs it): ") +
+                          QString::fromUtf8(imported.err.right(600) + imported.out.right(600));
+        return reading;
+    }
+    // "0 apps / 5 events / 0 todos / 0 skipped"
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("(\\d+) events? / \\d+ todos? / (\\d+) skipped"))
+            .match(QString::fromUtf8(imported.out));
+    if (!count.hasMatch() || count.captured(2) != QLatin1String("0")) {
+        reading.failure = QStringLiteral("calcurse skipped events: ") + QString::fromUtf8(imported.out);
+        return reading;
+    }
+    reading.events = count.captured(1).toInt();
+    const RunResult query =
+        run(QStringLiteral("/usr/bin/calcurse"),
+            base + QStringList{QStringLiteral("-Q"), QStringLiteral("--input-datefmt"), QStringLiteral("4"),
+                               QStringLiteral("--output-datefmt"), QStringLiteral("%Y-%m-%d"), QStringLiteral("--from"),
+                               kFirstDay.toString(Qt::ISODate), QStringLiteral("--to"), kLastDay.toString(Qt::ISODate)},
+            env, QString(), 60000);
+    QDate day;
+    QSet<QString> titles;
+    for (const QString &line : QString::fromUtf8(query.out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(" * "))) {
+            reading.days[line.mid(3)] << day;
+            titles.insert(line.mid(3));
+        } else if (line.endsWith(QLatin1Char(':'))) {
+            day = QDate::fromString(line.chopped(1), Qt::ISODate);
+        }
+    }
+    reading.summaries = QStringList(titles.begin(), titles.end());
+    return reading;
+}
+
+// The file read by `reader`, one of the names of readers().
+Reading readWith(const QString &reader, const QString &file, const QString &folder)
+{
+    const QString from = kFirstDay.toString(Qt::ISODate);
+    const QString to = kLastDay.toString(Qt::ISODate);
+    const QString scripts = sourceDir() + QStringLiteral("/tests/collector/");
+    if (reader == QLatin1String("python3-icalendar") || reader == QLatin1String("recurring-ical-events")) {
+        const QString mode =
+            reader == QLatin1String("python3-icalendar") ? QStringLiteral("icalendar") : QStringLiteral("recurring");
+        return fromJson(run(kPython, {scripts + QStringLiteral("ical_days.py"), mode, file, from, to}, environment()),
+                        reader + QStringLiteral(" (scripts/setup.sh installs it)"));
+    }
+    if (reader == QLatin1String("node-ical")) {
+        const QProcessEnvironment env =
+            environment({{QStringLiteral("NODE_PATH"), npmModules()}, {QStringLiteral("TZ"), QStringLiteral("UTC")}});
+        return fromJson(run(QStringLiteral("node"), {scripts + QStringLiteral("ical_days_node.js"), file, from, to},
+                            env, QString(), 60000),
+                        reader + QStringLiteral(" (scripts/setup.sh installs it into the build)"));
+    }
+    if (reader == QLatin1String("ical.js")) {
+        return fromJson(run(QStringLiteral("node"),
+                            {scripts + QStringLiteral("ical_days_icaljs.mjs"), npmModules(), file, from, to},
+                            environment({{QStringLiteral("TZ"), QStringLiteral("UTC")}}), QString(), 60000),
+                        reader + QStringLiteral(" (scripts/setup.sh installs it into the build)"));
+    }
+    if (reader == QLatin1String("calcurse"))
+        return readWithCalcurse(file, folder);
+
+    Reading reading;
+    const Khal khal(folder);
+    const RunResult r = khal.import(file);
+    if (!r.finished || r.exitCode != 0) {
+        reading.failure = QStringLiteral("khal (scripts/setup.sh installs it): ") + QString::fromUtf8(r.err.right(800));
+        return reading;
+    }
+    reading.events = khal.storedEvents();
+    const RunResult list =
+        run(QStringLiteral("/usr/bin/khal"),
+            {QStringLiteral("-c"), khal.config, QStringLiteral("list"), QStringLiteral("--format"),
+             QStringLiteral("{start-date}|{title}|{description}"), QStringLiteral("--day-format"), QString(), from, to},
+            khal.env, QString(), 120000);
+    QSet<QString> titles;
+    QSet<QString> descriptions;
+    for (const QString &line : QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts.size() < 3)
+            continue;
+        reading.days[parts.at(1)] << QDate::fromString(parts.at(0), Qt::ISODate);
+        titles.insert(parts.at(1));
+        descriptions.insert(parts.mid(2).join(QLatin1Char('|')));
+    }
+    reading.summaries = QStringList(titles.begin(), titles.end());
+    reading.descriptions = QStringList(descriptions.begin(), descriptions.end());
+    return reading;
+}
+
+void addReaders()
+{
+    QTest::addColumn<QString>("reader");
+    for (const char *reader :
+         {"python3-icalendar", "recurring-ical-events", "node-ical", "ical.js", "khal", "calcurse"})
+        QTest::newRow(reader) << QString::fromLatin1(reader);
+}
+
+// The summary the readers should show for a row: its name (less control characters) and
+// the year of the entry when it has one.
+QString summaryOf(const CollectorRow &row)
+{
+    const EntryDate date = *EntryDate::parse(row.date);
+    QString name;
+    for (const QChar c : row.name) {
+        if ((c.unicode() >= 0x20 || c == QLatin1Char('\t')) && c.unicode() != 0x7f)
+            name += c;
+    }
+    return date.hasYear() ? name + QStringLiteral(" (*%1)").arg(*date.year()) : name;
+}
+
+// `rows` exported and read by `reader`: it takes the file, an event of every row (one
+// more for 29 February), and shows each row every year of the window on the day the suite
+// counts (29 February on 1 March in a common year) and on no other day.
+void checkEveryRowShown(const QString &reader, const QList<CollectorRow> &rows)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Jahrestage.ics"));
+    QVERIFY(writeFile(file, CalendarBytes(rows, calendarOptions(7))));
+    const Reading reading = readWith(reader, file, dir.filePath(QStringLiteral("reader")));
+    QVERIFY2(reading.failure.isEmpty(), qPrintable(reading.failure));
+    int leapDays = 0;
+    for (const CollectorRow &row : rows)
+        leapDays += row.date.startsWith(QLatin1String("29.02."));
+    if (reading.events >= 0)
+        QCOMPARE(reading.events, rows.size() + leapDays);
+    for (const CollectorRow &row : rows) {
+        const QString summary = summaryOf(row);
+        const EntryDate date = *EntryDate::parse(row.date);
+        QList<QDate> expected;
+        for (int year = kFirstDay.year(); year <= kLastDay.year(); ++year) {
+            // An entry of a year the readers take starts in it.
+            if (!date.hasYear() || *date.year() <= year || *date.year() > 2200)
+                expected << date.anniversaryIn(year);
+        }
+        QList<QDate> shown = reading.days.value(summary);
+        std::sort(shown.begin(), shown.end());
+        QVERIFY2(shown == expected,
+                 qPrintable(QStringLiteral("%1 shows \"%2\" (%3) on: %4").arg(reader, summary, row.date, [&] {
+                     QStringList l;
+                     for (const QDate &d : shown)
+                         l << d.toString(Qt::ISODate);
+                     return l.join(QLatin1Char(' '));
+                 }())));
+    }
+}
+
 // Scripted dialogs that also keep the options of the last save dialog (its filters and
 // proposed name), which the script's records do not hold.
 class SaveOptionsRecorder final : public Dialogs {
@@ -347,7 +552,7 @@ private Q_SLOTS:
 
         const QString none = QStringLiteral("<none>");
         const QString yearly = QStringLiteral("FREQ=YEARLY");
-        const QString leapDay = QStringLiteral("FREQ=YEARLY;BYYEARDAY=60");
+        const QString leapDay = QStringLiteral("FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2");
         QTest::newRow("known year, remark, alarm")
             << makeRow("Max Muster", "24.12.1960", "Onkel") << 7 << kNow << "19601224" << yearly << "Max Muster (*1960)"
             << "Onkel"
@@ -379,8 +584,16 @@ private Q_SLOTS:
             << "19500403" << yearly << "Müller, Jürgen; \"Jü\" \\ Bär: ß (*1950)"
             << "Onkel; Köln, Süd \\ 1:2"
             << "-P7D";
-        QTest::newRow("a year below 1000")
-            << makeRow("Alt", "01.06.0800") << 7 << kNow << "08000601" << yearly << "Alt (*800)" << none << "-P7D";
+        QTest::newRow("a year below 1000 starts in 1900, the summary keeps it")
+            << makeRow("Alt", "01.06.0800") << 7 << kNow << "19000601" << yearly << "Alt (*800)" << none << "-P7D";
+        QTest::newRow("29 February before 1900 starts in 1904")
+            << makeRow("Alt", "29.02.1600") << 7 << kNow << "19040229" << leapDay << "Alt (*1600)" << none << "-P7D";
+        QTest::newRow("a year after 2200 starts in the current year")
+            << makeRow("Fern", "31.12.9999") << 7 << kNow << "20251231" << yearly << "Fern (*9999)" << none << "-P7D";
+        QTest::newRow("29 February after 2200: the last leap year up to now")
+            << makeRow("Fern", "29.02.3296") << 7 << kNow << "20240229" << leapDay << "Fern (*3296)" << none << "-P7D";
+        QTest::newRow("1900 and 2200 stay") << makeRow("Grenze", "01.01.1900") << 7 << kNow << "19000101" << yearly
+                                            << "Grenze (*1900)" << none << "-P7D";
     }
     void event()
     {
@@ -397,7 +610,19 @@ private Q_SLOTS:
         QVERIFY2(cal.valid, qPrintable(cal.failure));
         QCOMPARE(cal.version, QStringLiteral("2.0"));
         QVERIFY(!cal.prodid.isEmpty());
-        QCOMPARE(cal.events.size(), 1);
+        // 29 February: a second event, 1 March from the next year on, alike but for its
+        // UID, start and rule.
+        const bool leap = row.date.startsWith(QLatin1String("29.02."));
+        QCOMPARE(cal.events.size(), leap ? 2 : 1);
+        if (leap) {
+            const Event &march = cal.events.at(1);
+            QCOMPARE(march.uid, LeapDayMarchUid(CalendarUids({row}).first()));
+            QCOMPARE(march.dtstart, QString::number(dtstart.left(4).toInt() + 1) + QStringLiteral("0301"));
+            QCOMPARE(march.rrule, QStringLiteral("FREQ=YEARLY"));
+            QCOMPARE(march.summary, summary);
+            QCOMPARE(march.description.value_or(QStringLiteral("<none>")), description);
+            QCOMPARE(march.alarmTrigger, trigger);
+        }
         const Event &e = cal.events.first();
         QCOMPARE(e.dtstart, dtstart);
         QCOMPARE(e.rrule, rrule);
@@ -432,46 +657,70 @@ private Q_SLOTS:
         const QByteArray bytes = CalendarBytes({makeRow("X", date)}, calendarOptions(0));
         std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(bytes.constData()));
         QVERIFY(root);
-        icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
-        QVERIFY(event);
-        const icalrecurrencetype rule =
-            icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
-        const icaltimetype start = icalcomponent_get_dtstart(event);
-        const EntryDate entry = *EntryDate::parse(date);
-        std::unique_ptr<icalrecur_iterator, void (*)(icalrecur_iterator *)> it(icalrecur_iterator_new(rule, start),
-                                                                               icalrecur_iterator_free);
-        QVERIFY(it);
-        for (int year = start.year; year < start.year + 9; ++year) {
-            const icaltimetype next = icalrecur_iterator_next(it.get());
-            QCOMPARE(QDate(next.year, next.month, next.day), entry.anniversaryIn(year));
+        // The days of all the entry's events (less their EXDATE days) over 120 years.
+        QList<QDate> days;
+        int firstYear = 9999;
+        for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+            QSet<QDate> excluded;
+            for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+                const icaltimetype t = icalproperty_get_exdate(p);
+                excluded.insert(QDate(t.year, t.month, t.day));
+            }
+            const icalrecurrencetype rule =
+                icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+            const icaltimetype start = icalcomponent_get_dtstart(event);
+            firstYear = std::min(firstYear, start.year);
+            std::unique_ptr<icalrecur_iterator, void (*)(icalrecur_iterator *)> it(icalrecur_iterator_new(rule, start),
+                                                                                   icalrecur_iterator_free);
+            QVERIFY(it);
+            for (icaltimetype next = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(next);
+                 next = icalrecur_iterator_next(it.get())) {
+                const QDate day(next.year, next.month, next.day);
+                if (day.year() > 2200)
+                    break;
+                if (!excluded.contains(day))
+                    days << day;
+            }
         }
+        std::sort(days.begin(), days.end());
+        const EntryDate entry = *EntryDate::parse(date);
+        QList<QDate> expected;
+        for (int year = firstYear; year < kNow.date().year() + 100; ++year)
+            expected << entry.anniversaryIn(year);
+        QCOMPARE(days.mid(0, expected.size()), expected);
     }
 
-    // Every year an entry can hold gives a date in the file; an open year starts in the
-    // year of the export. libical writes no year after 3000, so its text is checked here
-    // and the readers below take it.
+    // Every year an entry can hold gives a date in the file that every reader takes: a
+    // year before 1900 starts in the first anniversary from 1900 on, one after 2200 and an
+    // open year in the year of the export.
     void yearsTheSuiteAccepts_data()
     {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("dtstart");
         QTest::newRow("100") << "01.06.0100"
-                             << "01000601";
+                             << "19000601";
         QTest::newRow("999") << "31.12.0999"
-                             << "09991231";
-        QTest::newRow("2999") << "24.12.2999"
-                              << "29991224";
+                             << "19001231";
+        QTest::newRow("1899") << "01.03.1899"
+                              << "19000301";
+        QTest::newRow("29 February 1600") << "29.02.1600"
+                                          << "19040229";
+        QTest::newRow("1900") << "01.01.1900"
+                              << "19000101";
+        QTest::newRow("2200") << "31.12.2200"
+                              << "22001231";
+        QTest::newRow("2201") << "01.01.2201"
+                              << "20250101";
         QTest::newRow("3000") << "24.12.3000"
-                              << "30001224";
-        QTest::newRow("3001") << "01.01.3001"
-                              << "30010101";
-        QTest::newRow("3299") << "31.12.3299"
-                              << "32991231";
+                              << "20251224";
         QTest::newRow("3300, the editor's last year") << "15.08.3300"
-                                                      << "33000815";
+                                                      << "20250815";
         QTest::newRow("29 February 3296") << "29.02.3296"
-                                          << "32960229";
+                                          << "20240229";
         QTest::newRow("9999, the reader's last year") << "31.12.9999"
-                                                      << "99991231";
+                                                      << "20251231";
         QTest::newRow("open year as shown") << "17.05.----"
                                             << "20250517";
         QTest::newRow("open year as stored") << "17.05.3333"
@@ -493,7 +742,7 @@ private Q_SLOTS:
         QString failure;
         const QList<ReadEvent> events = readWithPython(file, failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.size(), entry.month() == 2 && entry.day() == 29 ? 2 : 1);
         QCOMPARE(events.first().summary, QStringLiteral("Z") + year);
         QCOMPARE(events.first().start, QDate::fromString(dtstart, QStringLiteral("yyyyMMdd")));
         QVERIFY(!events.first().occurrences.isEmpty());
@@ -515,15 +764,89 @@ private Q_SLOTS:
         QString failure;
         const QList<ReadEvent> events = readWithPython(file, failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(events.size(), rows.size());
-        for (int i = 0; i < rows.size(); ++i) {
-            const EntryDate date = *EntryDate::parse(rows.at(i).date);
-            const ReadEvent &e = events.at(i);
-            QVERIFY2(e.summary.startsWith(rows.at(i).name), qPrintable(e.summary));
+        // In list order; 29 February with its 1 March event after it, the two together
+        // giving the days the suite counts.
+        int at = 0;
+        for (const CollectorRow &row : rows) {
+            const EntryDate date = *EntryDate::parse(row.date);
+            QVERIFY(at < events.size());
+            const ReadEvent &e = events.at(at++);
+            QVERIFY2(e.summary.startsWith(row.name), qPrintable(e.summary));
             QCOMPARE(e.occurrences.size(), 9);
-            for (int k = 0; k < e.occurrences.size(); ++k)
-                QCOMPARE(e.occurrences.at(k), date.anniversaryIn(e.start.year() + k));
+            QList<QDate> days = e.occurrences;
+            if (date.month() == 2 && date.day() == 29) {
+                QVERIFY(at < events.size());
+                QCOMPARE(events.at(at).summary, e.summary);
+                days += events.at(at++).occurrences;
+                std::sort(days.begin(), days.end());
+            }
+            for (int k = 0; k < 9; ++k)
+                QCOMPARE(days.at(k), date.anniversaryIn(e.start.year() + k));
         }
+        QCOMPARE(at, events.size());
+    }
+
+    // A year some reader cannot take costs no reader the file: each takes every event and
+    // shows every entry on its day in every year of the window (the year stays in the
+    // summary). Before, node-ical refused the whole file for a year below 1000 and khal
+    // the whole import for 31.12.9999.
+    void yearsEveryReaderTakes_data() { addReaders(); }
+    void yearsEveryReaderTakes()
+    {
+        QFETCH(QString, reader);
+        checkEveryRowShown(reader,
+                           {makeRow("Antike", "01.01.0100"), makeRow("Letzter Tag", "31.12.9999"),
+                            makeRow("Schalttag 1600", "29.02.1600"), makeRow("Tausend minus eins", "15.06.0999"),
+                            makeRow("Vor 1900", "01.03.1899"), makeRow("Erstes Jahr", "01.01.1900"),
+                            makeRow("Letztes Jahr", "31.12.2030"), makeRow("Nach 2200", "01.01.2201"),
+                            makeRow("Fern", "24.12.3300"), makeRow("Schalttag fern", "29.02.3296"),
+                            makeRow("Offen", "17.05.----"), makeRow("Normal", "05.03.1980", "Kollegin")});
+    }
+
+    // 29 February on 29 February in leap years and on 1 March in the others, for every
+    // reader, calcurse too (which reads no BYYEARDAY and no RDATE); its neighbours stay.
+    void leapDayEveryReaderShows_data() { addReaders(); }
+    void leapDayEveryReaderShows()
+    {
+        QFETCH(QString, reader);
+        checkEveryRowShown(reader, {makeRow("Schaltjahrkind", "29.02.1964", "Bruder"),
+                                    makeRow("Schalttag offen", "29.02.----"), makeRow("Schalttag 2000", "29.02.2000"),
+                                    makeRow("Ende Februar", "28.02.1999"), makeRow("Märzanfang", "01.03.2001")});
+    }
+
+    // Control characters of a name or remark (a collection written by another program may
+    // hold them) reach no text property: the bytes of the file hold none but the line ends,
+    // and every reader shows the name and remark without them.
+    void controlCharactersLeftOut_data() { addReaders(); }
+    void controlCharactersLeftOut()
+    {
+        QFETCH(QString, reader);
+        QString name = QStringLiteral("Steuer") + QChar(0x01) + QStringLiteral("zeichen") + QChar(0x7f) + QChar(0x1b) +
+                       QStringLiteral(" Tab\tEnde") + QChar(0x08);
+        QString remark = QStringLiteral("a") + QChar(0x1f) + QStringLiteral("b") + QChar(0x0b) + QChar(0x0c) +
+                         QChar(0x0d) + QStringLiteral("c") + QChar(0x07);
+        const CollectorRow row = makeRow(name, "03.04.1950", remark);
+        const QByteArray bytes = CalendarBytes({row}, calendarOptions(7));
+        for (const char c : bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            QVERIFY2(u >= 0x20 ? u != 0x7f : (u == '\t' || u == '\r' || u == '\n'),
+                     qPrintable(QStringLiteral("byte 0x%1 in the file").arg(u, 2, 16, QLatin1Char('0'))));
+        }
+        const Calendar cal = parse(bytes);
+        QVERIFY2(cal.valid, qPrintable(cal.failure));
+        QCOMPARE(cal.events.first().summary, QStringLiteral("Steuerzeichen Tab\tEnde (*1950)"));
+        QCOMPARE(cal.events.first().description.value_or(QString()), QStringLiteral("abc"));
+        QCOMPARE(cal.events.first().alarmDescription.value_or(QString()),
+                 QStringLiteral("Steuerzeichen Tab\tEnde (*1950)"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("z.ics"));
+        QVERIFY(writeFile(file, bytes));
+        const Reading reading = readWith(reader, file, dir.filePath(QStringLiteral("reader")));
+        QVERIFY2(reading.failure.isEmpty(), qPrintable(reading.failure));
+        QCOMPARE(reading.summaries, QStringList{summaryOf(row)});
+        if (!reading.descriptions.isEmpty())
+            QCOMPARE(reading.descriptions, QStringList{QStringLiteral("abc")});
     }
 
     // khal takes every event of the sample collection into a calendar of its own and shows
@@ -539,7 +862,7 @@ private Q_SLOTS:
         const RunResult r = khal.import(file);
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(QStringLiteral("khal (scripts/setup.sh installs it): ") +
                                                            QString::fromUtf8(r.err.right(600))));
-        QCOMPARE(khal.storedEvents(), 61);
+        QCOMPARE(khal.storedEvents(), 62); // 29 February gives two
         const QString leapChild = QStringLiteral("Schaltjahrkind Günther (*1964)");
         QVERIFY2(khal.on(QDate(2025, 3, 1)).contains(QStringLiteral("2025-03-01|") + leapChild),
                  qPrintable(khal.on(QDate(2025, 3, 1)).join(QLatin1Char('\n'))));
@@ -588,7 +911,12 @@ private Q_SLOTS:
         QCOMPARE(cal.events.first().summary, longName + QStringLiteral(" (*2001)"));
 
         const QByteArray leap = CalendarBytes({makeRow("S", "29.02.2000")}, calendarOptions(0));
-        QVERIFY(leap.contains("\r\nRRULE:FREQ=YEARLY;BYYEARDAY=60\r\n"));
+        QVERIFY(leap.contains("\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2\r\n"));
+        QVERIFY(leap.contains("\r\nDTSTART;VALUE=DATE:20010301\r\nRRULE:FREQ=YEARLY\r\n"));
+        QVERIFY(leap.contains("\r\nEXDATE;VALUE=DATE:20040301\r\n"));
+        QVERIFY(leap.contains("\r\nEXDATE;VALUE=DATE:21240301\r\n")); // 100 years after the export
+        QVERIFY(!leap.contains("EXDATE;VALUE=DATE:2128"));
+        QVERIFY(!leap.contains("EXDATE;VALUE=DATE:21000301")); // 2100 is a common year
     }
 
     // A UID belongs to the entry: the same in every export (whatever the time and the
@@ -656,13 +984,14 @@ private Q_SLOTS:
         const QByteArray file = CalendarBytes(rows, options);
         const QByteArray head = file.left(file.indexOf("BEGIN:VEVENT"));
         const QList<EntryCalendar> calendars = CalendarPerEntry(rows, options);
-        QCOMPARE(calendars.size(), rows.size() - 1);
+        QCOMPARE(calendars.size(), rows.size()); // one row without a date, 29 February with two
         const QStringList uids = CalendarUids(rows);
         qsizetype searchFrom = 0;
         QList<int> rowsSeen;
         for (const EntryCalendar &c : calendars) {
             rowsSeen << c.row;
-            QCOMPARE(c.uid, uids.at(c.row));
+            QVERIFY(c.uid == uids.at(c.row) || (rows.at(c.row).date.startsWith(QLatin1String("29.02.")) &&
+                                                c.uid == LeapDayMarchUid(uids.at(c.row))));
             QVERIFY(c.bytes.startsWith(head));
             QVERIFY(c.bytes.endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n"));
             const QByteArray event = c.bytes.mid(head.size(), c.bytes.size() - head.size() - 15);
@@ -676,7 +1005,8 @@ private Q_SLOTS:
             QCOMPARE(parsed.events.size(), 1);
             QCOMPARE(parsed.events.first().uid, c.uid);
         }
-        QCOMPARE(rowsSeen, (QList<int>{0, 1, 3, 4, 5}));
+        QCOMPARE(rowsSeen, (QList<int>{0, 1, 3, 4, 5, 5}));
+        QCOMPARE(calendars.at(5).uid, LeapDayMarchUid(uids.at(5)));
         QCOMPARE(calendars.at(1).uid,
                  QString(calendars.at(0).uid).replace(QStringLiteral("@qavimor"), QStringLiteral("-2@qavimor")));
     }
