@@ -440,11 +440,6 @@ void checkEveryRowShown(const QString &reader, const QList<CollectorRow> &rows)
     QVERIFY(writeFile(file, CalendarBytes(rows, calendarOptions(7))));
     const Reading reading = readWith(reader, file, dir.filePath(QStringLiteral("reader")));
     QVERIFY2(reading.failure.isEmpty(), qPrintable(reading.failure));
-    int leapDays = 0;
-    for (const CollectorRow &row : rows)
-        leapDays += row.date.startsWith(QLatin1String("29.02."));
-    if (reading.events >= 0)
-        QCOMPARE(reading.events, rows.size() + leapDays);
     for (const CollectorRow &row : rows) {
         const QString summary = summaryOf(row);
         const EntryDate date = *EntryDate::parse(row.date);
@@ -464,6 +459,11 @@ void checkEveryRowShown(const QString &reader, const QList<CollectorRow> &rows)
                      return l.join(QLatin1Char(' '));
                  }())));
     }
+    int leapDays = 0;
+    for (const CollectorRow &row : rows)
+        leapDays += row.date.startsWith(QLatin1String("29.02."));
+    if (reading.events >= 0)
+        QCOMPARE(reading.events, rows.size() + leapDays);
 }
 
 // Scripted dialogs that also keep the options of the last save dialog (its filters and
