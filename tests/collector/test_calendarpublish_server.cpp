@@ -161,13 +161,14 @@ private Q_SLOTS:
         QVERIFY2(why.isEmpty(), qPrintable(why));
         Fixture f(server);
 
-        // First publish: one event per entry, as the file export writes it.
+        // First publish: one event per entry, as the file export writes it (29 February
+        // gives two, so 7 events for 6 entries).
         int since = int(server.requests().size());
         QVERIFY(f.publish());
-        QCOMPARE(f.publisher.summary().created, 6);
+        QCOMPARE(f.publisher.summary().created, 7);
         QVERIFY2(f.publisher.summary().failures.isEmpty(), qPrintable(f.lastBox()));
-        QCOMPARE(server.count(QStringLiteral("PUT"), since), 6);
-        QVERIFY(f.lastBox().startsWith(QStringLiteral("Kalender: Geburtstage\n\nneu geschrieben:  6\ngeändert:  0\n"
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 7);
+        QVERIFY(f.lastBox().startsWith(QStringLiteral("Kalender: Geburtstage\n\nneu geschrieben:  7\ngeändert:  0\n"
                                                       "gelöscht:  0\nunverändert:  0\nKonflikte:  0\n"
                                                       "andere Fehler:  0")));
         QCOMPARE(f.dialogs->messages().last().icon, MsgIcon::Information);
@@ -177,11 +178,13 @@ private Q_SLOTS:
 
         const QByteArray file = CalendarBytes(f.model.rows(), CalendarOptions{CalendarAlarmDays(), kNow});
         const QStringList uids = CalendarUids(f.model.rows());
+        const QStringList eventUids = uids + QStringList{LeapDayMarchUid(uids.at(3))};
         QMap<QString, QByteArray> members = server.members(server.calendarUrl());
-        QCOMPARE(members.size(), 6);
+        QCOMPARE(members.size(), 7);
         QMap<QString, QString> onServer = uidsOnServer(members);
-        QCOMPARE(QSet<QString>(onServer.keyBegin(), onServer.keyEnd()), QSet<QString>(uids.begin(), uids.end()));
-        for (const QString &uid : uids) {
+        QCOMPARE(QSet<QString>(onServer.keyBegin(), onServer.keyEnd()),
+                 QSet<QString>(eventUids.begin(), eventUids.end()));
+        for (const QString &uid : eventUids) {
             const QByteArray stored = members.value(onServer.value(uid));
             QCOMPARE(stored.count("BEGIN:VEVENT"), 1);
             const QStringList expected = eventLines(file, uid);
@@ -193,7 +196,7 @@ private Q_SLOTS:
         }
         // The server's copies read as calendars by python3-icalendar too.
         readableByPythonIcalendar(members);
-        QCOMPARE(f.state().size(), 6);
+        QCOMPARE(f.state().size(), 7);
 
         // Again, an hour later: nothing sent but the answers' checks.
         f.clock.advanceSecs(3600);
@@ -201,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(f.publish());
         QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
         QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
-        QCOMPARE(f.publisher.summary().unchanged, 6);
+        QCOMPARE(f.publisher.summary().unchanged, 7);
 
         // An entry removed in the collection is deleted on the server; nothing else changes.
         const QString carla = uids.at(2);
@@ -211,9 +214,9 @@ private Q_SLOTS:
         QCOMPARE(server.count(QStringLiteral("DELETE"), since), 1);
         QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
         QCOMPARE(f.publisher.summary().deleted, 1);
-        QCOMPARE(f.publisher.summary().unchanged, 5);
+        QCOMPARE(f.publisher.summary().unchanged, 6);
         members = server.members(server.calendarUrl());
-        QCOMPARE(members.size(), 5);
+        QCOMPARE(members.size(), 6);
         QVERIFY(!uidsOnServer(members).contains(carla));
         QVERIFY(!f.state().contains(carla));
 
@@ -364,7 +367,7 @@ private Q_SLOTS:
                                                         "Alle Termine werden als neue geschrieben. Termine, die schon "
                                                         "auf dem Server stehen, werden nicht überschrieben,\n"
                                                         "sondern als Konflikte gemeldet."));
-        QCOMPARE(f.publisher.summary().conflicts.size(), 6);
+        QCOMPARE(f.publisher.summary().conflicts.size(), 7);
         QCOMPARE(server.members(server.calendarUrl()), before);
     }
 
@@ -385,7 +388,7 @@ private Q_SLOTS:
                                              f.statePath() + QStringLiteral("\nkonnte nicht geschrieben werden:\n")),
                  qPrintable(boxes.at(1).text));
         QCOMPARE(boxes.at(1).icon, MsgIcon::Critical);
-        QCOMPARE(server.members(server.calendarUrl()).size(), 6);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 7);
     }
 
     // The main path in the real window: the command of the "Server" menu, the password
