@@ -30,13 +30,13 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 // the suite itself never gives.
 constexpr int kMostPreviewDays = 28;
 
-// The years every calendar reader takes. node-ical fails on the whole file for a year
-// below 1000, khal refuses the whole import for 31.12.9999 (the day after it has no date),
-// and older readers count from 1900 or in 32-bit seconds; an entry is not worth a calendar
-// that cannot be read. An entry of another year starts its events in one of these years:
-// a year before them in the first anniversary of 1900 or later (29 February: 1904), a year
-// after them in this year (29 February: the last leap year up to it), as an open year does.
-// Its summary and reminder keep the year of the entry.
+// The years an event starts in. A reader may lose the whole file over one year it cannot
+// take: node-ical for a year below 1000, khal for 31.12.9999 (the day after it has no
+// date). 1900 to 2200 lies well inside what every reader tested takes and holds every
+// real date of birth. An entry of another year starts its events in one of these years: a
+// year before them in the first anniversary of 1900 or later (29 February: 1904), a year
+// after them in this year (29 February: the last leap year up to it), as an open year
+// does. Its summary and reminder keep the year of the entry.
 constexpr int kFirstReadYear = 1900;
 constexpr int kLastReadYear = 2200;
 
