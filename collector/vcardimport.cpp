@@ -304,7 +304,19 @@ bool isQuotedPrintable(QByteArrayView firstLine)
     const qsizetype colon = indexOutsideQuotes(firstLine, ':');
     if (colon < 0 || colon > kLongestHead)
         return false;
-    return firstLine.first(colon).toByteArray().toUpper().contains("QUOTED-PRINTABLE");
+    // Most lines have no parameters: nothing to look for (and nothing to allocate).
+    const QByteArrayView head = firstLine.first(colon);
+    if (!head.contains(';'))
+        return false;
+    constexpr QByteArrayView kMark = "QUOTED-PRINTABLE";
+    for (qsizetype i = 0; i + kMark.size() <= head.size(); ++i) {
+        qsizetype k = 0;
+        while (k < kMark.size() && (head[i + k] & ~0x20) == (kMark[k] & ~0x20))
+            ++k;
+        if (k == kMark.size())
+            return true;
+    }
+    return false;
 }
 
 struct Property {
@@ -345,13 +357,13 @@ struct Property {
     bool base64() const { return encoded({"B", "BASE64"}); }
 };
 
-std::optional<Property> splitProperty(const QByteArray &line)
+std::optional<Property> splitProperty(const QByteArray &line, const QByteArray &name)
 {
     const qsizetype colon = indexOutsideQuotes(line, ':');
     if (colon < 0)
         return std::nullopt;
     Property p;
-    p.name = propertyName(line);
+    p.name = name;
     p.group = propertyGroup(line);
     {
         QByteArrayView raw = QByteArrayView(line).first(nameEnd(line));
@@ -708,12 +720,16 @@ void resolveLabel(CardDate &d, const Card &card)
 
 QString remarkOf(const CardDate &d)
 {
+    // Built once, shared by every entry.
+    static const QString birthday = QString::fromLatin1(kBirthdayRemark);
+    static const QString anniversary = QString::fromLatin1(kAnniversaryRemark);
+    static const QString other = QString::fromLatin1(kOtherRemark);
     switch (d.kind) {
-    case Kind::Birthday: return QString::fromLatin1(kBirthdayRemark);
-    case Kind::Anniversary: return QString::fromLatin1(kAnniversaryRemark);
+    case Kind::Birthday: return birthday;
+    case Kind::Anniversary: return anniversary;
     case Kind::Other: break;
     }
-    return d.remark.isEmpty() ? QString::fromLatin1(kOtherRemark) : d.remark;
+    return d.remark.isEmpty() ? other : d.remark;
 }
 
 int symbolOf(Kind kind)
@@ -762,7 +778,9 @@ public:
         if (m_name.isEmpty())
             m_name = QStringLiteral("Kontakt ohne Namen");
         m_seen.clear();
-        m_seen.reserve(m_card.dates.size());
+        m_few.clear();
+        if (m_card.dates.size() > kFewDates)
+            m_seen.reserve(m_card.dates.size());
         m_next = 0;
         m_active = true;
     }
@@ -789,9 +807,15 @@ private:
         // The same date of the same kind (and label) twice is one entry.
         const DateKey key{int(d.kind), d.date.day(), d.date.month(), d.date.year().value_or(0),
                           d.kind == Kind::Other ? d.remark : QString()};
-        if (m_seen.contains(key))
-            return;
-        m_seen.insert(key);
+        if (m_card.dates.size() > kFewDates) {
+            if (m_seen.contains(key))
+                return;
+            m_seen.insert(key);
+        } else if (m_card.dates.size() > 1) {
+            if (m_few.contains(key))
+                return;
+            m_few.append(key);
+        }
         bool remarkChanged = false;
         Entry e;
         e.name = m_name;
@@ -828,6 +852,9 @@ private:
     QString m_name;
     bool m_nameChanged = false;
     bool m_counted = false;
+    // The dates of a card seen so far: most cards hold a few, looked through one by one.
+    static constexpr qsizetype kFewDates = 16;
+    QList<DateKey> m_few;
     QSet<DateKey> m_seen;
     qsizetype m_next = 0;
     bool m_active = false;
@@ -994,12 +1021,12 @@ void Reader::State::property(const QByteArrayView first)
     }
     if (!wanted || tooLong)
         return;
-    const std::optional<Property> p = splitProperty(line);
+    const std::optional<Property> p = splitProperty(line, name);
     if (!p)
         return;
-    const QByteArray value = p->value.trimmed().toUpper();
+    const auto value = [&p] { return p->value.trimmed().toUpper(); };
     if (p->name == "BEGIN") {
-        if (value != "VCARD")
+        if (value() != "VCARD")
             return;
         result.isVCard = true;
         if (depth++ == 0)
@@ -1009,14 +1036,14 @@ void Reader::State::property(const QByteArrayView first)
     if (depth == 0)
         return;
     if (p->name == "END") {
-        if (value == "VCARD" && --depth == 0)
+        if (value() == "VCARD" && --depth == 0)
             finishing.start(std::move(card), result);
         return;
     }
     if (depth > 1)
         return;
     if (p->name == "VERSION") {
-        card.version21 = value == "2.1";
+        card.version21 = value() == "2.1";
     } else if (p->name == "FN") {
         if (card.fn.isEmpty())
             card.fn = cleanName(unescape(text(*p).value_or(QString())));
