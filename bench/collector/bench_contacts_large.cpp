@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 #include <sys/resource.h>
 
@@ -35,6 +36,15 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The process's CPU time in ms (user and system): on a shared machine the time that says
+// what the import costs, beside the elapsed time.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // One card; with a photo of `photo` (base64, folded at 74 characters as 3.0 writes it).
@@ -89,6 +99,7 @@ int runCase(const QString &which, int cards)
     // collection that holds every row.
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     qint64 entries = 0;
     {
         QFile f(path);
@@ -100,6 +111,7 @@ int runCase(const QString &which, int cards)
         entries += reader.takeEntries().size();
     }
     const double readerMs = t.nsecsElapsed() / 1e6;
+    const double readerCpu = cpuMs() - cpu;
     const double readerPeak = peakMegabytes();
 
     FixedClock clock(QDate(2026, 5, 17));
@@ -110,17 +122,21 @@ int runCase(const QString &which, int cards)
     bench::QuietDisplay display;
     CollectionFiles files(model, display, clock);
     t.restart();
+    cpu = cpuMs();
     const CollectionFiles::Outcome outcome = files.Open();
     const double importMs = t.nsecsElapsed() / 1e6;
+    const double importCpu = cpuMs() - cpu;
     setDialogs(nullptr);
     if (outcome != CollectionFiles::Outcome::Done || model.rowCount() != cards || entries != cards) {
         std::fprintf(stderr, "%s: %d rows, %lld entries of %d cards\n", qPrintable(which), model.rowCount(),
                      static_cast<long long>(entries), cards);
         return 1;
     }
-    std::printf("%-7s %8d cards, %7.1f MB file: reader alone %8.1f ms (peak %6.1f MB, %6.1f MB before); "
-                "import into the collection %8.1f ms (peak %6.1f MB)\n",
-                qPrintable(which), cards, size / 1e6, readerMs, readerPeak, before, importMs, peakMegabytes());
+    std::printf("%-7s %8d cards, %7.1f MB file\n"
+                "  reader alone:               %8.1f ms elapsed, %8.1f ms CPU, peak %6.1f MB (%6.1f MB before)\n"
+                "  import into the collection: %8.1f ms elapsed, %8.1f ms CPU, peak %6.1f MB\n",
+                qPrintable(which), cards, size / 1e6, readerMs, readerCpu, readerPeak, before, importMs, importCpu,
+                peakMegabytes());
     return 0;
 }
 
