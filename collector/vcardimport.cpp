@@ -174,7 +174,8 @@ private:
             m_atEnd = true;
             if (m_form == Form::Utf16LE || m_form == Form::Utf16BE) {
                 // A last odd byte: the decoder's replacement character.
-                const QByteArray rest = QString(m_decoder.decode(QByteArrayView())).toUtf8();
+                const QByteArray rest = (m_heldHalf + QString(m_decoder.decode(QByteArrayView()))).toUtf8();
+                m_heldHalf.clear();
                 m_buf += rest;
                 m_produced += rest.size();
                 return !rest.isEmpty();
@@ -209,7 +210,14 @@ private:
             m_buf += bytes;
             m_produced += bytes.size();
         } else {
-            const QByteArray utf8 = QString(m_decoder.decode(bytes)).toUtf8();
+            // A character of two UTF-16 units split between blocks goes to UTF-8 whole.
+            QString text = m_heldHalf + QString(m_decoder.decode(bytes));
+            m_heldHalf.clear();
+            if (!text.isEmpty() && text.back().isHighSurrogate()) {
+                m_heldHalf = text.back();
+                text.chop(1);
+            }
+            const QByteArray utf8 = text.toUtf8();
             m_buf += utf8;
             m_produced += utf8.size();
         }
@@ -219,6 +227,7 @@ private:
     QIODevice *m_device;
     Form m_form = Form::Unknown;
     QStringDecoder m_decoder;
+    QString m_heldHalf; // the first half of a UTF-16 pair at the end of a block
     QByteArray m_buf;
     qsizetype m_pos = 0;
     qint64 m_dropped = 0;  // bytes given and dropped from the front of m_buf

@@ -369,6 +369,52 @@ private Q_SLOTS:
         QCOMPARE(r.cards, 0);
     }
 
+    // The file is read in blocks: a line end, a folded line, a quoted-printable soft break
+    // or a UTF-16 character split between two blocks reads as if it were not. Every offset
+    // of a card against the block size (a power of two) is tried by cards of differing length.
+    void blockBoundaries_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("UTF-8, CR LF") << "crlf";
+        QTest::newRow("UTF-8, lone CR") << "cr";
+        QTest::newRow("UTF-16LE with its mark") << "utf16le-mark";
+        QTest::newRow("UTF-16BE without a mark") << "utf16be";
+    }
+    void blockBoundaries()
+    {
+        QFETCH(QString, form);
+        QByteArray text;
+        QStringList expected;
+        int i = 0;
+        while (text.size() < 1200 * 1024) {
+            const QByteArray pad(i % 97, 'x');
+            text += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6nig \xF0\x9F\x8E\x82 " + pad + "\r\n " +
+                    QByteArray::number(i) + "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nb=\r\nc\r\nBDAY:1970-01-0" +
+                    QByteArray::number(1 + i % 9) + "\r\nEND:VCARD\r\n";
+            expected << QStringLiteral("König %1%2|0%3.01.1970")
+                            .arg(QString::fromLatin1(pad), QString::number(i), QString::number(1 + i % 9));
+            ++i;
+        }
+        if (form == QLatin1String("cr"))
+            text.replace("\r\n", "\r");
+        const QString decoded = QString::fromUtf8(text);
+        if (form == QLatin1String("utf16le-mark"))
+            text = QByteArray("\xFF\xFE") +
+                   QByteArray(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
+        if (form == QLatin1String("utf16be")) {
+            text.clear();
+            for (QChar c : decoded)
+                text += char(c.unicode() >> 8), text += char(c.unicode() & 0xFF);
+        }
+        const vcard::Result r = vcard::parse(text);
+        QStringList got;
+        for (const vcard::Entry &e : r.entries)
+            got << e.name + QLatin1Char('|') + e.date;
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+        QCOMPARE(r.changedNames, expected.size());
+    }
+
     // A huge property (a photo, or a name of megabytes) is passed over without being
     // assembled; the card around it still counts.
     void hugePropertiesArePassedOver()
