@@ -535,6 +535,18 @@ QString unescape(const QString &text)
 // A name as a collection can hold it: on one line, no double quote (it would end the field).
 QString cleanName(const QString &text)
 {
+    // Most names are clean already: they are kept as they are, without a copy.
+    bool clean = text.isEmpty() || (text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' '));
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x7F)
+            clean = c.unicode() >= 0x20 && c != QLatin1Char('"') &&
+                    !(c == QLatin1Char(' ') && text.at(i - 1) == QLatin1Char(' '));
+        else
+            clean = !c.isSpace() && c.category() != QChar::Other_Control;
+    }
+    if (clean)
+        return text;
     QString out = text;
     for (QChar &c : out) {
         if (c == QLatin1Char('"'))
@@ -913,6 +925,7 @@ struct Reader::State {
     bool stopped = false; // a card too large
 
     void property(const QByteArrayView first);
+    void structural(const QByteArray &name, QByteArrayView value);
     std::optional<QString> text(const Property &p);
     void checkCardSize();
 };
@@ -999,6 +1012,26 @@ void Reader::State::checkCardSize()
     result.oversizedName = nameOf(card, nullptr);
 }
 
+// BEGIN, END and VERSION: where a card begins and ends, and its version.
+void Reader::State::structural(const QByteArray &name, QByteArrayView value)
+{
+    const bool vcard = value.compare("VCARD", Qt::CaseInsensitive) == 0;
+    if (name == "BEGIN") {
+        if (!vcard)
+            return;
+        result.isVCard = true;
+        if (depth++ == 0)
+            card = Card();
+    } else if (depth == 0) {
+        return;
+    } else if (name == "END") {
+        if (vcard && --depth == 0)
+            finishing.start(std::move(card), result);
+    } else if (depth == 1) {
+        card.version21 = value == "2.1";
+    }
+}
+
 void Reader::State::property(const QByteArrayView first)
 {
     const QByteArray name = propertyName(first);
@@ -1030,30 +1063,24 @@ void Reader::State::property(const QByteArrayView first)
     }
     if (!wanted || tooLong)
         return;
+    // The lines every card has, without parameters, are read without taking them apart.
+    if ((name == "BEGIN" || name == "END" || name == "VERSION") && !line.contains(';')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon >= 0) {
+            structural(name, QByteArrayView(line).sliced(colon + 1).trimmed());
+            return;
+        }
+    }
     const std::optional<Property> p = splitProperty(line, name);
     if (!p)
         return;
-    const auto value = [&p] { return p->value.trimmed().toUpper(); };
-    if (p->name == "BEGIN") {
-        if (value() != "VCARD")
-            return;
-        result.isVCard = true;
-        if (depth++ == 0)
-            card = Card();
+    if (p->name == "BEGIN" || p->name == "END" || p->name == "VERSION") {
+        structural(p->name, QByteArrayView(p->value).trimmed());
         return;
     }
-    if (depth == 0)
+    if (depth != 1)
         return;
-    if (p->name == "END") {
-        if (value() == "VCARD" && --depth == 0)
-            finishing.start(std::move(card), result);
-        return;
-    }
-    if (depth > 1)
-        return;
-    if (p->name == "VERSION") {
-        card.version21 = value() == "2.1";
-    } else if (p->name == "FN") {
+    if (p->name == "FN") {
         if (card.fn.isEmpty())
             card.fn = cleanName(unescape(text(*p).value_or(QString())));
     } else if (p->name == "N") {
