@@ -149,7 +149,9 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
     if (!plan.replaced.isEmpty() || overwritten > 0)
         m_display.clearEntryLabels();
 
-    QStringList summary = CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames);
+    QStringList summary =
+        CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames, plan.skippedDates,
+                                         plan.unknownCharsetCards, plan.unknownCharsets);
     summary << serverSummary(plan, overwritten);
     dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), boxText(summary),
                       MsgIcon::Information);

@@ -687,20 +687,27 @@ CollectionFiles::Outcome CollectionFiles::importOldFormat(const QString &path, b
 
 CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bool &stoppedEarly)
 {
-    QByteArray bytes;
-    const int code = vcard::readFile(path, bytes);
-    if (code > 0) {
+    QFile file;
+    if (const int code = openRegularFile(file, path)) {
         stoppedEarly = true;
         showReadError(code, path);
         return Outcome::Failed;
     }
-    const bool tooLarge = code < 0;
-    if (tooLarge)
-        bytes.clear();
+    // A file that cannot be read to its end adds nothing: the rows of its first cards go
+    // again.
+    const int firstRow = m_model.rowCount();
+    const qint64 countBefore = m_model.entryCount();
+    const auto takeNothing = [&] {
+        m_pending.clear();
+        m_pendingCounted = 0;
+        m_model.removeEntries(firstRow, m_model.rowCount() - firstRow);
+        m_model.setEntryCount(countBefore);
+    };
     // Read a batch of lines at a time: the rows of the finished cards go into the list and
     // window events run, as in reading a collection; panel 5 shows how far the file is read.
+    // The file is read as it goes, so its size does not matter.
     constexpr qsizetype kLinesPerBatch = 512;
-    vcard::Reader reader(bytes);
+    vcard::Reader reader(&file);
     qsizetype taken = 0;
     int shownPercent = -1;
     for (bool more = true; more;) {
@@ -710,7 +717,8 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
                 {std::move(e.name), std::move(e.date), std::move(e.zodiac), std::move(e.remark), e.symbol, false});
             ++taken;
         }
-        const int percent = reader.size() > 0 ? int(reader.position() * 100 / reader.size()) : 100;
+        const int percent =
+            reader.size() > 0 ? int(std::min<qint64>(reader.position() * 100 / reader.size(), 100)) : 100;
         if (more && percent != shownPercent) {
             shownPercent = percent;
             m_display.setStatusText(QStringLiteral(" Kontakte werden gelesen.. %1 %").arg(percent));
@@ -719,14 +727,27 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
             keepResponsive();
         }
     }
-    const vcard::Result &contacts = reader.result();
-    if (tooLarge || !contacts.isVCard) {
+    if (reader.readFailed()) {
         stoppedEarly = true;
+        takeNothing();
+        showReadError(fileErrorCode(path, file.error()) ?: err::DeviceIo, path);
+        return Outcome::Failed;
+    }
+    const vcard::Result &contacts = reader.result();
+    if (contacts.oversizedCard > 0 || !contacts.isVCard) {
+        stoppedEarly = true;
+        takeNothing();
         m_display.setFilling(false);
-        const QString reason = tooLarge
-                                   ? QStringLiteral("Die Datei ist zu groß für eine Kontaktdatei (mehr als %1 MB):")
-                                         .arg(vcard::kMaxFileBytes / (1024 * 1024))
-                                   : QStringLiteral("Die Datei enthält keine Kontakte im vCard-Format:");
+        const QString name =
+            contacts.oversizedName.isEmpty() ? QStringLiteral("Kontakt ohne Namen") : contacts.oversizedName;
+        const QString reason =
+            contacts.oversizedCard > 0
+                ? QStringLiteral("Der Kontakt „%1“ (der %2. der Datei) ist zu groß für eine Kontaktdatei "
+                                 "(mehr als %3 Daten und Bezeichnungen):")
+                      .arg(name)
+                      .arg(contacts.oversizedCard)
+                      .arg(vcard::kMaxCardItems)
+                : QStringLiteral("Die Datei enthält keine Kontakte im vCard-Format:");
         dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0-Sammler: Fehler "),
                           boxText({reason, path, QString(), QStringLiteral("Es wurde nichts übernommen.")}),
                           MsgIcon::Critical);
@@ -734,16 +755,19 @@ CollectionFiles::Outcome CollectionFiles::importContacts(const QString &path, bo
     }
     keepResponsive(true);
     m_display.setFilling(false);
-    dialogs().message(m_display.dialogParent(), QString::fromUtf8(kContactsTitle),
-                      boxText(contactsSummary(taken, contacts.skippedCards, contacts.changedNames)),
-                      MsgIcon::Information);
+    dialogs().message(
+        m_display.dialogParent(), QString::fromUtf8(kContactsTitle),
+        boxText(contactsSummary(taken, contacts.skippedCards, contacts.changedNames, contacts.skippedDates,
+                                contacts.unknownCharsetCards, contacts.unknownCharsets)),
+        MsgIcon::Information);
     // The entries exist only in memory until they are saved as a collection.
     if (taken > 0)
         m_model.setModified(true);
     return Outcome::Done;
 }
 
-QStringList CollectionFiles::contactsSummary(qsizetype taken, int skippedCards, int changedNames)
+QStringList CollectionFiles::contactsSummary(qsizetype taken, int skippedCards, int changedNames, int skippedDates,
+                                             int unknownCharsetCards, const QStringList &unknownCharsets)
 {
     const QString takenLine = taken == 0 ? QStringLiteral("Aus den Kontakten wurde kein Jahrestag übernommen.")
                               : taken == 1
@@ -754,11 +778,26 @@ QStringList CollectionFiles::contactsSummary(qsizetype taken, int skippedCards, 
                                     ? QStringLiteral("1 Kontakt ohne Datum wurde übersprungen.")
                                     : QStringLiteral("%1 Kontakte ohne Datum wurden übersprungen.").arg(skippedCards);
     QStringList summary{takenLine, skippedLine};
-    // The list shows the names as they will be saved; the box says how many were rewritten.
+    // A year alone or a text beside a usable date of the same contact.
+    if (skippedDates == 1)
+        summary << QStringLiteral("1 unbrauchbares Datum wurde übersprungen.");
+    else if (skippedDates > 1)
+        summary << QStringLiteral("%1 unbrauchbare Daten wurden übersprungen.").arg(skippedDates);
+    // The list shows the names as they will be saved; the box says how many contacts' names
+    // were rewritten.
     if (changedNames == 1)
         summary << QStringLiteral("1 Name wurde in lateinische Schrift umgeschrieben.");
     else if (changedNames > 1)
         summary << QStringLiteral("%1 Namen wurden in lateinische Schrift umgeschrieben.").arg(changedNames);
+    // A code page that is not known is named, never guessed.
+    const QString charsets = unknownCharsets.join(QStringLiteral(", "));
+    if (unknownCharsetCards == 1)
+        summary << QStringLiteral("Bei 1 Kontakt wurde ein Text in unbekanntem Zeichensatz (%1) nicht gelesen.")
+                       .arg(charsets);
+    else if (unknownCharsetCards > 1)
+        summary << QStringLiteral("Bei %1 Kontakten wurden Texte in unbekanntem Zeichensatz (%2) nicht gelesen.")
+                       .arg(unknownCharsetCards)
+                       .arg(charsets);
     return summary;
 }
 

@@ -88,9 +88,11 @@ public:
     static QString withCollectionEnding(const QString &path);
 
     // The summary box of contacts read, from a file or from an address-book server: its
-    // title and lines (entries taken, cards without a date, names rewritten in Latin letters).
+    // title and lines (entries taken, cards without a date, unusable dates beside usable ones,
+    // contacts whose names were rewritten in Latin letters, texts in unknown code pages).
     static constexpr auto kContactsTitle = "QAV 2.0 - Import von Kontakten";
-    static QStringList contactsSummary(qsizetype taken, int skippedCards, int changedNames);
+    static QStringList contactsSummary(qsizetype taken, int skippedCards, int changedNames, int skippedDates = 0,
+                                       int unknownCharsetCards = 0, const QStringList &unknownCharsets = {});
 
     // How much of a bad record's line its error box shows.
     static constexpr int kShownLineStart = 40;

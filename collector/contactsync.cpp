@@ -344,7 +344,12 @@ Plan makePlan(const ServerReport &report, const SyncState &lastState, const QLis
         } else {
             plan.cards += read.cards;
             plan.skippedCards += read.skippedCards;
+            plan.skippedDates += read.skippedDates;
             plan.changedNames += read.changedNames;
+            plan.unknownCharsetCards += read.unknownCharsetCards;
+            for (const QString &charset : read.unknownCharsets)
+                if (!plan.unknownCharsets.contains(charset, Qt::CaseInsensitive))
+                    plan.unknownCharsets << charset;
         }
         SyncedCard card{server.href, server.etag, cardUid(server.data), entriesOf(read.entries)};
         if (card.uid.isEmpty())

@@ -110,10 +110,15 @@ struct Plan {
     QList<Ask> userChanged;
     QList<Offer> removable;
     // Counted as a contacts file is: the cards read (the changed ones), those without a usable
-    // date (a card the reader cannot use counts here too), names rewritten in Latin letters.
+    // date (a card the reader cannot use counts here too), unusable dates beside usable ones,
+    // contacts whose names were rewritten in Latin letters, contacts with a text in a code page
+    // that is not known (and those code pages).
     int cards = 0;
     int skippedCards = 0;
+    int skippedDates = 0;
     int changedNames = 0;
+    int unknownCharsetCards = 0;
+    QStringList unknownCharsets;
     // Entries that already stood in the collection as the card gives them (not added twice).
     int duplicates = 0;
     SyncState state; // the state after the plan is carried out

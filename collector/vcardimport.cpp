@@ -3,16 +3,17 @@
 #include "core/cp1252.h"
 #include "core/dates.h"
 #include "core/entrydate.h"
-#include "core/errors.h"
-#include "core/regularfile.h"
 
 #include "latintext.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <limits>
@@ -34,31 +35,210 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The physical lines of the file; a line ends at CR LF, LF or a lone CR.
+// The physical lines of a device as UTF-8; a line ends at CR LF, LF or a lone CR. Read in
+// blocks, so only the line at hand is held; a line longer than a property that is looked at
+// is given as its first kMaxPropertyBytes + 1 bytes, the rest passed over as it is read.
+// A UTF-16 file (with its mark, or without, known by the zero bytes of its ASCII letters) is
+// turned into UTF-8 block by block; a UTF-8 mark is taken off.
 class LineReader {
 public:
-    explicit LineReader(QByteArrayView data) : m_data(data) {}
-    bool atEnd() const { return m_pos >= m_data.size(); }
-    qsizetype position() const { return m_pos; }
+    explicit LineReader(QIODevice *device) : m_device(device) {}
+
+    bool atEnd()
+    {
+        skipPendingLineFeed();
+        return !ensure(1);
+    }
     // The next line begins with a blank: it continues the line before (folding).
-    bool nextIsFolded() const { return !atEnd() && isBlank(m_data[m_pos]); }
+    bool nextIsFolded()
+    {
+        skipPendingLineFeed();
+        return ensure(1) && isBlank(m_buf.at(m_pos));
+    }
+    // Whether the line last given ended with `c` (its whole length, also when it was cut).
+    bool lastEndedWith(char c) const { return m_lastByte == c; }
+    bool failed() const { return m_failed; }
+    // The device's bytes read so far (for UTF-16 in proportion to the text given).
+    qint64 position() const
+    {
+        const qint64 consumed = m_dropped + m_pos;
+        if (m_form == Form::Plain)
+            return m_markBytes + consumed;
+        return m_produced > 0 ? qint64(double(m_rawRead) * double(consumed) / double(m_produced)) : 0;
+    }
+
+    // The next line; valid until the next call of any member.
     QByteArrayView next()
     {
-        qsizetype end = m_pos;
-        while (end < m_data.size() && m_data[end] != '\r' && m_data[end] != '\n')
-            ++end;
-        const QByteArrayView line = m_data.sliced(m_pos, end - m_pos);
-        m_pos = end;
-        if (m_pos < m_data.size() && m_data[m_pos] == '\r')
-            ++m_pos;
-        if (m_pos < m_data.size() && m_data[m_pos] == '\n' && (m_pos == end || m_data[m_pos - 1] == '\r'))
-            ++m_pos;
-        return line;
+        skipPendingLineFeed();
+        qsizetype scanned = 0; // bytes from m_pos known to hold no line end
+        bool cut = false;
+        for (;;) {
+            const char *b = m_buf.constData() + m_pos;
+            const qsizetype avail = m_buf.size() - m_pos;
+            qsizetype i = scanned;
+            while (i < avail && b[i] != '\r' && b[i] != '\n')
+                ++i;
+            if (i < avail) {
+                if (i > 0)
+                    m_lastByte = b[i - 1];
+                else if (!cut)
+                    m_lastByte = 0;
+                const QByteArrayView line = cut ? QByteArrayView(m_cut) : QByteArrayView(b, std::min(i, kLongest));
+                m_pos += i + 1;
+                if (b[i] == '\r')
+                    m_pendingLineFeed = true;
+                return line;
+            }
+            if (avail > kLongest || cut) {
+                // Too long to be looked at: its beginning only, the rest passed over.
+                if (!cut)
+                    m_cut = QByteArray(b, kLongest);
+                cut = true;
+                if (avail > 0)
+                    m_lastByte = b[avail - 1];
+                m_pos = m_buf.size();
+                scanned = 0;
+            } else {
+                scanned = avail;
+            }
+            if (!fill()) {
+                const QByteArrayView rest =
+                    m_buf.size() > m_pos ? QByteArrayView(m_buf).sliced(m_pos) : QByteArrayView();
+                if (!rest.isEmpty())
+                    m_lastByte = rest.back();
+                else if (!cut)
+                    m_lastByte = 0;
+                m_pos = m_buf.size();
+                return cut ? QByteArrayView(m_cut) : rest;
+            }
+        }
     }
 
 private:
-    QByteArrayView m_data;
+    enum class Form { Unknown, Plain, Utf16LE, Utf16BE };
+    static constexpr qsizetype kLongest = kMaxPropertyBytes + 1;
+    static constexpr qint64 kBlock = 256 * 1024;
+
+    // A line ended by CR: an LF right behind it belongs to the same line end.
+    void skipPendingLineFeed()
+    {
+        if (!m_pendingLineFeed)
+            return;
+        m_pendingLineFeed = false;
+        if (ensure(1) && m_buf.at(m_pos) == '\n')
+            ++m_pos;
+    }
+
+    bool ensure(qsizetype n)
+    {
+        while (m_buf.size() - m_pos < n)
+            if (!fill())
+                return false;
+        return true;
+    }
+
+    // UTF-16 without its mark: every other byte of the first bytes is zero (the ASCII letters
+    // of "BEGIN:VCARD" and of the property names), the bytes between are not.
+    static Form formOf(QByteArrayView head)
+    {
+        const qsizetype pairs = std::min<qsizetype>(head.size(), 1024) / 2;
+        if (pairs < 4)
+            return Form::Plain;
+        qsizetype evenZeros = 0, oddZeros = 0;
+        for (qsizetype i = 0; i < pairs; ++i) {
+            evenZeros += head[2 * i] == 0;
+            oddZeros += head[2 * i + 1] == 0;
+        }
+        if (oddZeros * 2 >= pairs && evenZeros * 4 < oddZeros)
+            return Form::Utf16LE;
+        if (evenZeros * 2 >= pairs && oddZeros * 4 < evenZeros)
+            return Form::Utf16BE;
+        return Form::Plain;
+    }
+
+    // One more block of the device behind what is not yet given.
+    bool fill()
+    {
+        if (m_atEnd)
+            return false;
+        if (m_pos > 0) {
+            m_dropped += m_pos;
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+        }
+        QByteArray raw(kBlock, Qt::Uninitialized);
+        const qint64 got = m_device->read(raw.data(), kBlock);
+        if (got <= 0) {
+            m_failed = got < 0;
+            m_atEnd = true;
+            if (m_form == Form::Utf16LE || m_form == Form::Utf16BE) {
+                // A last odd byte: the decoder's replacement character.
+                const QByteArray rest = (m_heldHalf + QString(m_decoder.decode(QByteArrayView()))).toUtf8();
+                m_heldHalf.clear();
+                m_buf += rest;
+                m_produced += rest.size();
+                return !rest.isEmpty();
+            }
+            return false;
+        }
+        raw.truncate(got);
+        m_rawRead += got;
+        QByteArrayView bytes(raw);
+        if (m_form == Form::Unknown) {
+            if (bytes.startsWith("\xEF\xBB\xBF")) {
+                m_form = Form::Plain;
+                m_markBytes = 3;
+            } else if (bytes.startsWith("\xFF\xFE")) {
+                m_form = Form::Utf16LE;
+                m_markBytes = 2;
+            } else if (bytes.startsWith("\xFE\xFF")) {
+                m_form = Form::Utf16BE;
+                m_markBytes = 2;
+            } else {
+                m_form = formOf(bytes);
+            }
+            if (m_form == Form::Plain) {
+                bytes = bytes.sliced(m_markBytes);
+            } else {
+                bytes = bytes.sliced(m_markBytes);
+                m_decoder = QStringDecoder(m_form == Form::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                                           QStringDecoder::Flag::Default);
+            }
+        }
+        if (m_form == Form::Plain) {
+            m_buf += bytes;
+            m_produced += bytes.size();
+        } else {
+            // A character of two UTF-16 units split between blocks goes to UTF-8 whole.
+            QString text = m_heldHalf + QString(m_decoder.decode(bytes));
+            m_heldHalf.clear();
+            if (!text.isEmpty() && text.back().isHighSurrogate()) {
+                m_heldHalf = text.back();
+                text.chop(1);
+            }
+            const QByteArray utf8 = text.toUtf8();
+            m_buf += utf8;
+            m_produced += utf8.size();
+        }
+        return true;
+    }
+
+    QIODevice *m_device;
+    Form m_form = Form::Unknown;
+    QStringDecoder m_decoder;
+    QString m_heldHalf; // the first half of a UTF-16 pair at the end of a block
+    QByteArray m_buf;
     qsizetype m_pos = 0;
+    qint64 m_dropped = 0;  // bytes given and dropped from the front of m_buf
+    qint64 m_produced = 0; // UTF-8 bytes put into m_buf in all
+    qint64 m_rawRead = 0;  // bytes read from the device
+    qint64 m_markBytes = 0;
+    QByteArray m_cut;
+    char m_lastByte = 0;
+    bool m_pendingLineFeed = false;
+    bool m_atEnd = false;
+    bool m_failed = false;
 };
 
 // Position of the first `c` outside double quotes, or -1.
@@ -109,16 +289,21 @@ QByteArray propertyGroup(QByteArrayView line)
     return dot < 0 ? QByteArray() : line.first(dot).trimmed().toByteArray().toUpper();
 }
 
+// KDE's KContacts writes its own fields as X-KADDRESSBOOK-X-Name (the anniversary in 3.0).
+constexpr QByteArrayView kKdePrefix = "X-KADDRESSBOOK-";
+
 bool isAnniversaryName(const QByteArray &name)
 {
     return name == "ANNIVERSARY" || name == "X-ANNIVERSARY" || name == "X-MS-ANNIVERSARY" ||
-           name == "X-EVOLUTION-ANNIVERSARY";
+           name == "X-EVOLUTION-ANNIVERSARY" || name == "X-KADDRESSBOOK-X-ANNIVERSARY";
 }
 
+// Photos, logos, sounds and keys are never looked at (nor any other property not named here).
 bool isWanted(const QByteArray &name)
 {
-    return name == "BEGIN" || name == "END" || name == "VERSION" || name == "FN" || name == "N" || name == "BDAY" ||
-           isAnniversaryName(name) || name == "X-ABDATE" || name == "X-ABLABEL" || name == "X-ANDROID-CUSTOM";
+    return name == "BEGIN" || name == "END" || name == "VERSION" || name == "FN" || name == "N" || name == "ORG" ||
+           name == "NICKNAME" || name == "BDAY" || isAnniversaryName(name) || name == "X-ABDATE" ||
+           name == "X-ABLABEL" || name == "X-ANDROID-CUSTOM" || name.startsWith(kKdePrefix);
 }
 
 // A value of version 2.1 in quoted-printable: a "=" at the end of its line joins the next.
@@ -128,11 +313,24 @@ bool isQuotedPrintable(QByteArrayView firstLine)
     const qsizetype colon = indexOutsideQuotes(firstLine, ':');
     if (colon < 0 || colon > kLongestHead)
         return false;
-    return firstLine.first(colon).toByteArray().toUpper().contains("QUOTED-PRINTABLE");
+    // Most lines have no parameters: nothing to look for (and nothing to allocate).
+    const QByteArrayView head = firstLine.first(colon);
+    if (!head.contains(';'))
+        return false;
+    constexpr QByteArrayView kMark = "QUOTED-PRINTABLE";
+    for (qsizetype i = 0; i + kMark.size() <= head.size(); ++i) {
+        qsizetype k = 0;
+        while (k < kMark.size() && (head[i + k] & ~0x20) == (kMark[k] & ~0x20))
+            ++k;
+        if (k == kMark.size())
+            return true;
+    }
+    return false;
 }
 
 struct Property {
     QByteArray name;
+    QByteArray rawName; // as written, without its group
     QByteArray group;
     QList<std::pair<QByteArray, QByteArray>> params; // key in upper case ("" for a bare 2.1 value), value
     QByteArray value;
@@ -151,23 +349,36 @@ struct Property {
                 return p.second;
         return {};
     }
-    bool quotedPrintable() const
+    bool encoded(std::initializer_list<QByteArrayView> forms) const
     {
-        for (const auto &p : params)
-            if ((p.first == "ENCODING" || p.first.isEmpty()) && p.second.toUpper() == "QUOTED-PRINTABLE")
-                return true;
+        for (const auto &p : params) {
+            if (p.first != "ENCODING" && !p.first.isEmpty())
+                continue;
+            const QByteArray upper = p.second.toUpper();
+            for (QByteArrayView f : forms)
+                if (upper == f)
+                    return true;
+        }
         return false;
     }
+    bool quotedPrintable() const { return encoded({"QUOTED-PRINTABLE"}); }
+    // 3.0's ENCODING=b, 2.1's BASE64 (also as a bare parameter).
+    bool base64() const { return encoded({"B", "BASE64"}); }
 };
 
-std::optional<Property> splitProperty(const QByteArray &line)
+std::optional<Property> splitProperty(const QByteArray &line, const QByteArray &name)
 {
     const qsizetype colon = indexOutsideQuotes(line, ':');
     if (colon < 0)
         return std::nullopt;
     Property p;
-    p.name = propertyName(line);
+    p.name = name;
     p.group = propertyGroup(line);
+    {
+        QByteArrayView raw = QByteArrayView(line).first(nameEnd(line));
+        raw = raw.sliced(raw.lastIndexOf('.') + 1);
+        p.rawName = raw.trimmed().toByteArray();
+    }
     p.value = line.sliced(colon + 1);
     const QByteArrayView head = QByteArrayView(line).first(colon);
     qsizetype at = indexOutsideQuotes(head, ';');
@@ -212,16 +423,60 @@ QByteArray decodeQuotedPrintable(QByteArrayView text)
     return out;
 }
 
-// The text of a value: UTF-8 unless the property names a Western European code page. Bytes
-// that are no UTF-8 (an old phone that did not say) are read as Windows-1252, which holds
-// ISO-8859-1's letters.
-QString decodeText(const Property &p)
+// The bytes of a value: quoted-printable and base64 taken off.
+QByteArray valueBytes(const Property &p)
 {
-    const QByteArray bytes = p.quotedPrintable() ? decodeQuotedPrintable(p.value) : p.value;
-    const QByteArray charset = p.param("CHARSET").toUpper();
-    if (charset == "ISO-8859-1" || charset == "ISO8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" ||
-        charset == "CP1252" || charset == "ISO-8859-15")
+    if (p.quotedPrintable())
+        return decodeQuotedPrintable(p.value);
+    if (p.base64())
+        return QByteArray::fromBase64(p.value);
+    return p.value;
+}
+
+// The Western European code pages: read as Windows-1252, which holds ISO-8859-1's letters
+// (and what old phones wrote when they said ISO-8859-1).
+bool isWesternCodePage(const QByteArray &upper)
+{
+    return upper == "ISO-8859-1" || upper == "ISO8859-1" || upper == "LATIN1" || upper == "WINDOWS-1252" ||
+           upper == "CP1252";
+}
+
+// `bytes` in the code page `charset` as ICU knows it; nothing when ICU knows no such set.
+std::optional<QString> decodeByIcu(const QByteArray &bytes, const QByteArray &charset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(charset.constData(), &status);
+    if (U_FAILURE(status) || !converter)
+        return std::nullopt;
+    // Room enough for any code page's characters; a value that does not fit is not read.
+    QString text(bytes.size() * 4 + 16, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+                                         bytes.constData(), int32_t(bytes.size()), &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.truncate(length);
+    return text;
+}
+
+// The text of a value: in the code page its CHARSET names (any Qt or ICU knows), else UTF-8.
+// Bytes that are no UTF-8 (an old phone that did not say) are read as Windows-1252. Nothing
+// when the value names a code page that is not known: it is never guessed.
+std::optional<QString> decodeText(const Property &p)
+{
+    const QByteArray bytes = valueBytes(p);
+    const QByteArray charset = p.param("CHARSET").trimmed();
+    const QByteArray upper = charset.toUpper();
+    if (isWesternCodePage(upper))
         return fromCp1252(bytes);
+    if (!charset.isEmpty() && upper != "UTF-8" && upper != "UTF8") {
+        if (const std::optional<QStringConverter::Encoding> known = QStringConverter::encodingForName(charset)) {
+            QStringDecoder decoder(*known, QStringDecoder::Flag::Stateless);
+            return QString(decoder.decode(bytes));
+        }
+        return decodeByIcu(bytes, charset);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -249,6 +504,18 @@ QStringList splitComponents(const QString &text)
     return out;
 }
 
+// The first item of a list value ("Anni,Annchen"), up to a "," that is not escaped.
+QString firstListItem(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\'))
+            ++i;
+        else if (text[i] == QLatin1Char(','))
+            return text.left(i);
+    }
+    return text;
+}
+
 // "\n", "\N", "\,", "\;", "\\" to their characters.
 QString unescape(const QString &text)
 {
@@ -268,6 +535,18 @@ QString unescape(const QString &text)
 // A name as a collection can hold it: on one line, no double quote (it would end the field).
 QString cleanName(const QString &text)
 {
+    // Most names are clean already: they are kept as they are, without a copy.
+    bool clean = text.isEmpty() || (text.front() != QLatin1Char(' ') && text.back() != QLatin1Char(' '));
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x7F)
+            clean = c.unicode() >= 0x20 && c != QLatin1Char('"') &&
+                    !(c == QLatin1Char(' ') && text.at(i - 1) == QLatin1Char(' '));
+        else
+            clean = !c.isSpace() && c.category() != QChar::Other_Control;
+    }
+    if (clean)
+        return text;
     QString out = text;
     for (QChar &c : out) {
         if (c == QLatin1Char('"'))
@@ -308,6 +587,9 @@ int number(QByteArrayView digits)
     return n;
 }
 
+// Apple's year for a date without one.
+constexpr int kAppleNoYear = 1604;
+
 bool allDigits(QByteArrayView text)
 {
     for (char c : text)
@@ -318,8 +600,8 @@ bool allDigits(QByteArrayView text)
 
 // A date: "19700102", "1970-01-02", "--0102", "--01-02", a date and time (the date is
 // taken). The year 0000 (some exporters' "no year") is the open year, and so is the year
-// Apple marks with the parameter X-APPLE-OMIT-YEAR (1604 when the parameter has no value)
-// in `params`. A year, month or day alone, a time alone, or a text is no usable date.
+// Apple marks with the parameter X-APPLE-OMIT-YEAR in `params`, and 1604, Apple's year for
+// none, also where other programs lost its mark. A year, month or day alone, a time alone, or a text is no usable date.
 std::optional<EntryDate> parseDateText(QByteArray text, const Property *params)
 {
     text.replace(' ', QByteArray()).replace('\t', QByteArray());
@@ -353,10 +635,10 @@ std::optional<EntryDate> parseDateText(QByteArray text, const Property *params)
     }
     if (year > 0 && params && params->has("X-APPLE-OMIT-YEAR")) {
         const QByteArray omitted = params->param("X-APPLE-OMIT-YEAR");
-        if (omitted.isEmpty() ? year == 1604 : (allDigits(omitted) && number(omitted) == year))
+        if (allDigits(omitted) && number(omitted) == year)
             year = -1;
     }
-    if (year == 0)
+    if (year == 0 || year == kAppleNoYear)
         year = -1;
     // A year below 100 is no year a collection can hold.
     if (year >= 0 && year < 100)
@@ -373,7 +655,7 @@ std::optional<EntryDate> parseDate(const Property &p)
         return std::nullopt;
     if (p.has("CALSCALE") && p.param("CALSCALE").toUpper() != "GREGORIAN")
         return std::nullopt;
-    return parseDateText(p.quotedPrintable() ? decodeQuotedPrintable(p.value) : p.value, &p);
+    return parseDateText(valueBytes(p), &p);
 }
 
 // Apple's own labels are written "_$!<Name>!$_".
@@ -409,11 +691,27 @@ namespace qav::vcard {
 namespace {
 
 struct Card {
-    QString fn, n;
+    QString fn, n, org, nickname;
     QList<CardDate> dates;
     QHash<QByteArray, QString> labels; // X-ABLabel by group
+    int unusableDates = 0;             // date properties whose value is no usable date
+    QList<QByteArray> unknownCharsets; // of texts that could not be read
     bool version21 = false;
 };
+
+// The card's name: its FN, or where nothing of it is left in Latin letters (an emoji) its
+// N, ORG or NICKNAME; empty when none of them has a character the collection can hold.
+QString nameOf(const Card &card, bool *changed)
+{
+    for (const QString *candidate : {&card.fn, &card.n, &card.org, &card.nickname}) {
+        const QString name = cleanName(LatinText(*candidate, changed));
+        if (!name.isEmpty())
+            return name;
+    }
+    if (changed)
+        *changed = false;
+    return {};
+}
 
 // The key that makes the same date of the same kind one entry.
 struct DateKey {
@@ -443,12 +741,16 @@ void resolveLabel(CardDate &d, const Card &card)
 
 QString remarkOf(const CardDate &d)
 {
+    // Built once, shared by every entry.
+    static const QString birthday = QString::fromLatin1(kBirthdayRemark);
+    static const QString anniversary = QString::fromLatin1(kAnniversaryRemark);
+    static const QString other = QString::fromLatin1(kOtherRemark);
     switch (d.kind) {
-    case Kind::Birthday: return QString::fromLatin1(kBirthdayRemark);
-    case Kind::Anniversary: return QString::fromLatin1(kAnniversaryRemark);
+    case Kind::Birthday: return birthday;
+    case Kind::Anniversary: return anniversary;
     case Kind::Other: break;
     }
-    return d.remark.isEmpty() ? QString::fromLatin1(kOtherRemark) : d.remark;
+    return d.remark.isEmpty() ? other : d.remark;
 }
 
 int symbolOf(Kind kind)
@@ -474,6 +776,15 @@ public:
             ++result.skippedCards;
             return;
         }
+        result.skippedDates += card.unusableDates;
+        if (!card.unknownCharsets.isEmpty()) {
+            ++result.unknownCharsetCards;
+            for (const QByteArray &charset : std::as_const(card.unknownCharsets)) {
+                const QString name = QString::fromLatin1(charset);
+                if (!result.unknownCharsets.contains(name, Qt::CaseInsensitive))
+                    result.unknownCharsets << name;
+            }
+        }
         m_card = std::move(card);
         for (CardDate &d : m_card.dates)
             resolveLabel(d, m_card);
@@ -483,12 +794,14 @@ public:
         if (!std::is_partitioned(m_card.dates.cbegin(), m_card.dates.cend(), birthday))
             std::stable_partition(m_card.dates.begin(), m_card.dates.end(), birthday);
         m_nameChanged = false;
-        // A name left without a character the collection can hold is no name.
-        m_name = cleanName(LatinText(m_card.fn.isEmpty() ? m_card.n : m_card.fn, &m_nameChanged));
+        m_counted = false;
+        m_name = nameOf(m_card, &m_nameChanged);
         if (m_name.isEmpty())
             m_name = QStringLiteral("Kontakt ohne Namen");
         m_seen.clear();
-        m_seen.reserve(m_card.dates.size());
+        m_few.clear();
+        if (m_card.dates.size() > kFewDates)
+            m_seen.reserve(m_card.dates.size());
         m_next = 0;
         m_active = true;
     }
@@ -515,9 +828,15 @@ private:
         // The same date of the same kind (and label) twice is one entry.
         const DateKey key{int(d.kind), d.date.day(), d.date.month(), d.date.year().value_or(0),
                           d.kind == Kind::Other ? d.remark : QString()};
-        if (m_seen.contains(key))
-            return;
-        m_seen.insert(key);
+        if (m_card.dates.size() > kFewDates) {
+            if (m_seen.contains(key))
+                return;
+            m_seen.insert(key);
+        } else if (m_card.dates.size() > 1) {
+            if (m_few.contains(key))
+                return;
+            m_few.append(key);
+        }
         bool remarkChanged = false;
         Entry e;
         e.name = m_name;
@@ -530,8 +849,11 @@ private:
             if (e.remark.isEmpty())
                 e.remark = QString::fromLatin1(kOtherRemark);
         }
-        if (m_nameChanged || remarkChanged)
+        // Counted by contact: one name however many of its entries carry it.
+        if ((m_nameChanged || remarkChanged) && !m_counted) {
             ++result.changedNames;
+            m_counted = true;
+        }
         result.entries.append(std::move(e));
     }
 
@@ -550,20 +872,29 @@ private:
     Card m_card;
     QString m_name;
     bool m_nameChanged = false;
+    bool m_counted = false;
+    // The dates of a card seen so far: most cards hold a few, looked through one by one.
+    static constexpr qsizetype kFewDates = 16;
+    QList<DateKey> m_few;
     QSet<DateKey> m_seen;
     qsizetype m_next = 0;
     bool m_active = false;
 };
 
 // The date of an Android event: "vnd.android.cursor.item/contact_event;DATE;TYPE;LABEL".
-std::optional<CardDate> androidEvent(const Property &p)
+// Another kind of X-ANDROID-CUSTOM is no date; an event without a usable date counts as one
+// in `unusable`.
+std::optional<CardDate> androidEvent(const QString &text, int &unusable)
 {
-    const QStringList parts = splitComponents(decodeText(p));
+    const QStringList parts = splitComponents(text);
     if (parts.size() < 2 || parts.at(0).trimmed() != QLatin1String("vnd.android.cursor.item/contact_event"))
         return std::nullopt;
     const std::optional<EntryDate> date = parseDateText(unescape(parts.at(1)).toLatin1(), nullptr);
-    if (!date)
+    if (!date) {
+        if (!parts.at(1).trimmed().isEmpty())
+            ++unusable;
         return std::nullopt;
+    }
     CardDate d;
     d.date = *date;
     const QString type = parts.size() > 2 ? parts.at(2).trimmed() : QString();
@@ -579,39 +910,27 @@ std::optional<CardDate> androidEvent(const Property &p)
     return d;
 }
 
-// UTF-16 files (with their byte order mark) as UTF-8; a UTF-8 mark taken off.
-QByteArray asUtf8(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.sliced(3);
-    const bool le = bytes.startsWith("\xFF\xFE");
-    if (le || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
-        return text.toUtf8();
-    }
-    return bytes;
-}
-
 } // namespace
 
 struct Reader::State {
-    QByteArray bytes;
-    LineReader lines{QByteArrayView()};
+    explicit State(QIODevice *device) : device(device), lines(device) {}
+
+    QIODevice *device;
+    LineReader lines;
     Result result;
     Card card;
     CardEntries finishing; // the last card read, while its entries are made
     int depth = 0;         // nested cards (an AGENT of 2.1) belong to the card around them
     bool ended = false;
+    bool stopped = false; // a card too large
 
     void property(const QByteArrayView first);
+    void structural(const QByteArray &name, QByteArrayView value);
+    std::optional<QString> text(const Property &p);
+    void checkCardSize();
 };
 
-Reader::Reader(const QByteArray &input) : d(std::make_unique<State>())
-{
-    d->bytes = asUtf8(input);
-    d->lines = LineReader(d->bytes);
-}
+Reader::Reader(QIODevice *device) : d(std::make_unique<State>(device)) {}
 
 Reader::~Reader() = default;
 
@@ -620,14 +939,19 @@ const Result &Reader::result() const
     return d->result;
 }
 
-qsizetype Reader::position() const
+qint64 Reader::position() const
 {
     return d->lines.position();
 }
 
-qsizetype Reader::size() const
+qint64 Reader::size() const
 {
-    return d->bytes.size();
+    return d->device->isSequential() ? 0 : d->device->size();
+}
+
+bool Reader::readFailed() const
+{
+    return d->lines.failed();
 }
 
 QList<Entry> Reader::takeEntries()
@@ -643,14 +967,18 @@ bool Reader::read(qsizetype count)
         return false;
     // The entries of a finished card count as lines: one date, one line.
     qsizetype i = d->finishing.step(count, d->result);
-    for (; i < count && !d->lines.atEnd(); ++i) {
+    for (; i < count && !d->stopped && !d->lines.atEnd(); ++i) {
         d->property(d->lines.next());
         if (d->finishing.active())
             i += d->finishing.step(count - i, d->result);
     }
+    if (d->stopped) {
+        d->ended = true;
+        return false;
+    }
     if (!d->lines.atEnd() || d->finishing.active())
         return true;
-    // A file cut off inside a card: what was read of it counts.
+    // A file cut off inside a card (or a device that failed): what was read of it counts.
     if (d->depth > 0) {
         d->depth = 0;
         d->finishing.start(std::move(d->card), d->result);
@@ -658,6 +986,50 @@ bool Reader::read(qsizetype count)
     }
     d->ended = true;
     return false;
+}
+
+// The text of a value; nothing, and the code page noted for the summary, when its CHARSET
+// is not known.
+std::optional<QString> Reader::State::text(const Property &p)
+{
+    std::optional<QString> t = decodeText(p);
+    if (!t) {
+        const QByteArray charset = p.param("CHARSET").trimmed();
+        if (!card.unknownCharsets.contains(charset))
+            card.unknownCharsets << charset;
+    }
+    return t;
+}
+
+// What a card holds is kept until its end: a card of more dates and labels than the bound
+// stops the reading, naming the card.
+void Reader::State::checkCardSize()
+{
+    if (card.dates.size() + card.labels.size() <= kMaxCardItems)
+        return;
+    stopped = true;
+    result.oversizedCard = result.cards + 1;
+    result.oversizedName = nameOf(card, nullptr);
+}
+
+// BEGIN, END and VERSION: where a card begins and ends, and its version.
+void Reader::State::structural(const QByteArray &name, QByteArrayView value)
+{
+    const bool vcard = value.compare("VCARD", Qt::CaseInsensitive) == 0;
+    if (name == "BEGIN") {
+        if (!vcard)
+            return;
+        result.isVCard = true;
+        if (depth++ == 0)
+            card = Card();
+    } else if (depth == 0) {
+        return;
+    } else if (name == "END") {
+        if (vcard && --depth == 0)
+            finishing.start(std::move(card), result);
+    } else if (depth == 1) {
+        card.version21 = value == "2.1";
+    }
 }
 
 void Reader::State::property(const QByteArrayView first)
@@ -669,15 +1041,14 @@ void Reader::State::property(const QByteArrayView first)
     QByteArray line;
     if (wanted && !tooLong)
         line = first.toByteArray();
-    QByteArrayView last = first;
     // Unfolding: 3.0 and 4.0 drop the line break and one blank, 2.1 only the line break.
-    // A quoted-printable value goes on behind a "=" at the end of its line.
+    // A quoted-printable value goes on behind a "=" at the end of its line. Lines of a
+    // property that is not looked at (a photo) are passed over as they come.
     for (;;) {
-        const bool softBreak = qp && last.endsWith('=') && !lines.atEnd();
+        const bool softBreak = qp && lines.lastEndedWith('=') && !lines.atEnd();
         if (!softBreak && !lines.nextIsFolded())
             break;
         const QByteArrayView more = lines.next();
-        last = more;
         if (!wanted || tooLong)
             continue;
         if (softBreak)
@@ -692,40 +1063,46 @@ void Reader::State::property(const QByteArrayView first)
     }
     if (!wanted || tooLong)
         return;
-    const std::optional<Property> p = splitProperty(line);
+    // The lines every card has, without parameters, are read without taking them apart.
+    if ((name == "BEGIN" || name == "END" || name == "VERSION") && !line.contains(';')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon >= 0) {
+            structural(name, QByteArrayView(line).sliced(colon + 1).trimmed());
+            return;
+        }
+    }
+    const std::optional<Property> p = splitProperty(line, name);
     if (!p)
         return;
-    const QByteArray value = p->value.trimmed().toUpper();
-    if (p->name == "BEGIN") {
-        if (value != "VCARD")
-            return;
-        result.isVCard = true;
-        if (depth++ == 0)
-            card = Card();
+    if (p->name == "BEGIN" || p->name == "END" || p->name == "VERSION") {
+        structural(p->name, QByteArrayView(p->value).trimmed());
         return;
     }
-    if (depth == 0)
+    if (depth != 1)
         return;
-    if (p->name == "END") {
-        if (value == "VCARD" && --depth == 0)
-            finishing.start(std::move(card), result);
-        return;
-    }
-    if (depth > 1)
-        return;
-    if (p->name == "VERSION") {
-        card.version21 = value == "2.1";
-    } else if (p->name == "FN") {
+    if (p->name == "FN") {
         if (card.fn.isEmpty())
-            card.fn = cleanName(unescape(decodeText(*p)));
+            card.fn = cleanName(unescape(text(*p).value_or(QString())));
     } else if (p->name == "N") {
         if (card.n.isEmpty())
-            card.n = nameFromParts(decodeText(*p));
+            card.n = nameFromParts(text(*p).value_or(QString()));
+    } else if (p->name == "ORG") {
+        // The organisation's name, without its units.
+        if (card.org.isEmpty())
+            card.org = cleanName(unescape(splitComponents(text(*p).value_or(QString())).constFirst()));
+    } else if (p->name == "NICKNAME") {
+        if (card.nickname.isEmpty())
+            card.nickname = cleanName(unescape(firstListItem(text(*p).value_or(QString()))));
     } else if (p->name == "X-ABLABEL") {
-        card.labels.insert(p->group, unescape(decodeText(*p)));
+        card.labels.insert(p->group, unescape(text(*p).value_or(QString())));
+        checkCardSize();
     } else if (p->name == "X-ANDROID-CUSTOM") {
-        if (std::optional<CardDate> d = androidEvent(*p))
-            card.dates.append(std::move(*d));
+        if (const std::optional<QString> t = text(*p)) {
+            if (std::optional<CardDate> d = androidEvent(*t, card.unusableDates)) {
+                card.dates.append(std::move(*d));
+                checkCardSize();
+            }
+        }
     } else if (const std::optional<EntryDate> date = parseDate(*p)) {
         CardDate d;
         d.date = *date;
@@ -734,46 +1111,35 @@ void Reader::State::property(const QByteArrayView first)
         } else if (p->name == "X-ABDATE") {
             d.labeled = true;
             d.group = p->group;
-        } else {
+        } else if (isAnniversaryName(p->name)) {
             d.kind = Kind::Anniversary;
+        } else {
+            // A date field of KAddressBook's own: its name is the remark.
+            QByteArrayView field = QByteArrayView(p->rawName).sliced(kKdePrefix.size());
+            if (field.size() > 2 && (field.startsWith("X-") || field.startsWith("x-")))
+                field = field.sliced(2);
+            d.kind = Kind::Other;
+            d.remark = labelText(QString::fromUtf8(field));
         }
         card.dates.append(std::move(d));
+        checkCardSize();
+    } else if (!name.startsWith(kKdePrefix) || isAnniversaryName(name)) {
+        // A date property whose value is no usable date (a year alone, a text); a field of
+        // KAddressBook's own that holds no date is no date at all.
+        if (!p->value.trimmed().isEmpty())
+            ++card.unusableDates;
     }
 }
 
 Result parse(const QByteArray &bytes)
 {
-    Reader reader(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Reader reader(&buffer);
     while (reader.read(std::numeric_limits<qsizetype>::max())) {
     }
     return reader.result();
-}
-
-int readFile(const QString &path, QByteArray &bytes)
-{
-    bytes.clear();
-    QFile file;
-    if (const int code = openRegularFile(file, path))
-        return code;
-    if (file.size() > kMaxFileBytes)
-        return -1;
-    // Read in blocks up to the limit, so a file that grows meanwhile is still bounded.
-    constexpr qint64 kBlock = 1024 * 1024;
-    for (;;) {
-        const QByteArray block = file.read(kBlock);
-        if (file.error() != QFileDevice::NoError) {
-            bytes.clear();
-            return fileErrorCode(path, file.error()) ?: err::DeviceIo;
-        }
-        if (block.isEmpty())
-            break;
-        if (bytes.size() + block.size() > kMaxFileBytes) {
-            bytes.clear();
-            return -1;
-        }
-        bytes += block;
-    }
-    return 0;
 }
 
 } // namespace qav::vcard

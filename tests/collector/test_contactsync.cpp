@@ -116,6 +116,7 @@ private Q_SLOTS:
     void sideFileFollowsTheCollection_data();
     void sideFileFollowsTheCollection();
     void stoppedWhileWaitingForThePassword();
+    void countedAsAFileIs();
 };
 
 void ContactSyncTest::plan_data()
@@ -463,6 +464,29 @@ void ContactSyncTest::stoppedWhileWaitingForThePassword()
     QVERIFY(!command.isRunning());
     QVERIFY(!session.client().isBusy());
     QVERIFY(dialogs->records().isEmpty());
+}
+
+// The server's cards are counted as a contacts file's: the summary names contacts (not
+// entries) whose names were rewritten, unusable dates, and code pages that are not known.
+void ContactSyncTest::countedAsAFileIs()
+{
+    const QByteArray yearOnly = vcf(QStringLiteral("uid-jahr"), QStringLiteral("Łucja Jahr"),
+                                    {"BDAY:1985", "ANNIVERSARY:2010-06-05", "X-MS-ANNIVERSARY:2011-06-05"});
+    const QByteArray unknown = "BEGIN:VCARD\r\nVERSION:2.1\r\nUID:uid-x\r\nN:Petrov;Ivan\r\n"
+                               "FN;CHARSET=X-UNBEKANNT:\xC8\r\nBDAY:19700102\r\nEND:VCARD\r\n";
+    const ServerReport report{kBook,
+                              {{href(QStringLiteral("jahr")), QStringLiteral("\"1\""), yearOnly},
+                               {href(QStringLiteral("x")), QStringLiteral("\"1\""), unknown}},
+                              {},
+                              {}};
+    const Plan plan = makePlan(report, {}, {});
+    QCOMPARE(plan.added.size(), 3);
+    QCOMPARE(
+        CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames, plan.skippedDates,
+                                         plan.unknownCharsetCards, plan.unknownCharsets),
+        (QStringList{"Aus den Kontakten wurden 3 Jahrestage übernommen.", "Kein Kontakt wurde übersprungen.",
+                     "1 unbrauchbares Datum wurde übersprungen.", "1 Name wurde in lateinische Schrift umgeschrieben.",
+                     "Bei 1 Kontakt wurde ein Text in unbekanntem Zeichensatz (X-UNBEKANNT) nicht gelesen."}));
 }
 
 QTEST_GUILESS_MAIN(ContactSyncTest)

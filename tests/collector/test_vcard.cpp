@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "vcardimport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -283,10 +284,13 @@ private Q_SLOTS:
             << one({"item1.X-ABDATE:2000-01-01", "item1.X-ABLabel:\"Tag X\""})
             << QStringList{"Eva Kern|01.01.2000|Steinbock|56|'Tag X'"};
         // A long digit string is no year (and never overflows into one).
-        QTest::newRow("Apple's mark with eleven digits") << one({"BDAY;X-APPLE-OMIT-YEAR=99999999999:1604-03-05"})
-                                                         << QStringList{"Eva Kern|05.03.1604|Fische|3|Geburtstag"};
-        QTest::newRow("Apple's mark 2^32 + 1604 is not 1604") << one({"BDAY;X-APPLE-OMIT-YEAR=4294968900:1604-03-05"})
-                                                              << QStringList{"Eva Kern|05.03.1604|Fische|3|Geburtstag"};
+        QTest::newRow("Apple's mark with eleven digits") << one({"BDAY;X-APPLE-OMIT-YEAR=99999999999:1605-03-05"})
+                                                         << QStringList{"Eva Kern|05.03.1605|Fische|3|Geburtstag"};
+        QTest::newRow("Apple's mark 2^32 + 1605 is not 1605") << one({"BDAY;X-APPLE-OMIT-YEAR=4294968901:1605-03-05"})
+                                                              << QStringList{"Eva Kern|05.03.1605|Fische|3|Geburtstag"};
+        QTest::newRow("Apple's 1604 without its mark is the open year")
+            << one({"BDAY;VALUE=date:1604-03-03", "item1.X-ABDATE:1604-07-04", "item1.X-ABLabel:_$!<Anniversary>!$_"})
+            << QStringList{"Eva Kern|03.03.----|Fische|3|Geburtstag", "Eva Kern|04.07.----|Krebs|4|Jahrestag"};
     }
     void otherExporters()
     {
@@ -318,7 +322,9 @@ private Q_SLOTS:
         QByteArray cards;
         for (int i = 0; i < 3000; ++i)
             cards += card({"BEGIN:VCARD", "FN:K" + QByteArray::number(i), "BDAY:19700102", "END:VCARD"});
-        vcard::Reader reader(cards);
+        QBuffer device(&cards);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        vcard::Reader reader(&device);
         QList<int> batches;
         qsizetype lastPosition = 0;
         while (reader.read(100)) {
@@ -363,6 +369,52 @@ private Q_SLOTS:
         QCOMPARE(r.cards, 0);
     }
 
+    // The file is read in blocks: a line end, a folded line, a quoted-printable soft break
+    // or a UTF-16 character split between two blocks reads as if it were not. Every offset
+    // of a card against the block size (a power of two) is tried by cards of differing length.
+    void blockBoundaries_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("UTF-8, CR LF") << "crlf";
+        QTest::newRow("UTF-8, lone CR") << "cr";
+        QTest::newRow("UTF-16LE with its mark") << "utf16le-mark";
+        QTest::newRow("UTF-16BE without a mark") << "utf16be";
+    }
+    void blockBoundaries()
+    {
+        QFETCH(QString, form);
+        QByteArray text;
+        QStringList expected;
+        int i = 0;
+        while (text.size() < 1200 * 1024) {
+            const QByteArray pad(i % 97, 'x');
+            text += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6nig \xF0\x9F\x8E\x82 " + pad + "\r\n " +
+                    QByteArray::number(i) + "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nb=\r\nc\r\nBDAY:1970-01-0" +
+                    QByteArray::number(1 + i % 9) + "\r\nEND:VCARD\r\n";
+            expected << QStringLiteral("König %1%2|0%3.01.1970")
+                            .arg(QString::fromLatin1(pad), QString::number(i), QString::number(1 + i % 9));
+            ++i;
+        }
+        if (form == QLatin1String("cr"))
+            text.replace("\r\n", "\r");
+        const QString decoded = QString::fromUtf8(text);
+        if (form == QLatin1String("utf16le-mark"))
+            text = QByteArray("\xFF\xFE") +
+                   QByteArray(reinterpret_cast<const char *>(decoded.utf16()), decoded.size() * 2);
+        if (form == QLatin1String("utf16be")) {
+            text.clear();
+            for (QChar c : decoded)
+                text += char(c.unicode() >> 8), text += char(c.unicode() & 0xFF);
+        }
+        const vcard::Result r = vcard::parse(text);
+        QStringList got;
+        for (const vcard::Entry &e : r.entries)
+            got << e.name + QLatin1Char('|') + e.date;
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+        QCOMPARE(r.changedNames, expected.size());
+    }
+
     // A huge property (a photo, or a name of megabytes) is passed over without being
     // assembled; the card around it still counts.
     void hugePropertiesArePassedOver()
@@ -386,8 +438,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("latin");
         QTest::addColumn<bool>("changed");
         QTest::newRow("Polish") << QStringLiteral("Łukasz Wróbel") << QStringLiteral("Lukasz Wróbel") << true;
-        QTest::newRow("Chinese") << QStringLiteral("李小龍") << QStringLiteral("lixiaolong") << true;
-        QTest::newRow("one character") << QStringLiteral("李") << QStringLiteral("li") << true;
+        QTest::newRow("Chinese") << QStringLiteral("李小龍") << QStringLiteral("Li Xiao Long") << true;
+        QTest::newRow("one character") << QStringLiteral("李") << QStringLiteral("Li") << true;
         QTest::newRow("Czech, the accent Windows-1252 holds stays")
             << QStringLiteral("Antonín Dvořák") << QStringLiteral("Antonín Dvorák") << true;
         QTest::newRow("Greek") << QStringLiteral("Ελένη") << QStringLiteral("Elene") << true;
@@ -439,15 +491,15 @@ private Q_SLOTS:
                                           "END:VCARD"});
         c.dialogs->answerText(c.write("Kontakte.vcf", contacts));
         QCOMPARE(c.files.Open(), Outcome::Done);
-        QCOMPARE(
-            shown(c.model),
-            (QStringList{"Lukasz Wróbel|05.04.1980|Widder|3|Geburtstag",
-                         "Lukasz Wróbel|05.06.2010|Zwillinge|4|Jahrestag", "lixiaolong|27.11.1940|Schütze|3|Geburtstag",
-                         "Zoë Ölmann|01.07.1975|Krebs|3|Geburtstag", "Anna|01.01.2001|Steinbock|56|Geburt"}));
+        QCOMPARE(shown(c.model),
+                 (QStringList{"Lukasz Wróbel|05.04.1980|Widder|3|Geburtstag",
+                              "Lukasz Wróbel|05.06.2010|Zwillinge|4|Jahrestag",
+                              "Li Xiao Long|27.11.1940|Schütze|3|Geburtstag",
+                              "Zoë Ölmann|01.07.1975|Krebs|3|Geburtstag", "Anna|01.01.2001|Steinbock|56|Geburt"}));
         QCOMPARE(c.boxes().size(), 1);
         QCOMPARE(c.boxes().at(0).text, QStringLiteral("Aus den Kontakten wurden 5 Jahrestage übernommen.\n"
                                                       "Kein Kontakt wurde übersprungen.\n"
-                                                      "4 Namen wurden in lateinische Schrift umgeschrieben."));
+                                                      "3 Namen wurden in lateinische Schrift umgeschrieben."));
         QCOMPARE(c.files.Save(), Outcome::Done);
         const QByteArray saved = readBytes(c.dir.filePath("Kontakte.QAV"));
         QVERIFY(!saved.contains('?'));
@@ -582,17 +634,19 @@ private Q_SLOTS:
         QCOMPARE(c.boxes().at(0).title, kInfoTitle);
     }
 
-    // A ".vcf" that holds no contacts, or one too large to read, adds nothing and says why.
+    // A ".vcf" that holds no contacts adds nothing and says why; its size alone is never a
+    // reason (a card too large: test_contactproducers).
     void unusableContactsFile_data()
     {
-        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<bool>("sparse");
         QTest::addColumn<QString>("firstLine");
         QTest::newRow("no vCard") << false << "Die Datei enthält keine Kontakte im vCard-Format:";
-        QTest::newRow("too large") << true << "Die Datei ist zu groß für eine Kontaktdatei (mehr als 64 MB):";
+        QTest::newRow("no vCard, 65 MB of zero bytes behind")
+            << true << "Die Datei enthält keine Kontakte im vCard-Format:";
     }
     void unusableContactsFile()
     {
-        QFETCH(bool, tooLarge);
+        QFETCH(bool, sparse);
         QFETCH(QString, firstLine);
         for (bool add : {false, true}) {
             Case c;
@@ -603,10 +657,9 @@ private Q_SLOTS:
                 c.dialogs->clear();
             }
             const QString p = c.write("Notiz.vcf", "Einkaufen: Brot, Milch\r\nBDAY:19700102\r\n");
-            if (tooLarge) {
-                // Sparse: the size is refused before anything is read.
+            if (sparse) {
                 QFile f(p);
-                QVERIFY(f.resize(vcard::kMaxFileBytes + 1));
+                QVERIFY(f.resize(65 * 1024 * 1024));
             }
             c.dialogs->answerText(p);
             QCOMPARE(add ? c.files.Add() : c.files.Open(), Outcome::Failed);
