@@ -144,16 +144,14 @@ private:
     QString m_name;
 };
 
-QLabel *blackLabel(QWidget *parent, const char *name, const QColor &text)
+void paintBlack(QLabel *l, const char *name, const QColor &text)
 {
-    auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, text);
     l->setPalette(p);
-    return l;
 }
 
 struct ToolDef {
@@ -280,12 +278,13 @@ void SamTabs::buildControls()
             layoutListPage();
     });
 
-    lblJT = blackLabel(m_listPage, "lblJT", QColor(0, 255, 0));
+    // The changing lines say what they show; what they are is their description. The
+    // entry line is cut with "…" where the entry is longer than the line.
+    lblJT = new CutLine(m_listPage, QStringLiteral("aktueller Jahrestag"));
+    paintBlack(lblJT, "lblJT", QColor(0, 255, 0));
     QFont bold = lblJT->font();
     bold.setBold(true);
     lblJT->setFont(bold);
-    // The changing lines say what they show; what they are is their description.
-    announceLabel(lblJT, QStringLiteral("aktueller Jahrestag"));
     lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
     SSPanel1 = buildSortPanel(m_listPage);
     Eintragnummer = new QLabel(m_listPage);
@@ -1038,7 +1037,7 @@ void SamTabs::setEntryItemsEnabled(bool enabled)
 
 void SamTabs::clearEntryLabels()
 {
-    lblJT->clear();
+    lblJT->setWholeText(QString());
     Eintragnummer->clear();
     m_clickedRow = -1;
 }
@@ -1288,7 +1287,7 @@ void SamTabs::entryClicked(const QModelIndex &index)
         return;
     const CollectorRow &row = m_model->row(index.row());
     const QString sep = QStringLiteral("  ~  ");
-    lblJT->setText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
+    lblJT->setWholeText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
     m_clickedRow = index.row();
     Eintragnummer->setText(QLatin1Char(' ') + QString::number(index.row() + 1));
     setHelp(QString::fromUtf8(kHelpListClicked));

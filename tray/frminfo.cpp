@@ -174,7 +174,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &frmInfo::dismissed);
 
     // Only used when there is no system tray: the popup menu is offered here then.
-    m_menuButton = new QPushButton(QStringLiteral("Menue"), this);
+    m_menuButton = new QPushButton(QStringLiteral("&Menue"), this);
     m_menuButton->setObjectName(QStringLiteral("cmdMenue"));
     m_menuButton->setGeometry(twipsRect(4305, 975, 850, 330, this));
     m_menuButton->setAutoDefault(false);
