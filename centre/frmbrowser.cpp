@@ -10,6 +10,7 @@
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,7 +326,9 @@ void frmBrowser::buildAusgabe(QWidget *page)
     auto *demo = new QLabel(QStringLiteral("Demo"), formatFrame);
     demo->setFont(designFont(6.75));
     QPalette grey = demo->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    // The designed grey, as far as it still reads on the scheme's background.
+    grey.setColor(QPalette::WindowText, readableColour(QColor(128, 128, 128), grey.color(QPalette::Window),
+                                                       grey.color(QPalette::WindowText)));
     demo->setPalette(grey);
     FormatBeispiel = new QLabel(formatFrame);
     FormatBeispiel->setObjectName(QStringLiteral("FormatBeispiel"));

@@ -67,8 +67,11 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     setModal(false);
     setWindowTitle(QString::fromUtf8(kCaption));
     setAutoFillBackground(true);
+    // The designed light grey fixes the text colour with it: a dark scheme's light text
+    // would not read on it.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     // One line below the design's controls tells what the last search found.
     setFixedSize(twipsToPx(4785, parent), twipsToPx(1365 + kHitLineTwips, parent));

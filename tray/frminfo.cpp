@@ -4,6 +4,7 @@
 #include "widgets/keyhelp.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -217,7 +218,9 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(shortFont);
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        // The designed grey, as far as it still reads on the scheme's background.
+        pal.setColor(QPalette::WindowText, readableColour(QColor(0x80, 0x80, 0x80), pal.color(QPalette::Window),
+                                                          pal.color(QPalette::WindowText)));
         label->setPalette(pal);
         label->setGeometry(twipsRect(1110, n.top, n.width, 225, this));
         m_shortNotes[n.index] = label;

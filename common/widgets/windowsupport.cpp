@@ -11,10 +11,13 @@
 #include <QLibraryInfo>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+
+#include <cmath>
 
 namespace qav {
 
@@ -94,6 +97,39 @@ QColor colourFromNumber(qint64 n)
     if (n < 0)
         n = 0;
     return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+namespace {
+double relativeLuminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableColour(const QColor &designed, const QColor &background, const QColor &text, double ratio)
+{
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(designed.redF() + (text.redF() - designed.redF()) * t),
+                                              float(designed.greenF() + (text.greenF() - designed.greenF()) * t),
+                                              float(designed.blueF() + (text.blueF() - designed.blueF()) * t));
+        if (contrastRatio(mixed, background) >= ratio)
+            return mixed;
+    }
+    return text;
+}
+
+bool isDarkPalette(const QPalette &palette)
+{
+    return relativeLuminance(palette.color(QPalette::Window)) < relativeLuminance(palette.color(QPalette::WindowText));
 }
 
 qint64 colourNumber(const QColor &c)
