@@ -3,6 +3,7 @@
 #include "collectionmodel.h"
 #include "widgets/spokenlabel.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -124,6 +125,8 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     lblTreffer->setObjectName(QStringLiteral("lblTreffer"));
     placeTwips(lblTreffer, 870, 1335, 3840, kHitLineTwips - 30);
     announceLabel(lblTreffer, QStringLiteral("Suchergebnis"));
+    // A larger desktop font grows the window evenly until every text fits.
+    growForFont(this);
 
     // The order the Tab key takes.
     setTabOrder(Text1, optSuchName);

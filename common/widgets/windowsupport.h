@@ -50,6 +50,12 @@ double contrastRatio(const QColor &a, const QColor &b);
 // the way from it to `text` (the palette's text colour) that does, so a designed grey stays
 // as grey as a dark or light scheme allows.
 QColor readableColour(const QColor &designed, const QColor &background, const QColor &text, double ratio = 4.5);
+// A window laid out in the design's fixed rectangles, grown evenly (its size and every
+// child's rectangle) by as much as the desktop's font needs for each text of its buttons,
+// check boxes, option buttons and one-line labels to fit whole. At the designed font
+// nothing moves.
+void growForFont(QWidget *window);
+
 // Whether a palette is one of the dark schemes: its window darker than its text.
 bool isDarkPalette(const QPalette &palette);
 
