@@ -326,9 +326,11 @@ void frmBrowser::buildAusgabe(QWidget *page)
     auto *demo = new QLabel(QStringLiteral("Demo"), formatFrame);
     demo->setFont(designFont(6.75));
     QPalette grey = demo->palette();
-    // The designed grey, as far as it still reads on the scheme's background.
-    grey.setColor(QPalette::WindowText, readableColour(QColor(128, 128, 128), grey.color(QPalette::Window),
-                                                       grey.color(QPalette::WindowText)));
+    // The designed grey; on a dark scheme as far lighter as it needs to read there.
+    const QColor designedGrey(128, 128, 128);
+    grey.setColor(QPalette::WindowText, isDarkPalette(grey) ? readableColour(designedGrey, grey.color(QPalette::Window),
+                                                                             grey.color(QPalette::WindowText))
+                                                            : designedGrey);
     demo->setPalette(grey);
     FormatBeispiel = new QLabel(formatFrame);
     FormatBeispiel->setObjectName(QStringLiteral("FormatBeispiel"));

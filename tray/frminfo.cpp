@@ -218,9 +218,11 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(shortFont);
         QPalette pal = label->palette();
-        // The designed grey, as far as it still reads on the scheme's background.
-        pal.setColor(QPalette::WindowText, readableColour(QColor(0x80, 0x80, 0x80), pal.color(QPalette::Window),
-                                                          pal.color(QPalette::WindowText)));
+        // The designed grey; on a dark scheme as far lighter as it needs to read there.
+        const QColor grey(0x80, 0x80, 0x80);
+        pal.setColor(QPalette::WindowText, isDarkPalette(pal) ? readableColour(grey, pal.color(QPalette::Window),
+                                                                               pal.color(QPalette::WindowText))
+                                                              : grey);
         label->setPalette(pal);
         label->setGeometry(twipsRect(1110, n.top, n.width, 225, this));
         m_shortNotes[n.index] = label;
