@@ -10,6 +10,7 @@
 #include "widgets/statusindicators.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,7 +326,11 @@ void frmBrowser::buildAusgabe(QWidget *page)
     auto *demo = new QLabel(QStringLiteral("Demo"), formatFrame);
     demo->setFont(designFont(6.75));
     QPalette grey = demo->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    // The designed grey; on a dark scheme as far lighter as it needs to read there.
+    const QColor designedGrey(128, 128, 128);
+    grey.setColor(QPalette::WindowText, isDarkPalette(grey) ? readableColour(designedGrey, grey.color(QPalette::Window),
+                                                                             grey.color(QPalette::WindowText))
+                                                            : designedGrey);
     demo->setPalette(grey);
     FormatBeispiel = new QLabel(formatFrame);
     FormatBeispiel->setObjectName(QStringLiteral("FormatBeispiel"));

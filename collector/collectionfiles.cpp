@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "widgets/dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -198,11 +199,34 @@ QString CollectionFiles::withCollectionEnding(const QString &path)
     return path + QLatin1String(kCollectionExtension);
 }
 
+// Where the file dialogs open: the open collection's folder, else the folder last chosen in
+// one of them, else the standard collection's, else the home folder; never the current
+// folder, which is wherever the program happened to be started.
+QString CollectionFiles::dialogFolder() const
+{
+    const auto folderOf = [](const QString &file) {
+        const QFileInfo info(file);
+        return !file.isEmpty() && info.isAbsolute() && QFileInfo(info.absolutePath()).isDir() ? info.absolutePath()
+                                                                                              : QString();
+    };
+    if (const QString open = folderOf(m_model.currentPath()); !open.isEmpty())
+        return open;
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    if (const QString standard = folderOf(readText(setting::collector::Standardsammlung)); !standard.isEmpty())
+        return standard;
+    return QDir::homePath();
+}
+
 std::optional<QString> CollectionFiles::chooseFileToRead(const QString &title, bool forAdd)
 {
-    std::optional<QString> chosen = dialogs().openFile(m_display.dialogParent(), readDialogOptions(title, forAdd));
+    FileDialogOptions options = readDialogOptions(title, forAdd);
+    options.folder = dialogFolder();
+    std::optional<QString> chosen = dialogs().openFile(m_display.dialogParent(), options);
     if (chosen && chosen->isEmpty())
         chosen.reset();
+    if (chosen)
+        m_lastFolder = QFileInfo(fullPath(*chosen)).absolutePath();
     return chosen;
 }
 
@@ -408,12 +432,14 @@ CollectionFiles::Outcome CollectionFiles::saveUnderNewName()
     m_display.setButtonDown(Button::SaveAs, true);
     m_display.setButtonEnabled(Button::SaveAs, false);
     m_display.setStatusText(QStringLiteral("Sammlung speichern als.."));
-    std::optional<QString> chosen =
-        dialogs().saveFile(m_display.dialogParent(), saveDialogOptions(m_model.currentPath()));
+    FileDialogOptions options = saveDialogOptions(m_model.currentPath());
+    options.folder = dialogFolder();
+    std::optional<QString> chosen = dialogs().saveFile(m_display.dialogParent(), options);
     if (!chosen || chosen->isEmpty()) {
         endCancelled(Button::SaveAs);
         return Outcome::Cancelled;
     }
+    m_lastFolder = QFileInfo(fullPath(*chosen)).absolutePath();
     // A dialog that does not add the collection's ending itself (the desktop's own) gets it here.
     chosen = withCollectionEnding(*chosen);
     const QString path = fullPath(*chosen);

@@ -104,6 +104,7 @@ private:
     bool continueDespiteChanges(DataLossText text);
     bool fileTypeAccepted(const QString &path);
     std::optional<QString> chooseFileToRead(const QString &title, bool forAdd);
+    QString dialogFolder() const;
     void endCancelled(CollectorDisplay::Button button);
     Outcome readRecords(const QString &path, bool &stoppedEarly);
     Outcome importOldFormat(const QString &path, bool &stoppedEarly);
@@ -129,6 +130,7 @@ private:
     bool m_blocked = false;
     QList<SideFile *> m_sideFiles;
     QString m_standardPath;
+    QString m_lastFolder;           // of the file last chosen in a file dialog
     QList<CollectorRow> m_pending;  // rows read but not yet in the model
     qsizetype m_pendingCounted = 0; // of m_pending, those the entry counter holds
     QElapsedTimer m_sinceEvents;

@@ -40,6 +40,8 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -144,16 +146,14 @@ private:
     QString m_name;
 };
 
-QLabel *blackLabel(QWidget *parent, const char *name, const QColor &text)
+void paintBlack(QLabel *l, const char *name, const QColor &text)
 {
-    auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, text);
     l->setPalette(p);
-    return l;
 }
 
 struct ToolDef {
@@ -280,12 +280,13 @@ void SamTabs::buildControls()
             layoutListPage();
     });
 
-    lblJT = blackLabel(m_listPage, "lblJT", QColor(0, 255, 0));
+    // The changing lines say what they show; what they are is their description. The
+    // entry line is cut with "…" where the entry is longer than the line.
+    lblJT = new CutLine(m_listPage, QStringLiteral("aktueller Jahrestag"));
+    paintBlack(lblJT, "lblJT", QColor(0, 255, 0));
     QFont bold = lblJT->font();
     bold.setBold(true);
     lblJT->setFont(bold);
-    // The changing lines say what they show; what they are is their description.
-    announceLabel(lblJT, QStringLiteral("aktueller Jahrestag"));
     lblJT->setTextInteractionFlags(Qt::TextSelectableByMouse);
     SSPanel1 = buildSortPanel(m_listPage);
     Eintragnummer = new QLabel(m_listPage);
@@ -1038,7 +1039,7 @@ void SamTabs::setEntryItemsEnabled(bool enabled)
 
 void SamTabs::clearEntryLabels()
 {
-    lblJT->clear();
+    lblJT->setWholeText(QString());
     Eintragnummer->clear();
     m_clickedRow = -1;
 }
@@ -1288,7 +1289,7 @@ void SamTabs::entryClicked(const QModelIndex &index)
         return;
     const CollectorRow &row = m_model->row(index.row());
     const QString sep = QStringLiteral("  ~  ");
-    lblJT->setText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
+    lblJT->setWholeText(row.name + sep + row.date + sep + row.zodiac + sep + row.remark);
     m_clickedRow = index.row();
     Eintragnummer->setText(QLatin1Char(' ') + QString::number(index.row() + 1));
     setHelp(QString::fromUtf8(kHelpListClicked));
@@ -1412,7 +1413,20 @@ void SamTabs::layoutControls()
     const double H = pxToTwips(height(), this);
     // The help line shows each of its texts whole: where one needs two lines it is taller,
     // above the status bar, and the tabs end above it.
-    const int helpWidth = px(W - 2200);
+    // The two buttons keep their designed width unless a larger font needs more for their
+    // texts; the help line then leaves them the room.
+    const auto buttonWidth = [px](QPushButton *b) {
+        QStyleOptionButton o;
+        o.initFrom(b);
+        const int chrome = b->width() - b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).width();
+        const QString text = QString(b->text()).remove(QLatin1Char('&'));
+        return std::max(px(900), b->fontMetrics().horizontalAdvance(text) + std::max(chrome, 8));
+    };
+    const int exitWidth = buttonWidth(cmdexit);
+    const int browserWidth = buttonWidth(cmdbrowser);
+    const int exitLeft = px(inner - 50) - exitWidth;
+    const int browserLeft = exitLeft - px(100) - browserWidth;
+    const int helpWidth = std::min(px(W - 2200), browserLeft - px(70) - px(60));
     const int helpHeight = std::max(px(300), helpLineHeight(helpWidth));
     const int helpTop = std::min(px(H - 690) - (helpHeight - px(300)), statusBar()->geometry().top() - helpHeight - 2);
     const int panelHeight = std::min(px(H - 800), helpTop - 2 - px(60));
@@ -1421,8 +1435,8 @@ void SamTabs::layoutControls()
     Infobox->setGeometry(px(60), helpTop, helpWidth, helpHeight);
     const int buttonHeight = std::max(px(330), cmdexit->sizeHint().height());
     const int buttonTop = helpTop + helpHeight / 2 - buttonHeight / 2;
-    cmdexit->setGeometry(px(inner - 950), buttonTop, px(900), buttonHeight);
-    cmdbrowser->setGeometry(px(inner - 1950), buttonTop, px(900), buttonHeight);
+    cmdexit->setGeometry(exitLeft, buttonTop, exitWidth, buttonHeight);
+    cmdbrowser->setGeometry(browserLeft, buttonTop, browserWidth, buttonHeight);
 
     m_layingOut = false;
 }

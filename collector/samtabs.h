@@ -7,6 +7,7 @@
 #include "collectordisplay.h"
 #include "collectorsettings.h"
 #include "sorter.h"
+#include "widgets/spokenlabel.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -105,7 +106,7 @@ public:
     // The text a panel stands for: panel 1 the whole name (it may show it shortened).
     QString panelText(int number) const;
     QLabel *helpLine() const { return Infobox; }
-    QLabel *entryLine() const { return lblJT; }
+    CutLine *entryLine() const { return lblJT; }
     QLabel *entryNumber() const { return Eintragnummer; }
     QPushButton *exitButton() const { return cmdexit; }
     QPushButton *centreButton() const { return cmdbrowser; }
@@ -268,7 +269,7 @@ private:
     EntryPage *m_entryPage = nullptr;
     QTreeView *lvwJT = nullptr;
     QListView *m_iconView = nullptr;
-    QLabel *lblJT = nullptr;
+    CutLine *lblJT = nullptr;
     QFrame *SSPanel1 = nullptr;
     QProgressBar *m_sortProgress = nullptr;
     QLabel *Eintragnummer = nullptr;

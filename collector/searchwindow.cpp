@@ -3,6 +3,7 @@
 #include "collectionmodel.h"
 #include "widgets/spokenlabel.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -67,8 +68,11 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     setModal(false);
     setWindowTitle(QString::fromUtf8(kCaption));
     setAutoFillBackground(true);
+    // The designed light grey fixes the text colour with it: a dark scheme's light text
+    // would not read on it.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     // One line below the design's controls tells what the last search found.
     setFixedSize(twipsToPx(4785, parent), twipsToPx(1365 + kHitLineTwips, parent));
@@ -121,6 +125,8 @@ SearchWindow::SearchWindow(CollectionModel &model, QWidget *parent)
     lblTreffer->setObjectName(QStringLiteral("lblTreffer"));
     placeTwips(lblTreffer, 870, 1335, 3840, kHitLineTwips - 30);
     announceLabel(lblTreffer, QStringLiteral("Suchergebnis"));
+    // A larger desktop font grows the window evenly until every text fits.
+    growForFont(this);
 
     // The order the Tab key takes.
     setTabOrder(Text1, optSuchName);

@@ -259,9 +259,13 @@ CalendarMonthView::CalendarMonthView(const Clock &clock, QWidget *parent)
     m_header->setObjectName(QStringLiteral("Kopfzeile"));
     m_header->setAlignment(Qt::AlignCenter);
     m_header->setFont(sansFont(10, true, true));
+    // It fills its part of the band in the band's colour, so its text and background are
+    // both fixed and read together on any scheme.
     QPalette headerColours = m_header->palette();
     headerColours.setColor(QPalette::WindowText, calendar::paletteColour(calendar::kHeaderTextColour));
+    headerColours.setColor(QPalette::Window, calendar::paletteColour(calendar::kBandColour));
     m_header->setPalette(headerColours);
+    m_header->setAutoFillBackground(true);
     m_header->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_spinner = new QScrollBar(Qt::Horizontal, this);
@@ -304,7 +308,9 @@ calendar::MonthLayout CalendarMonthView::layout() const
 void CalendarMonthView::placeSpinner()
 {
     m_spinner->setGeometry(int(0.96 * width()) - 22, 10, 20, 10);
-    m_header->setGeometry(calendar::kBevel, 0, m_spinner->x() - calendar::kBevel, calendar::kBandHeight);
+    // Inside the band's bevel, which stays drawn around it.
+    m_header->setGeometry(calendar::kBevel, calendar::kBevel, m_spinner->x() - calendar::kBevel,
+                          calendar::kBandHeight - 2 * calendar::kBevel);
 }
 
 void CalendarMonthView::resizeEvent(QResizeEvent *event)
@@ -457,6 +463,9 @@ CalendarWindow::CalendarWindow(QDate baseDate, const Clock &clock, QWidget *pare
     QPalette pal = palette();
     pal.setColor(QPalette::Window, calendar::paletteColour(7));
     pal.setColor(QPalette::Button, calendar::paletteColour(7));
+    // The designed grey fixes the text colour with it, whatever the desktop's scheme.
+    pal.setColor(QPalette::WindowText, calendar::paletteColour(0));
+    pal.setColor(QPalette::ButtonText, calendar::paletteColour(0));
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -4,6 +4,7 @@
 #include "widgets/keyhelp.h"
 #include "widgets/toolbarpictures.h"
 #include "widgets/twips.h"
+#include "widgets/windowsupport.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -174,7 +175,7 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &frmInfo::dismissed);
 
     // Only used when there is no system tray: the popup menu is offered here then.
-    m_menuButton = new QPushButton(QStringLiteral("Menue"), this);
+    m_menuButton = new QPushButton(QStringLiteral("&Menue"), this);
     m_menuButton->setObjectName(QStringLiteral("cmdMenue"));
     m_menuButton->setGeometry(twipsRect(4305, 975, 850, 330, this));
     m_menuButton->setAutoDefault(false);
@@ -217,7 +218,11 @@ frmInfo::frmInfo(QWidget *parent) : QDialog(parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(shortFont);
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        // The designed grey; on a dark scheme as far lighter as it needs to read there.
+        const QColor grey(0x80, 0x80, 0x80);
+        pal.setColor(QPalette::WindowText, isDarkPalette(pal) ? readableColour(grey, pal.color(QPalette::Window),
+                                                                               pal.color(QPalette::WindowText))
+                                                              : grey);
         label->setPalette(pal);
         label->setGeometry(twipsRect(1110, n.top, n.width, 225, this));
         m_shortNotes[n.index] = label;

@@ -62,7 +62,7 @@ public:
     // F1: the window's keys.
     static constexpr auto kKeyHelpText = "Alt+O oder Esc: Fenster schließen\n"
                                          "Tab / Umschalt+Tab: nächstes / voriges Element, Leertaste: drücken\n"
-                                         "Ohne Infobereich: \"Menue\" öffnet das Menü (Leertaste)\n"
+                                         "Ohne Infobereich: Alt+M (\"Menue\") öffnet das Menü\n"
                                          "F1: diese Hilfe";
 
     // The separators as drawn: y in twips, dashed.

@@ -3,8 +3,8 @@
 // Labels whose text changes while the window is open (a help line, a status panel, the
 // current entry, a clock): a screen reader reads the text they show and hears every change.
 
-class QLabel;
-class QString;
+#include <QLabel>
+#include <QString>
 
 namespace qav {
 
@@ -17,5 +17,24 @@ void announceLabel(QLabel *label, const QString &purpose);
 // Shows `text` in `label` and raises the name-change event even when the text is the one
 // already shown (the same answer to a second search is news to the listener too).
 void announceText(QLabel *label, const QString &text);
+
+// A changing line of one row whose text can be longer than its room: it shows the text cut
+// at the end with "…", and keeps the whole text as its accessible name (a screen reader reads
+// it all, and hears each change) and, where it is cut, as its tool tip.
+class CutLine : public QLabel {
+public:
+    CutLine(QWidget *parent, const QString &purpose);
+    void setWholeText(const QString &text);
+    QString wholeText() const { return m_whole; }
+    bool isCut() const { return text() != m_whole; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void cut();
+    QString m_whole;
+};
 
 } // namespace qav

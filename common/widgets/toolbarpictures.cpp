@@ -1,13 +1,17 @@
 #include "widgets/toolbarpictures.h"
 
+#include "widgets/windowsupport.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qav {
@@ -290,6 +294,43 @@ void draw(QPainter &p, int n)
     }
 }
 
+// On a dark scheme the pictures' dark strokes would vanish into the background: every
+// shape gets an outline in the scheme's text colour, as wide as a stroke of the 24-pixel
+// design, so its form stays visible on dark and light backgrounds alike.
+QPixmap outlinedForDarkSchemes(const QPixmap &pm)
+{
+    if (pm.isNull() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return pm;
+    const QPalette palette = QApplication::palette();
+    if (!isDarkPalette(palette))
+        return pm;
+    const QImage src = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int w = src.width();
+    const int h = src.height();
+    const int r = std::max(1, int(std::lround(std::min(w, h) / 24.0)));
+    QImage out(w, h, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const QRgb ink = palette.color(QPalette::Active, QPalette::WindowText).rgb() | 0xff000000u;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool near = false;
+            for (int dy = -r; dy <= r && !near; ++dy)
+                for (int dx = -r; dx <= r && !near; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < w && ny < h && qAlpha(src.pixel(nx, ny)) >= 96;
+                }
+            if (near)
+                out.setPixel(x, y, ink);
+        }
+    QPainter p(&out);
+    p.drawImage(0, 0, src);
+    p.end();
+    QPixmap result = QPixmap::fromImage(out);
+    result.setDevicePixelRatio(pm.devicePixelRatio());
+    return result;
+}
+
 // What the suite's pictures share: Qt asks for a size in device pixels (with the screen's
 // scale), the picture is made for exactly that size, and a disabled or active look comes
 // from the style as for any other icon.
@@ -312,7 +353,7 @@ public:
         const QSize pixels = (QSizeF(logical) * qMax(scale, 1.0)).toSize().boundedTo(size);
         if (pixels.isEmpty())
             return {};
-        QPixmap pm = make(pixels);
+        QPixmap pm = outlinedForDarkSchemes(make(pixels));
         if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QStyleOption option;
             option.palette = QApplication::palette();

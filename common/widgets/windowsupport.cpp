@@ -5,16 +5,25 @@
 #include "widgets/toolbarpictures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QPalette>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+
+#include <cmath>
 
 namespace qav {
 
@@ -94,6 +103,109 @@ QColor colourFromNumber(qint64 n)
     if (n < 0)
         n = 0;
     return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+namespace {
+double relativeLuminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableColour(const QColor &designed, const QColor &background, const QColor &text, double ratio)
+{
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(designed.redF() + (text.redF() - designed.redF()) * t),
+                                              float(designed.greenF() + (text.greenF() - designed.greenF()) * t),
+                                              float(designed.blueF() + (text.blueF() - designed.blueF()) * t));
+        if (contrastRatio(mixed, background) >= ratio)
+            return mixed;
+    }
+    return text;
+}
+
+namespace {
+// The plain text a control shows, without its Alt letter's "&".
+QString plainText(const QString &text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
+// How much wider and taller `w` must be for its text, as a factor of its size now.
+double growthFor(QWidget *w)
+{
+    if (w->width() <= 0 || w->height() <= 0 || w->isHidden())
+        return 1.0;
+    const QFontMetrics fm = w->fontMetrics();
+    QRect room;
+    QString text;
+    if (auto *b = qobject_cast<QPushButton *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(b);
+        room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
+        text = b->text();
+    } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(b);
+        room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, b);
+        text = b->text();
+    } else if (auto *b = qobject_cast<QRadioButton *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(b);
+        room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b);
+        text = b->text();
+    } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
+        room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        text = l->text();
+    }
+    text = plainText(text);
+    if (text.isEmpty() || room.width() <= 0)
+        return 1.0;
+    const int chrome = w->width() - room.width();
+    const double wide = double(fm.horizontalAdvance(text) + chrome) / w->width();
+    const double tall = qobject_cast<QLabel *>(w) ? double(fm.height()) / w->height() : 1.0;
+    return std::max(wide, tall);
+}
+} // namespace
+
+void growForFont(QWidget *window)
+{
+    double factor = 1.0;
+    const QList<QWidget *> children = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children)
+        factor = std::max(factor, growthFor(w));
+    if (factor <= 1.0)
+        return;
+    const auto grown = [factor](int v) { return int(std::ceil(v * factor)); };
+    for (QWidget *w : children) {
+        const QRect r = w->geometry();
+        w->setGeometry(grown(r.x()), grown(r.y()), grown(r.width()), grown(r.height()));
+    }
+    const QSize size(grown(window->width()), grown(window->height()));
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+}
+
+bool isDarkPalette(const QPalette &palette)
+{
+    return relativeLuminance(palette.color(QPalette::Window)) < relativeLuminance(palette.color(QPalette::WindowText));
 }
 
 qint64 colourNumber(const QColor &c)

@@ -5,6 +5,8 @@
 #include <QVariant>
 
 class QApplication;
+class QColor;
+class QPalette;
 class QListView;
 class QWidget;
 
@@ -40,6 +42,22 @@ int ReverseSearch(const QString &text, const QString &part, const QVariant &star
 // Colour numbers as stored: blue * 65536 + green * 256 + red.
 QColor colourFromNumber(qint64 number);
 qint64 colourNumber(const QColor &colour);
+
+// How well two colours read on each other: the ratio of their relative luminances (as the
+// Web's accessibility guidelines count it), from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// `designed` where it reads on `background` with at least `ratio`; else the first colour on
+// the way from it to `text` (the palette's text colour) that does, so a designed grey stays
+// as grey as a dark or light scheme allows.
+QColor readableColour(const QColor &designed, const QColor &background, const QColor &text, double ratio = 4.5);
+// A window laid out in the design's fixed rectangles, grown evenly (its size and every
+// child's rectangle) by as much as the desktop's font needs for each text of its buttons,
+// check boxes, option buttons and one-line labels to fit whole. At the designed font
+// nothing moves.
+void growForFont(QWidget *window);
+
+// Whether a palette is one of the dark schemes: its window darker than its text.
+bool isDarkPalette(const QPalette &palette);
 
 // The three picture arrangements a list of entries offers besides its report: small
 // pictures in one column, large pictures in rows of `largeGrid` cells, small pictures in

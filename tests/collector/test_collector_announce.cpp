@@ -15,6 +15,7 @@
 #include "searchwindow.h"
 #include "sorter.h"
 #include "testsupport.h"
+#include "widgets/spokenlabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,42 @@ private Q_SLOTS:
         heard.clear();
         c.clock.set(QDateTime(QDate(2024, 5, 18), QTime(0, 1)));
         QTRY_COMPARE(heard.names(c->panel(7), QAccessible::NameChanged), QStringList{QStringLiteral("18.05.2024")});
+    }
+
+    // An entry longer than its line is cut with "…"; its tool tip and what a screen reader
+    // hears hold it whole. A short entry, or a line made wide enough, shows it as it is.
+    void longEntryLineIsCutWithAMark()
+    {
+        Window c;
+        c.open({line("Müller-Lüdenscheidt, Anna-Katharina", "02.01.1970", "Steinbock", 3,
+                     "Anrufen, nicht schreiben, sie liest keine Briefe mehr"),
+                line("Weiß, Carla", "24.12.1960", "Steinbock", 8, "Nachbarin")});
+        const QString whole = QStringLiteral("Müller-Lüdenscheidt, Anna-Katharina  ~  02.01.1970  ~  Steinbock  ~  "
+                                             "Anrufen, nicht schreiben, sie liest keine Briefe mehr");
+        const QString shortOne = QStringLiteral("Weiß, Carla  ~  24.12.1960  ~  Steinbock  ~  Nachbarin");
+        CutLine *entry = c->entryLine();
+        AccessibilityEvents heard;
+        c.list()->setFocus();
+        c.list()->setCurrentIndex(c->model().index(1, 0));
+        QTest::keyClick(c.list(), Qt::Key_Up);
+        const QString shown = entry->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(whole.startsWith(shown.chopped(1)));
+        QVERIFY(entry->fontMetrics().horizontalAdvance(shown) <= entry->contentsRect().width());
+        QCOMPARE(entry->toolTip(), whole);
+        QCOMPARE(accessibleText(entry), whole);
+        QCOMPARE(heard.names(entry, QAccessible::NameChanged).last(), whole);
+
+        QTest::keyClick(c.list(), Qt::Key_Down);
+        QCOMPARE(entry->text(), shortOne);
+        QCOMPARE(entry->toolTip(), QString());
+        QCOMPARE(accessibleText(entry), shortOne);
+        QCOMPARE(heard.names(entry, QAccessible::NameChanged).last(), shortOne);
+
+        QTest::keyClick(c.list(), Qt::Key_Up);
+        c->resize(entry->fontMetrics().horizontalAdvance(whole) + 400, c->height());
+        QTRY_COMPARE(entry->text(), whole);
+        QCOMPARE(entry->toolTip(), QString());
     }
 
     // Where the help line tells of the right mouse button, it names the keyboard's ways to the

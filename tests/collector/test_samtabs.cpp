@@ -472,6 +472,52 @@ private Q_SLOTS:
         QVERIFY(c->panel(6)->isEnabled());
     }
 
+    // The open, add and save-under dialogs start in the open collection's folder; without
+    // one, in the folder last chosen, else the standard collection's, else the home folder,
+    // never wherever the program was started.
+    void fileDialogsStartInTheCollectionsFolder()
+    {
+        Window c;
+        QTemporaryDir standardDir;
+        QTemporaryDir otherDir;
+        auto folderShown = [&c](int button) {
+            c.dialogs->clear();
+            c.dialogs->answerCancel();
+            c.click(button);
+            const QList<DialogRecord> records = c.dialogs->records();
+            return records.isEmpty() ? QStringLiteral("<no dialog>") : records.constLast().text;
+        };
+        QCOMPARE(folderShown(12), QDir::homePath());
+        const QString standard = QDir(standardDir.path()).filePath(QStringLiteral("Standard.qav"));
+        QVERIFY(writeCollection(standard, three()));
+        QVERIFY(writeText(setting::collector::Standardsammlung, standard));
+        QCOMPARE(folderShown(12), standardDir.path());
+
+        const QString opened = c.write("Familie.qav", three());
+        c.dialogs->answerText(opened);
+        c.click(12);
+        QCOMPARE(c->model().currentPath(), opened);
+        QCOMPARE(folderShown(12), c.dir.path());
+        QCOMPARE(folderShown(13), c.dir.path());
+        QCOMPARE(folderShown(14), c.dir.path());
+
+        // A new collection has no folder: the one last chosen counts.
+        c.dialogs->clear();
+        c.click(17);
+        QCOMPARE(c.panel(1), QStringLiteral("unbenannt.QAV"));
+        QCOMPARE(folderShown(12), c.dir.path());
+        // A collection opened from another folder makes that the last one chosen.
+        const QString other = QDir(otherDir.path()).filePath(QStringLiteral("Freunde.qav"));
+        QVERIFY(writeCollection(other, three()));
+        c.dialogs->clear();
+        c.dialogs->answerText(other);
+        c.click(12);
+        QCOMPARE(c->model().currentPath(), other);
+        c.dialogs->clear();
+        c.click(17);
+        QCOMPARE(folderShown(12), otherDir.path());
+    }
+
     // ---- List, views, help line, context menu ----------------------------------------
 
     void clickShowsTheEntry()

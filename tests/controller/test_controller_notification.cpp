@@ -4,6 +4,7 @@
 #include "core/companions.h"
 #include "core/settings.h"
 #include "testsupport.h"
+#include "xdesktop.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -341,6 +342,87 @@ private Q_SLOTS:
         for (const QJsonObject &e : install.standInEvents())
             activated = activated || e.value(QLatin1String("event")).toString() == QLatin1String("activate");
         QVERIFY(activated);
+    }
+
+    // The real dunst of the desktop on an X server of the test's own, with a default time-out
+    // of 2 s for every urgency: a plain notification goes after it, the reminder stays until
+    // dunstctl takes its action, which starts the output once and takes the bubble away.
+    void realDunst()
+    {
+        const QString dunst = QStandardPaths::findExecutable(QStringLiteral("dunst"));
+        const QString dunstctl = QStandardPaths::findExecutable(QStringLiteral("dunstctl"));
+        const QString notifySend = QStandardPaths::findExecutable(QStringLiteral("notify-send"));
+        if (dunst.isEmpty() || dunstctl.isEmpty() || notifySend.isEmpty())
+            QSKIP("dunst or notify-send is not installed (scripts/setup.sh installs them)");
+        PrivateBus bus;
+        QVERIFY(bus.start());
+        test::XDesktop desktop;
+        const QString failed = desktop.start();
+        if (!failed.isEmpty())
+            QSKIP(qPrintable(failed));
+        QList<std::pair<QString, QString>> env = desktop.env();
+        env.append({QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address});
+        QTemporaryDir data;
+        const QString rc = data.filePath(QStringLiteral("dunstrc"));
+        QVERIFY(test::writeFile(rc, "[global]\n    font = DejaVu Sans 9\n"
+                                    "[urgency_low]\n    timeout = 2\n"
+                                    "[urgency_normal]\n    timeout = 2\n"
+                                    "[urgency_critical]\n    timeout = 2\n"));
+        test::Child daemon;
+        daemon.process->setProcessEnvironment(test::environment(env));
+        daemon.process->start(dunst, {QStringLiteral("-config"), rc});
+        QVERIFY(daemon.process->waitForStarted());
+        const auto ctl = [&](const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(test::environment(env));
+            p.start(dunstctl, args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const auto displayed = [&] { return ctl({QStringLiteral("count"), QStringLiteral("displayed")}); };
+        QTRY_COMPARE_WITH_TIMEOUT(ctl({QStringLiteral("is-paused")}), QStringLiteral("false"), 15000);
+
+        // The daemon's own time-out, as a notification without a time of its own gets it.
+        QProcess probe;
+        probe.setProcessEnvironment(test::environment(env));
+        probe.start(notifySend, {QStringLiteral("Probe")});
+        QVERIFY(probe.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(displayed(), QStringLiteral("1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(displayed(), QStringLiteral("0"), 10000);
+
+        test::InstallDir install;
+        const QString controller = install.addReal(Program::Controller);
+        install.addStandIn(Program::Output);
+        const QString collection = data.filePath(QStringLiteral("Jahrestage.qav"));
+        QVERIFY(test::writeCollection(collection, {entryIn(QStringLiteral("Anna"), 1)}));
+        browser(key::Standardsammlung, collection);
+        browser(key::Leerlauftest, QStringLiteral("1"));
+        browser(key::LeerlauftestSA, QStringLiteral("0"));
+        browser(key::ShowLLT, QStringLiteral("0"));
+        browser(key::Sound, QStringLiteral("0"));
+        browser(key::Treffermeldung, QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(test::environment(env));
+        process.start(controller, {});
+        QVERIFY(process.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(displayed(), QStringLiteral("1"), 20000);
+        if (const QString dir = qEnvironmentVariable("QAV_SCREENSHOT_DIR"); !dir.isEmpty())
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-display"), desktop.display, QStringLiteral("-window"),
+                               QStringLiteral("root"), dir + QStringLiteral("/dunst.png")});
+        // Twice the daemon's time-out later the reminder is still there, and nothing started.
+        QTest::qWait(4500);
+        QCOMPARE(displayed(), QStringLiteral("1"));
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(install.standInStarts().size(), 0);
+
+        ctl({QStringLiteral("action"), QStringLiteral("0")});
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(install.waitForStarts(1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(displayed(), QStringLiteral("0"), 10000);
+        QTest::qWait(500);
+        QCOMPARE(install.standInStarts().size(), 1);
     }
 };
 

@@ -160,6 +160,17 @@ private Q_SLOTS:
         QTRY_VERIFY(r.resident.menu()->isVisible());
         QCOMPARE(r.resident.menu()->defaultAction(), r.item("PUInfo"));
         r.resident.menu()->hide();
+        // The keyboard reaches it by its own letter, which no other control of the window has.
+        QCOMPARE(r.window()->menuButton()->text(), QStringLiteral("&Menue"));
+        QCOMPARE(r.window()->menuButton()->shortcut(), QKeySequence(QStringLiteral("Alt+M")));
+        r.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.window()));
+        QTest::keyClick(r.window(), Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(r.resident.menu()->isVisible());
+        r.resident.menu()->hide();
+        for (const QAbstractButton *b : r.window()->findChildren<QAbstractButton *>())
+            if (b != r.window()->menuButton())
+                QVERIFY2(b->shortcut() != QKeySequence(QStringLiteral("Alt+M")), qPrintable(b->text()));
         // OK keeps the window reachable (minimised) instead of hiding it for good.
         QTest::mouseClick(r.window()->cmdOK(), Qt::LeftButton);
         QVERIFY(r.window()->isMinimized() || r.window()->isVisible());
