@@ -6,6 +6,7 @@
 
 #include "widgets/dialogs.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -43,12 +44,16 @@ void AddressBookLink::collectionOpened(const QString &path)
 {
     // A broken or foreign side file is as good as none: the next fetch takes every card as
     // new and adds only what the collection does not hold already.
-    m_state = contacts::readSideFile(path).value_or(contacts::SyncState{});
+    const std::optional<contacts::SyncState> state = contacts::readSideFile(path);
+    m_state = state.value_or(contacts::SyncState{});
+    const QFileInfo side(contacts::sideFilePath(path));
+    m_unusable = !state && (side.exists() || side.isSymLink()) ? side.filePath() : QString();
 }
 
 void AddressBookLink::collectionCleared()
 {
     m_state = {};
+    m_unusable.clear();
 }
 
 int AddressBookLink::collectionSaved(const QString &path)
@@ -151,6 +156,12 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
 
     QStringList summary = CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames);
     summary << serverSummary(plan, overwritten);
+    if (const QString unusable = m_link.unusableSideFile(); !unusable.isEmpty()) {
+        // Said, not silent: the cards were set against the collection's rows alone.
+        summary << QString() << QStringLiteral("Die Datei ") + unusable
+                << QStringLiteral("war nicht lesbar; die Kontakte wurden mit den Einträgen der Sammlung verglichen.");
+        m_link.forgetUnusable();
+    }
     dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), boxText(summary),
                       MsgIcon::Information);
     // The rows offered stand where they stood: replacing rows and appending new ones moved none.

@@ -22,6 +22,10 @@ class AddressBookLink final : public SideFile {
 public:
     const contacts::SyncState &state() const { return m_state; }
     void setState(const contacts::SyncState &state) { m_state = state; }
+    // The side file beside the opened collection was there but could not be used (the
+    // collection's path then; empty when it was fine or absent). Said once, by the next fetch.
+    QString unusableSideFile() const { return m_unusable; }
+    void forgetUnusable() { m_unusable.clear(); }
 
     void collectionOpened(const QString &path) override;
     void collectionCleared() override;
@@ -30,6 +34,7 @@ public:
 
 private:
     contacts::SyncState m_state;
+    QString m_unusable;
 };
 
 class AddressBookFetch : public QObject {

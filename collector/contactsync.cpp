@@ -1,4 +1,5 @@
 #include "contactsync.h"
+#include "sidefile.h"
 
 #include "core/collectionfile.h"
 #include "core/errors.h"
@@ -250,9 +251,7 @@ int writeSideFile(const QString &collectionPath, const SyncState &state)
             return err::PermissionDenied;
         return 0;
     }
-    // Its own file: a link planted at its name is replaced; it keeps the collection's mode,
-    // so a private collection never gets a side file others can read.
-    return replaceFile(path, toJson(state), AtLink::Replace, collectionPath);
+    return replaceSideFile(path, toJson(state), collectionPath);
 }
 
 // ---- A card's UID --------------------------------------------------------------------

@@ -88,8 +88,10 @@ private Q_SLOTS:
         QTest::newRow("open year in a new year: its start moves")
             << "newyear" << QStringList{"geändert Jörg Weiß"} << 2;
         QTest::newRow("entry removed: its event deleted") << "removed" << QStringList{"gelöscht Jörg Weiß"} << 2;
-        QTest::newRow("remark changed: another UID, old deleted")
-            << "remark" << QStringList{"neu Carla", "gelöscht Carla"} << 2;
+        QTest::newRow("remark changed: its event changed in place") << "remark" << QStringList{"geändert Carla"} << 2;
+        QTest::newRow("date changed: its event changed in place") << "date" << QStringList{"geändert Carla"} << 2;
+        QTest::newRow("renamed: another entry, old deleted")
+            << "renamed" << QStringList{"neu Carla B.", "gelöscht Carla"} << 2;
         QTest::newRow("entry added") << "added" << QStringList{"neu Neu"} << 3;
         QTest::newRow("same entry twice: the second with its own UID") << "twice" << QStringList{"neu Max Muster"} << 3;
         QTest::newRow("another calendar: all new there")
@@ -117,6 +119,10 @@ private Q_SLOTS:
             rows.removeAt(1);
         else if (change == QLatin1String("remark"))
             rows[2].remark = QStringLiteral("Freundin");
+        else if (change == QLatin1String("date"))
+            rows[2].date = QStringLiteral("06.03.1980");
+        else if (change == QLatin1String("renamed"))
+            rows[2].name = QStringLiteral("Carla B.");
         else if (change == QLatin1String("added"))
             rows.insert(1, makeRow(QStringLiteral("Neu"), QStringLiteral("01.01.2001")));
         else if (change == QLatin1String("twice"))
@@ -145,14 +151,18 @@ private Q_SLOTS:
                 QVERIFY(s.url.toString().startsWith(calendar.toString()));
                 QVERIFY(s.etag.isEmpty());
             } else {
-                QVERIFY(state.contains(s.uid));
-                QCOMPARE(s.url, state.value(s.uid).url);
-                QCOMPARE(s.etag, state.value(s.uid).etag);
+                // A changed entry goes to its old event, which keeps its UID.
+                const QString known = s.oldUid.isEmpty() ? s.uid : s.oldUid;
+                QVERIFY(state.contains(known));
+                QCOMPARE(s.url, state.value(known).url);
+                QCOMPARE(s.etag, state.value(known).etag);
                 QVERIFY(!s.etag.isEmpty());
+                QCOMPARE(s.eventUid, s.oldUid);
             }
             if (s.action != PublishStep::Action::Delete) {
                 QCOMPARE(s.bytes.count("BEGIN:VEVENT"), 1);
-                QVERIFY(s.bytes.contains(("UID:" + s.uid).toUtf8()));
+                QVERIFY(s.bytes.contains(("UID:" + (s.eventUid.isEmpty() ? s.uid : s.eventUid)).toUtf8()));
+                QVERIFY(s.bytes.contains(QByteArray(kEventMark) + ":1"));
                 QCOMPARE(s.hash, EventHash(s.bytes));
             }
         }
