@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -134,6 +136,56 @@ struct Fixture {
     FixedClock clock;
     dav::DavClient client;
     CalendarPublish publisher{model, display, clock};
+};
+
+// A calendar server on the loopback that lists an empty calendar and takes every PUT
+// without ever answering it.
+class HangingServer : public QObject {
+public:
+    bool listen()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
+    int puts() const { return m_puts; }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray &line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            buffer.remove(0, end + 4 + length);
+            if (head.startsWith("PUT ")) {
+                ++m_puts; // never answered
+                continue;
+            }
+            const QByteArray body = "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\"/>\n";
+            socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; charset=utf-8\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_puts = 0;
 };
 
 } // namespace
@@ -609,6 +661,54 @@ private Q_SLOTS:
         QVERIFY(finished.wait(60000));
         QCOMPARE(server.count(QStringLiteral("DELETE"), since), 7);
         QCOMPARE(server.members(server.calendarUrl()).size(), 3);
+    }
+
+    // A server that takes PUTs and never answers them: after the first time-out the rest
+    // is not sent, and one box says so.
+    void hungWritesStopAfterTheFirstTimeout()
+    {
+        HangingServer server;
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        const QString collection = dir.filePath(QStringLiteral("Familie.QAV"));
+        QVERIFY(writeFile(collection, "\"Anna\",\"01.02.1960\",\"Wassermann\",3,\"\"\r\n"));
+        CollectionModel model;
+        QList<CollectorRow> many;
+        for (int i = 0; i < 21; ++i)
+            many << makeRow(QStringLiteral("Person %1").arg(i), QStringLiteral("01.01.1950"));
+        model.appendRows(many);
+        model.setCurrentPath(collection);
+        model.setShownName(QStringLiteral("Familie.QAV"));
+        ScopedDialogs dialogs;
+        RecordingDisplay display;
+        FixedClock clock(kNow);
+        dav::DavClient client;
+        client.setAccount(server.url(), QStringLiteral("anna"), QStringLiteral("geheim"));
+        client.setTimeout(300);
+        client.setMaxParallel(4);
+        CalendarPublish publisher(model, display, clock);
+        QSignalSpy finished(&publisher, &CalendarPublish::finished);
+        const QUrl calendar = server.url().resolved(QUrl(QStringLiteral("/anna/kalender/")));
+        QVERIFY(publisher.start(client, calendar, QStringLiteral("Geburtstage")));
+        QVERIFY(finished.wait(30000));
+        QTest::qWait(700); // time for requests sent after the stop to arrive; none come
+        QVERIFY2(server.puts() <= 5, qPrintable(QString::number(server.puts())));
+        const PublishSummary s = publisher.summary();
+        QVERIFY(s.timedOut);
+        // The requests under way at the time-out time out too; nothing after them is sent.
+        QVERIFY(!s.failures.isEmpty() && s.failures.size() <= 4);
+        for (const PublishSummary::Failure &f : s.failures)
+            QCOMPARE(f.error.kind, dav::ErrorKind::Timeout);
+        QCOMPARE(s.notDone, 21 - int(s.failures.size()));
+        const QList<DialogRecord> boxes = dialogs->messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(
+                     QStringLiteral("Abgebrochen: %1 Termine wurden nicht geschrieben oder gelöscht.").arg(s.notDone)),
+                 qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.endsWith(
+                     QStringLiteral("Nach der ersten Zeitüberschreitung wurde nichts mehr gesendet.")),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!publisher.isRunning());
     }
 
     // The main path in the real window: the command of the "Server" menu, the password
