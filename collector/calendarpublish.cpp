@@ -793,10 +793,50 @@ void CalendarPublish::stepDone(qsizetype index, const StepResult &result)
     if (!m_running || index < 0 || index >= m_results.size() || m_results.at(index))
         return;
     m_results[index] = result;
-    ++m_done;
-    ApplyResult(m_plan.steps.at(index), result, m_calendarState, m_summary);
-    if (!result.error)
+    const PublishStep &step = m_plan.steps.at(index);
+    if (step.action == PublishStep::Action::Create && result.error.kind == dav::ErrorKind::Conflict && m_client &&
+        !m_stopped) {
+        // Someone wrote there after the calendar was read: perhaps a request of a publish
+        // that was killed, which the server finished only now. Exactly the suite's event
+        // is taken back; anything else stays a conflict.
+        QPointer<CalendarPublish> self(this);
+        m_client->get(step.url, [self, index, result](const dav::Error &error, const dav::Resource &resource) {
+            if (self)
+                self->createConflictChecked(index, result, error ? QByteArray() : resource.data,
+                                            error ? QString() : resource.etag);
+        });
+        return;
+    }
+    conclude(index, result);
+}
+
+void CalendarPublish::createConflictChecked(qsizetype index, const StepResult &result, const QByteArray &data,
+                                            const QString &etag)
+{
+    if (!m_running)
+        return;
+    const PublishStep &step = m_plan.steps.at(index);
+    const ServerEvent seen = ReadServerEvent(data);
+    if (!etag.isEmpty() && seen.marked && seen.uid == step.uid && seen.content == ReadServerEvent(step.bytes).content) {
+        m_calendarState.insert(step.uid, PublishedEvent{step.url, etag, step.hash, step.name, step.eventUid});
+        ++m_summary.adopted;
+        ++m_summary.unchanged;
         ++m_unsaved;
+        conclude(index, std::nullopt);
+        return;
+    }
+    conclude(index, result);
+}
+
+void CalendarPublish::conclude(qsizetype index, const std::optional<StepResult> &taken)
+{
+    const StepResult result = taken.value_or(StepResult{});
+    ++m_done;
+    if (taken) {
+        ApplyResult(m_plan.steps.at(index), result, m_calendarState, m_summary);
+        if (!result.error)
+            ++m_unsaved;
+    }
     // A server that lets one request time out mostly lets them all: the rest is not sent,
     // and one box says it.
     if (result.error.kind == dav::ErrorKind::Timeout && !m_stopped) {

@@ -268,6 +268,9 @@ private:
     bool failedBeforeSending(const dav::Error &error);
     void send();
     void stepDone(qsizetype index, const StepResult &result);
+    void createConflictChecked(qsizetype index, const StepResult &result, const QByteArray &data, const QString &etag);
+    // A step's end: `taken` is its result to apply; nullopt when it was taken care of.
+    void conclude(qsizetype index, const std::optional<StepResult> &taken);
     void saveState();
     void showProgress();
     void finish(bool showSummary = true);
