@@ -25,7 +25,15 @@ public:
     // The side file beside the opened collection was there but could not be used (the
     // collection's path then; empty when it was fine or absent). Said once, by the next fetch.
     QString unusableSideFile() const { return m_unusable; }
-    void forgetUnusable() { m_unusable.clear(); }
+    // It was written with another content of the collection (a save ended between the two).
+    bool staleSideFile() const { return m_stale; }
+    void forgetUnusable()
+    {
+        m_unusable.clear();
+        m_stale = false;
+    }
+    // The collection's path, when it has one (a fetch that changed only the state writes it).
+    QString collectionPath() const { return m_path; }
 
     void collectionOpened(const QString &path) override;
     void collectionCleared() override;
@@ -35,6 +43,8 @@ public:
 private:
     contacts::SyncState m_state;
     QString m_unusable;
+    QString m_path;
+    bool m_stale = false;
 };
 
 class AddressBookFetch : public QObject {
