@@ -184,11 +184,11 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
                       MsgIcon::Information);
     if (sideCode != 0) {
         const QString side = contacts::sideFilePath(m_link.collectionPath());
-        dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
-                          boxText({defaultDetail(CollectionFiles::writeErrorCode(side, sideCode)),
-                                   QStringLiteral("Datei: ") + side, QString(),
-                                   QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
-                          MsgIcon::Critical);
+        dialogs().message(
+            m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
+            boxText({defaultDetail(CollectionFiles::writeErrorCode(side, sideCode)), QStringLiteral("Datei: ") + side,
+                     QString(), QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+            MsgIcon::Critical);
     }
     // The rows offered stand where they stood: replacing rows and appending new ones moved none.
     if (!plan.removable.isEmpty() && askToRemove(plan)) {
