@@ -347,6 +347,56 @@ private Q_SLOTS:
         QVERIFY(!f.readAll().contains("geheim"));
     }
 
+    // Only a resource directly inside the calendar, on its scheme, host and port, counts as
+    // one of its events; "." and ".." (also percent-encoded) never pass.
+    void insideCalendar_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("an event") << "http://127.0.0.1:5232/anna/geburtstage/a%40qavimor.ics" << true;
+        QTest::newRow("climbs out") << "http://127.0.0.1:5232/anna/geburtstage/../kontakte/opfer.vcf" << false;
+        QTest::newRow("climbs out, encoded")
+            << "http://127.0.0.1:5232/anna/geburtstage/%2e%2e/kontakte/opfer.vcf" << false;
+        QTest::newRow("climbs out and back") << "http://127.0.0.1:5232/anna/geburtstage/../geburtstage/a.ics" << false;
+        QTest::newRow("a dot segment") << "http://127.0.0.1:5232/anna/geburtstage/./a.ics" << false;
+        QTest::newRow("encoded slash") << "http://127.0.0.1:5232/anna/geburtstage/x%2F..%2F..%2Fb.ics" << false;
+        QTest::newRow("deeper") << "http://127.0.0.1:5232/anna/geburtstage/sub/a.ics" << false;
+        QTest::newRow("the calendar itself") << "http://127.0.0.1:5232/anna/geburtstage/" << false;
+        QTest::newRow("a text prefix only") << "http://127.0.0.1:5232/anna/geburtstage2/a.ics" << false;
+        QTest::newRow("another port") << "http://127.0.0.1:5233/anna/geburtstage/a.ics" << false;
+        QTest::newRow("another host") << "http://127.0.0.2:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("another scheme") << "https://127.0.0.1:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("with a user") << "http://x@127.0.0.1:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("with a query") << "http://127.0.0.1:5232/anna/geburtstage/a.ics?x" << false;
+        QTest::newRow("relative") << "a.ics" << false;
+    }
+    void insideCalendar()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, inside);
+        QCOMPARE(InsideCalendar(QUrl(href), kCalendar), inside);
+        // A side file naming such an event is refused as a whole.
+        PublishState state;
+        state.calendars[CalendarKey(kCalendar)].insert(QStringLiteral("a@qavimor"),
+                                                       PublishedEvent{QUrl(href), "\"1\"", "x", "A", {}});
+        QCOMPARE(ParsePublishState(PublishStateBytes(state)).has_value(), inside);
+    }
+
+    // A side file larger than any collection gives is none the suite wrote: not read at all.
+    void oversizedSideFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Familie.QAV.kalender"));
+        PublishState state;
+        state.calendars[CalendarKey(kCalendar)] = afterSuccess(PlanPublish(family(), options(7), kCalendar, {}));
+        QByteArray bytes = PublishStateBytes(state);
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(LoadPublishState(path).result, LoadedPublishState::Result::Read);
+        bytes.insert(1, QByteArray(kLargestStateFile, ' ')); // still JSON of the same state
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(LoadPublishState(path).result, LoadedPublishState::Result::Broken);
+    }
+
     void brokenSideFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
