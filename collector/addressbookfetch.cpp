@@ -4,8 +4,10 @@
 #include "collectordisplay.h"
 #include "serversession.h"
 
+#include "core/errors.h"
 #include "widgets/dialogs.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -43,17 +45,27 @@ void AddressBookLink::collectionOpened(const QString &path)
 {
     // A broken or foreign side file is as good as none: the next fetch takes every card as
     // new and adds only what the collection does not hold already.
-    m_state = contacts::readSideFile(path).value_or(contacts::SyncState{});
+    const std::optional<contacts::SyncState> state = contacts::readSideFile(path, &m_stale);
+    m_state = state.value_or(contacts::SyncState{});
+    const QFileInfo side(contacts::sideFilePath(path));
+    m_unusable = !state && (side.exists() || side.isSymLink()) ? side.filePath() : QString();
+    m_path = path;
 }
 
 void AddressBookLink::collectionCleared()
 {
     m_state = {};
+    m_unusable.clear();
+    m_stale = false;
+    m_path.clear();
 }
 
 int AddressBookLink::collectionSaved(const QString &path)
 {
-    return contacts::writeSideFile(path, m_state);
+    const int code = contacts::writeSideFile(path, m_state);
+    if (code == 0)
+        m_path = path;
+    return code;
 }
 
 QString AddressBookLink::sideFileName(const QString &path) const
@@ -139,6 +151,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
         return;
     }
     const contacts::Plan plan = contacts::makePlan(report, m_link.state(), m_model.rows());
+    const bool stateChanged = !(plan.state == m_link.state());
     const QList<bool> overwrite = askAboutUserChanges(plan);
     contacts::Plan withoutRemoval = plan;
     withoutRemoval.removable.clear();
@@ -153,8 +166,32 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
         CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames, plan.skippedDates,
                                          plan.unknownCharsetCards, plan.unknownCharsets);
     summary << serverSummary(plan, overwritten);
+    if (const QString unusable = m_link.unusableSideFile(); !unusable.isEmpty()) {
+        // Said, not silent: the cards were set against the collection's rows alone.
+        summary << QString() << QStringLiteral("Die Datei ") + unusable
+                << QStringLiteral("war nicht lesbar; die Kontakte wurden mit den Einträgen der Sammlung verglichen.");
+    } else if (m_link.staleSideFile()) {
+        summary << QString() << QStringLiteral("Die Datei ") + contacts::sideFilePath(m_link.collectionPath())
+                << QStringLiteral("gehörte nicht zur gespeicherten Sammlung; die Kontakte wurden mit den Einträgen "
+                                  "der Sammlung verglichen.");
+    }
+    m_link.forgetUnusable();
+    // Only the state changed (cards that stood in the collection already, a new token): the
+    // rows in the file are as the side file now says, so it is written by itself; with
+    // unsaved rows it goes with the next save.
+    int sideCode = 0;
+    if (stateChanged && !m_model.isModified() && !m_link.collectionPath().isEmpty() && !m_model.isUnnamed())
+        sideCode = contacts::writeSideFile(m_link.collectionPath(), m_link.state());
     dialogs().message(m_display.dialogParent(), QString::fromUtf8(CollectionFiles::kContactsTitle), boxText(summary),
                       MsgIcon::Information);
+    if (sideCode != 0) {
+        const QString side = contacts::sideFilePath(m_link.collectionPath());
+        dialogs().message(
+            m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
+            boxText({defaultDetail(CollectionFiles::writeErrorCode(side, sideCode)), QStringLiteral("Datei: ") + side,
+                     QString(), QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+            MsgIcon::Critical);
+    }
     // The rows offered stand where they stood: replacing rows and appending new ones moved none.
     if (!plan.removable.isEmpty() && askToRemove(plan)) {
         contacts::Plan removal;
@@ -182,6 +219,11 @@ QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int over
         out << QStringLiteral("1 Jahrestag stand schon in der Sammlung.");
     else if (plan.duplicates > 1)
         out << QStringLiteral("%1 Jahrestage standen schon in der Sammlung.").arg(plan.duplicates);
+    if (plan.missing == 1)
+        out << QStringLiteral("1 Kontakt kam vom Server nicht an; er wird beim nächsten Holen wieder angefragt.");
+    else if (plan.missing > 1)
+        out << QStringLiteral("%1 Kontakte kamen vom Server nicht an; sie werden beim nächsten Holen wieder angefragt.")
+                   .arg(plan.missing);
     if (plan.removable.size() == 1)
         out << QStringLiteral("1 Jahrestag stammt von einem gelöschten Kontakt.");
     else if (plan.removable.size() > 1)

@@ -22,6 +22,18 @@ class AddressBookLink final : public SideFile {
 public:
     const contacts::SyncState &state() const { return m_state; }
     void setState(const contacts::SyncState &state) { m_state = state; }
+    // The side file beside the opened collection was there but could not be used (the
+    // collection's path then; empty when it was fine or absent). Said once, by the next fetch.
+    QString unusableSideFile() const { return m_unusable; }
+    // It was written with another content of the collection (a save ended between the two).
+    bool staleSideFile() const { return m_stale; }
+    void forgetUnusable()
+    {
+        m_unusable.clear();
+        m_stale = false;
+    }
+    // The collection's path, when it has one (a fetch that changed only the state writes it).
+    QString collectionPath() const { return m_path; }
 
     void collectionOpened(const QString &path) override;
     void collectionCleared() override;
@@ -30,6 +42,9 @@ public:
 
 private:
     contacts::SyncState m_state;
+    QString m_unusable;
+    QString m_path;
+    bool m_stale = false;
 };
 
 class AddressBookFetch : public QObject {

@@ -7,7 +7,14 @@
 //
 // Only resources the suite itself wrote are ever touched: the state beside the collection
 // holds their addresses and ETags, every change is conditional on the ETag the suite last
-// saw, and a resource someone else changed (412) is reported and left as it is.
+// saw, and a resource someone else changed (412) is reported and left as it is. Each event
+// carries the suite's mark (kEventMark), and nothing is deleted that the server does not
+// show with that mark: a side file alone never makes the suite delete a resource.
+//
+// An entry keeps its event: a changed entry (same name, another date or remark) is written
+// to the resource of its old event with If-Match. The side file is written as the publish
+// goes, so a publish killed mid-way leaves it true to what the server holds; an event the
+// side file misses but whose content is exactly what the suite would write is taken back.
 
 #include "dav/davclient.h"
 #include "icalexport.h"
@@ -35,14 +42,15 @@ struct CollectorRow;
 
 // One event the suite wrote to a calendar.
 struct PublishedEvent {
-    QUrl url;        // the resource
-    QString etag;    // as the server gave it after the last write (quotes included)
-    QByteArray hash; // EventHash of what was written
-    QString name;    // the entry's name then, for messages about it once it is gone
+    QUrl url;         // the resource
+    QString etag;     // as the server gave it after the last write (quotes included)
+    QByteArray hash;  // EventHash of what was written
+    QString name;     // the entry's name then, for messages about it once it is gone
+    QString eventUid; // the UID inside the resource when it differs from the entry's key
     bool operator==(const PublishedEvent &) const = default;
 };
 
-// Per UID, the events the suite wrote to one calendar.
+// Per entry (its CalendarUids key), the events the suite wrote to one calendar.
 using CalendarState = QMap<QString, PublishedEvent>;
 
 // Every calendar the collection was published to, by CalendarKey.
@@ -66,11 +74,19 @@ struct LoadedPublishState {
     PublishState state; // empty unless Read
 };
 // Reads the side file at `path`: none there is an empty state; one that cannot be read
-// (not a regular file, no permission, not JSON of this form) is Broken.
+// (not a regular file, no permission, larger than kLargestStateFile, not JSON of this form,
+// an event whose address is not a resource of its calendar) is Broken.
 LoadedPublishState LoadPublishState(const QString &path);
-// Writes the side file anew (replaceFile; a link at its name is replaced, not followed).
+// A side file above this size is none the suite wrote: 10 000 entries, far more than any
+// collection holds, take about 4 MB.
+inline constexpr qint64 kLargestStateFile = 16 * 1024 * 1024;
+// Whether `href` is a resource directly inside `calendar`: same scheme, host and port, its
+// path (with "." and ".." resolved, percent-encoding read) the calendar's and one name more.
+bool InsideCalendar(const QUrl &href, const QUrl &calendar);
+// Writes the side file anew (replaceFile; a link at its name is replaced, not followed),
+// with the write check and the mode of `collectionPath` when given.
 // 0 or the error code of the system's cause.
-int SavePublishState(const QString &path, const PublishState &state);
+int SavePublishState(const QString &path, const PublishState &state, const QString &collectionPath = QString());
 // "Speichern unter": the side file of `fromCollection`, if any, copied to that of
 // `toCollection` (replacing one there). 0 when done or when there was none.
 int CopyPublishState(const QString &fromCollection, const QString &toCollection);
@@ -108,12 +124,14 @@ struct PublishStep {
         Delete  // DELETE with If-Match: the known ETag
     };
     Action action = Action::Create;
-    QString uid;
-    QString name; // the entry's name (for a Delete: the name it was written with)
+    QString uid;    // the entry's key
+    QString oldUid; // an Update of a changed entry: the key its event had
+    QString name;   // the entry's name (for a Delete: the name it was written with)
     QUrl url;
     QString etag;     // Update, Delete
     QByteArray bytes; // Create, Update
     QByteArray hash;  // Create, Update
+    QString eventUid; // the UID inside the resource, when it is not `uid`
 };
 
 struct PublishPlan {
@@ -124,7 +142,8 @@ struct PublishPlan {
 
 // What to send to bring `calendar` to the rows: a new event for each entry the state does
 // not know, a changed one where its hash differs, a deletion for each event of the state
-// whose entry is gone; nothing for the others.
+// whose entry is gone; nothing for the others. An entry the state does not know takes over
+// the event of a gone entry of the same name (its date or remark changed), in list order.
 PublishPlan PlanPublish(const QList<CollectorRow> &rows, const CalendarOptions &options, const QUrl &calendar,
                         const CalendarState &state);
 
@@ -146,9 +165,18 @@ struct PublishSummary {
         QString name;
         dav::Error error;
     };
-    QList<Failure> failures; // every other error
-    int notDone = 0;         // steps a stop left out
+    QList<Failure> failures;      // every other error
+    int notDone = 0;              // steps a stop left out
+    bool timedOut = false;        // the server did not answer in time; the rest was not sent
+    int adopted = 0;              // the suite's events on the server the side file did not list
+    bool sideFileMissing = false; // ... because there was none (or it was unusable)
+    QStringList notRecognised;    // not deleted: the server does not show them as the suite's
+    int deletionsKept = 0;        // not deleted: the user said No
 };
+
+// One step's result into the state and the summary (as ApplyResults does for each).
+void ApplyResult(const PublishStep &step, const std::optional<StepResult> &result, CalendarState &state,
+                 PublishSummary &summary);
 
 // The state after the plan's steps: `results[i]` belongs to `plan.steps[i]`; nullopt (or a
 // missing result, or a Stopped error) is a step not done. A done PUT records its new ETag
@@ -156,6 +184,31 @@ struct PublishSummary {
 // it was.
 PublishSummary ApplyResults(const PublishPlan &plan, const QList<std::optional<StepResult>> &results,
                             CalendarState &state);
+
+// ---- Recognising the suite's events ------------------------------------------------------
+
+// An event as a server holds it, read for the comparison with what the suite would write.
+struct ServerEvent {
+    bool marked = false; // the suite's mark is in it
+    QString uid;
+    QString summary;
+    QStringList content; // the VEVENT's unfolded lines without DTSTAMP, sorted
+};
+ServerEvent ReadServerEvent(const QByteArray &calendarBytes);
+
+// What the listing of the calendar tells about the state before the plan is made.
+struct Reconciled {
+    CalendarState state;         // with the events taken back
+    int adopted = 0;             // content equal to an entry's event: taken back silently
+    CalendarState others;        // marked, not in the state, not equal: taken only when the user agrees
+    QStringList notRecognised;   // state events whose resource is not shown as the suite's: forgotten
+    QStringList changedByOthers; // state events of gone entries whose ETag changed: kept, not deleted
+};
+// `members`: the calendar's members (url and ETag) with the data of those not in the state
+// and of those of the state whose entry is gone (deletion candidates). An event of the state
+// that is no member any more is forgotten (someone removed it).
+Reconciled Reconcile(const QList<CollectorRow> &rows, const CalendarOptions &options, const QUrl &calendar,
+                     const CalendarState &state, const QList<dav::Resource> &members);
 
 // The text of the closing box.
 QString SummaryText(const PublishSummary &summary);
@@ -199,9 +252,26 @@ Q_SIGNALS:
     void runningChanged(bool running);
     void finished();
 
+public:
+    // A publish that would delete more than this many events (or more than half of the
+    // suite's events in the calendar) asks first.
+    static constexpr int kFewDeletions = 5;
+    // The side file is written after this many finished requests (and at the end).
+    static constexpr int kSaveEvery = 16;
+
 private:
+    static int checkSideFileWritable(const QString &path);
+    void list();
+    void listed(const dav::Error &error, const QList<dav::Resource> &members);
+    void fetchData(QList<QUrl> urls);
+    void plan();
+    bool failedBeforeSending(const dav::Error &error);
     void send();
     void stepDone(qsizetype index, const StepResult &result);
+    void createConflictChecked(qsizetype index, const StepResult &result, const QByteArray &data, const QString &etag);
+    // A step's end: `taken` is its result to apply; nullopt when it was taken care of.
+    void conclude(qsizetype index, const std::optional<StepResult> &taken);
+    void saveState();
     void showProgress();
     void finish(bool showSummary = true);
 
@@ -212,7 +282,14 @@ private:
     bool m_running = false;
     bool m_stopped = false;
     QString m_statePath;
+    QUrl m_calendar;
+    bool m_stateMissing = false;
     PublishState m_state;
+    CalendarState m_calendarState; // this calendar's, as the publish goes
+    QList<dav::Resource> m_members;
+    QList<QUrl> m_toFetch;
+    int m_unsaved = 0;
+    PublishSummary m_before; // what the listing found (taken back, not recognised ...)
     PublishPlan m_plan;
     QList<std::optional<StepResult>> m_results;
     qsizetype m_done = 0;

@@ -862,6 +862,8 @@ CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
 {
     BusyScope busy(m_busy);
     int code = makeBackup(path);
+    // The box names the file that could not be written: the backup, else the collection.
+    const QString failed = code != 0 ? backupName(path) : path;
     if (code == 0) {
         m_display.setStatusText(QStringLiteral(" speichern.."));
         m_display.processEvents();
@@ -886,7 +888,7 @@ CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
         m_display.processEvents();
     }
     if (code != 0) {
-        showWriteError(writeErrorCode(path, code), path);
+        showWriteError(writeErrorCode(failed, code), failed);
         return Outcome::Failed;
     }
     // The collection is saved; a side file that cannot be written is reported, and the
@@ -915,9 +917,12 @@ void CollectionFiles::showWriteError(int code, const QString &path)
 {
     m_display.ShowBusy();
     m_display.setStatusText(QStringLiteral(" FEHLER aufgetreten !"));
-    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"),
-                      boxText({errorDetail(code, path, true), QString(),
-                               QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !")}),
+    // The file is named: a save writes the collection, its backup and its side files.
+    QStringList text{errorDetail(code, path, true)};
+    if (code != err::FileNotFound)
+        text << QStringLiteral("Datei: ") + path;
+    text << QString() << QStringLiteral("Beheben Sie den Fehler und versuchen Sie es erneut !");
+    dialogs().message(m_display.dialogParent(), QStringLiteral("QAV 2.0 - Fehler beim schreiben"), boxText(text),
                       MsgIcon::Critical);
     m_display.ShowReady();
 }

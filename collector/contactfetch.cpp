@@ -162,8 +162,18 @@ void ContactFetch::nextBatch()
                                     if (self->failed(error, [self] { self->nextBatch(); }))
                                         return;
                                     // A card deleted in between is simply not among them.
-                                    for (const dav::Resource &c : cards)
+                                    QSet<QString> arrived;
+                                    for (const dav::Resource &c : cards) {
                                         self->m_report.changed.append({hrefOf(c.url), c.etag, c.data});
+                                        arrived.insert(hrefOf(c.url));
+                                    }
+                                    // A card left out (or answered 404 once) keeps the fetch from moving
+                                    // past it: the token of before stays, so the next fetch asks again.
+                                    for (const QUrl &asked : batch)
+                                        if (!arrived.contains(hrefOf(asked))) {
+                                            ++self->m_report.missing;
+                                            self->m_report.syncToken = self->m_last.syncToken;
+                                        }
                                     self->m_fetched += batch.size();
                                     if (self->m_progress)
                                         self->m_progress(int(self->m_fetched * 100 / self->m_toFetch.size()));

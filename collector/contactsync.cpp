@@ -1,10 +1,12 @@
 #include "contactsync.h"
+#include "sidefile.h"
 
 #include "core/collectionfile.h"
 #include "core/errors.h"
 #include "core/filereplace.h"
 #include "core/regularfile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -229,15 +231,45 @@ std::optional<SyncState> fromJson(const QByteArray &bytes)
     return state;
 }
 
-std::optional<SyncState> readSideFile(const QString &collectionPath)
+namespace {
+
+// The collection file's content as a hash: the side file records the collection it was
+// written with, so one left from before (a save killed between the two files) is known.
+QString collectionHash(const QString &collectionPath)
 {
+    QFile file;
+    if (openRegularFile(file, collectionPath) != 0)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+std::optional<SyncState> readSideFile(const QString &collectionPath, bool *stale)
+{
+    if (stale)
+        *stale = false;
     QFile file;
     if (openRegularFile(file, sideFilePath(collectionPath)) != 0 || file.size() > kMaxSideFileBytes)
         return std::nullopt;
     const QByteArray bytes = file.read(kMaxSideFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return fromJson(bytes);
+    std::optional<SyncState> state = fromJson(bytes);
+    if (!state)
+        return state;
+    const QString recorded = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("collection")).toString();
+    if (!recorded.isEmpty() && recorded != collectionHash(collectionPath)) {
+        // Not the collection as it was saved with it: the next fetch compares every card
+        // with the rows (entries standing there already are taken, not added again).
+        state->syncToken.clear();
+        if (stale)
+            *stale = true;
+    }
+    return state;
 }
 
 int writeSideFile(const QString &collectionPath, const SyncState &state)
@@ -250,9 +282,9 @@ int writeSideFile(const QString &collectionPath, const SyncState &state)
             return err::PermissionDenied;
         return 0;
     }
-    // Its own file: a link planted at its name is replaced; it keeps the collection's mode,
-    // so a private collection never gets a side file others can read.
-    return replaceFile(path, toJson(state), AtLink::Replace, collectionPath);
+    QJsonObject root = QJsonDocument::fromJson(toJson(state)).object();
+    root.insert(QStringLiteral("collection"), collectionHash(collectionPath));
+    return replaceSideFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented), collectionPath);
 }
 
 // ---- A card's UID --------------------------------------------------------------------
@@ -296,6 +328,7 @@ Plan makePlan(const ServerReport &report, const SyncState &lastState, const QLis
     Plan plan;
     plan.state.addressBook = report.addressBook;
     plan.state.syncToken = report.syncToken;
+    plan.missing = report.missing;
     plan.state.cards = last.cards;
 
     // Every entry of the last fetch finds its row first by its whole content, so a row the

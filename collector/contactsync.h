@@ -67,9 +67,11 @@ QByteArray toJson(const SyncState &state);
 // nullopt for anything that is not a side file of this kind (broken, foreign, another version).
 std::optional<SyncState> fromJson(const QByteArray &bytes);
 // Reads the side file of `collectionPath`: nullopt when there is none or it cannot be used.
-std::optional<SyncState> readSideFile(const QString &collectionPath);
+// One written with another content of the collection (`stale`) comes without its sync token.
+std::optional<SyncState> readSideFile(const QString &collectionPath, bool *stale = nullptr);
 // Writes it atomically (qav::replaceFile; a link planted at its name is replaced, never
-// written through); an empty state removes a side file left from before. 0 or an error code.
+// written through), with a hash of the collection file as it is now; an empty state removes
+// a side file left from before. 0 or an error code.
 int writeSideFile(const QString &collectionPath, const SyncState &state);
 
 // One card as the server reported it.
@@ -86,6 +88,9 @@ struct ServerReport {
     QList<ServerCard> changed;
     QList<QString> removed;
     QString syncToken;
+    // Cards that were asked for but did not come (the server left them out of its answer):
+    // the token stays that of before, so the next fetch asks for them again.
+    int missing = 0;
 };
 
 // The card's UID: the unfolded value of its UID property, empty when it has none.
@@ -121,6 +126,8 @@ struct Plan {
     QStringList unknownCharsets;
     // Entries that already stood in the collection as the card gives them (not added twice).
     int duplicates = 0;
+    // Cards the server left out of its answer (ServerReport::missing).
+    int missing = 0;
     SyncState state; // the state after the plan is carried out
     bool changesRows() const
     {

@@ -225,7 +225,7 @@ ExportOutcome WriteExportFile(QWidget *parent, const QString &path, const QByteA
     if (code != 0) {
         code = CollectionFiles::writeErrorCode(path, code);
         dialogs().message(parent, QStringLiteral("QAV2.0-Export: Fehler beim schreiben"),
-                          writeErrorDetail(code) +
+                          writeErrorDetail(code) + QStringLiteral("\nDatei: ") + path +
                               QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !"),
                           MsgIcon::Critical);
         return ExportOutcome::Failed;

@@ -260,6 +260,10 @@ QList<EntryCalendar> CalendarPerEntry(const QList<CollectorRow> &rows, const Cal
     calendars.reserve(rows.size());
     forEachEvent(rows, options, [&](qsizetype row, const QString &uid, Component event) {
         Component calendar = newCalendar();
+        // The suite's mark: its events are known as its own without the side file.
+        icalproperty *mark = icalproperty_new_x("1");
+        icalproperty_set_x_name(mark, kEventMark);
+        icalcomponent_add_property(event.get(), mark);
         icalcomponent_add_component(calendar.get(), event.release());
         calendars.append({int(row), uid, textOf(calendar.get())});
     });
@@ -270,6 +274,18 @@ QString LeapDayMarchUid(const QString &uid)
 {
     const qsizetype at = uid.lastIndexOf(QLatin1Char('@'));
     return at < 0 ? uid + QStringLiteral("-0301") : uid.left(at) + QStringLiteral("-0301") + uid.mid(at);
+}
+
+QByteArray WithUid(const QByteArray &calendarBytes, const QString &uid)
+{
+    Component calendar(icalparser_parse_string(calendarBytes.constData()));
+    if (!calendar)
+        return calendarBytes;
+    icalcomponent *event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    if (!event)
+        return calendarBytes;
+    icalcomponent_set_uid(event, uid.toUtf8().constData());
+    return textOf(calendar.get());
 }
 
 QString CalendarFileName(const QString &collectionPath)

@@ -53,8 +53,16 @@ struct EntryCalendar {
     QByteArray bytes;
 };
 
-// The calendars of every row that gives an event, in list order.
+// The property that marks an event the suite wrote to a server (with the suite's PRODID):
+// it is known as the suite's own even when the side file that lists it is lost.
+inline constexpr char kEventMark[] = "X-QAVIMOR-JAHRESTAG";
+
+// The calendars of every row that gives an event, in list order; each event carries the mark.
 QList<EntryCalendar> CalendarPerEntry(const QList<CollectorRow> &rows, const CalendarOptions &options);
+
+// The same calendar with the event's UID set to `uid` (an entry keeps its event, and so the
+// event's UID, when its name, date or remark changes).
+QByteArray WithUid(const QByteArray &calendarBytes, const QString &uid);
 
 // The UID of each row: a hash of name, date and remark with "@qavimor", so the same entry
 // keeps its UID from one export to the next and a calendar that imports the file again

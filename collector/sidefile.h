@@ -1,8 +1,30 @@
 #pragma once
 
+#include "core/errors.h"
+#include "core/filereplace.h"
+
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qav {
+
+// Writes a side file of the collection at `collectionPath` anew, as the collection itself is
+// written: a side file its owner protected against writing is refused, never replaced behind
+// their back, and the new one gets the collection's mode (and group), so a private collection
+// never gets a side file others can read. A link planted at its name is replaced, not followed.
+inline int replaceSideFile(const QString &path, const QByteArray &bytes, const QString &collectionPath)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.constData(), W_OK) != 0)
+        return systemErrorCode(errno);
+    return replaceFile(path, bytes, AtLink::Replace, collectionPath);
+}
 
 // A file the collector keeps beside a collection (where its entries came from, where they
 // went), never inside it: the collection file stays exactly as the other programs read it.

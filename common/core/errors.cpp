@@ -65,7 +65,8 @@ int systemErrorCode(int errnum)
     case EROFS: return err::PermissionDenied;
     case EISDIR:
     case ENOTDIR:
-    case ELOOP: return err::PathFileAccess;
+    case ELOOP:
+    case ENAMETOOLONG: return err::PathFileAccess;
     case ENOENT: return err::PathNotFound;
     default: return err::DeviceIo;
     }

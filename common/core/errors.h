@@ -34,7 +34,8 @@ int fileErrorCode(const QString &path, QFileDevice::FileError error);
 
 // Maps the system's error number of a failed file operation to the suite's code: a full
 // disk (also a quota or a file-size limit) 61, no permission or a read-only file system
-// 70, a folder where a file belongs or a file where a folder belongs 75, a missing folder
+// 70, a folder where a file belongs or a file where a folder belongs (or a name too long
+// for the file system) 75, a missing folder
 // 76, anything else 57.
 int systemErrorCode(int errnum);
 

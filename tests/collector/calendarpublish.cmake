@@ -8,6 +8,7 @@ qav_add_test(test_calendarpublish_server SOURCES ${QAV_TEST_DIR}/test_calendarpu
 target_include_directories(test_calendarpublish_server PRIVATE ${QAV_TEST_DIR})
 # The real program under xvfb: the publish by the keyboard alone.
 qav_add_test_executable(test_calendarpublish_program SOURCES ${QAV_TEST_DIR}/test_calendarpublish_program.cpp
-                        LIBS qav_collectorlib)
+                        ${QAV_TEST_DIR}/recordingdisplay.h LIBS qav_collectorlib)
+target_include_directories(test_calendarpublish_program PRIVATE ${QAV_TEST_DIR})
 add_dependencies(test_calendarpublish_program qav_collector)
 qav_add_x11_test(test_calendarpublish_program_x11 TARGET test_calendarpublish_program TIMEOUT 180)

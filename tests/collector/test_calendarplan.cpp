@@ -88,8 +88,10 @@ private Q_SLOTS:
         QTest::newRow("open year in a new year: its start moves")
             << "newyear" << QStringList{"geändert Jörg Weiß"} << 2;
         QTest::newRow("entry removed: its event deleted") << "removed" << QStringList{"gelöscht Jörg Weiß"} << 2;
-        QTest::newRow("remark changed: another UID, old deleted")
-            << "remark" << QStringList{"neu Carla", "gelöscht Carla"} << 2;
+        QTest::newRow("remark changed: its event changed in place") << "remark" << QStringList{"geändert Carla"} << 2;
+        QTest::newRow("date changed: its event changed in place") << "date" << QStringList{"geändert Carla"} << 2;
+        QTest::newRow("renamed: another entry, old deleted")
+            << "renamed" << QStringList{"neu Carla B.", "gelöscht Carla"} << 2;
         QTest::newRow("entry added") << "added" << QStringList{"neu Neu"} << 3;
         QTest::newRow("same entry twice: the second with its own UID") << "twice" << QStringList{"neu Max Muster"} << 3;
         QTest::newRow("another calendar: all new there")
@@ -117,6 +119,10 @@ private Q_SLOTS:
             rows.removeAt(1);
         else if (change == QLatin1String("remark"))
             rows[2].remark = QStringLiteral("Freundin");
+        else if (change == QLatin1String("date"))
+            rows[2].date = QStringLiteral("06.03.1980");
+        else if (change == QLatin1String("renamed"))
+            rows[2].name = QStringLiteral("Carla B.");
         else if (change == QLatin1String("added"))
             rows.insert(1, makeRow(QStringLiteral("Neu"), QStringLiteral("01.01.2001")));
         else if (change == QLatin1String("twice"))
@@ -145,14 +151,18 @@ private Q_SLOTS:
                 QVERIFY(s.url.toString().startsWith(calendar.toString()));
                 QVERIFY(s.etag.isEmpty());
             } else {
-                QVERIFY(state.contains(s.uid));
-                QCOMPARE(s.url, state.value(s.uid).url);
-                QCOMPARE(s.etag, state.value(s.uid).etag);
+                // A changed entry goes to its old event, which keeps its UID.
+                const QString known = s.oldUid.isEmpty() ? s.uid : s.oldUid;
+                QVERIFY(state.contains(known));
+                QCOMPARE(s.url, state.value(known).url);
+                QCOMPARE(s.etag, state.value(known).etag);
                 QVERIFY(!s.etag.isEmpty());
+                QCOMPARE(s.eventUid, s.oldUid);
             }
             if (s.action != PublishStep::Action::Delete) {
                 QCOMPARE(s.bytes.count("BEGIN:VEVENT"), 1);
-                QVERIFY(s.bytes.contains(("UID:" + s.uid).toUtf8()));
+                QVERIFY(s.bytes.contains(("UID:" + (s.eventUid.isEmpty() ? s.uid : s.eventUid)).toUtf8()));
+                QVERIFY(s.bytes.contains(QByteArray(kEventMark) + ":1"));
                 QCOMPARE(s.hash, EventHash(s.bytes));
             }
         }
@@ -335,6 +345,56 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!f.readAll().contains("geheim"));
+    }
+
+    // Only a resource directly inside the calendar, on its scheme, host and port, counts as
+    // one of its events; "." and ".." (also percent-encoded) never pass.
+    void insideCalendar_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("an event") << "http://127.0.0.1:5232/anna/geburtstage/a%40qavimor.ics" << true;
+        QTest::newRow("climbs out") << "http://127.0.0.1:5232/anna/geburtstage/../kontakte/opfer.vcf" << false;
+        QTest::newRow("climbs out, encoded")
+            << "http://127.0.0.1:5232/anna/geburtstage/%2e%2e/kontakte/opfer.vcf" << false;
+        QTest::newRow("climbs out and back") << "http://127.0.0.1:5232/anna/geburtstage/../geburtstage/a.ics" << false;
+        QTest::newRow("a dot segment") << "http://127.0.0.1:5232/anna/geburtstage/./a.ics" << false;
+        QTest::newRow("encoded slash") << "http://127.0.0.1:5232/anna/geburtstage/x%2F..%2F..%2Fb.ics" << false;
+        QTest::newRow("deeper") << "http://127.0.0.1:5232/anna/geburtstage/sub/a.ics" << false;
+        QTest::newRow("the calendar itself") << "http://127.0.0.1:5232/anna/geburtstage/" << false;
+        QTest::newRow("a text prefix only") << "http://127.0.0.1:5232/anna/geburtstage2/a.ics" << false;
+        QTest::newRow("another port") << "http://127.0.0.1:5233/anna/geburtstage/a.ics" << false;
+        QTest::newRow("another host") << "http://127.0.0.2:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("another scheme") << "https://127.0.0.1:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("with a user") << "http://x@127.0.0.1:5232/anna/geburtstage/a.ics" << false;
+        QTest::newRow("with a query") << "http://127.0.0.1:5232/anna/geburtstage/a.ics?x" << false;
+        QTest::newRow("relative") << "a.ics" << false;
+    }
+    void insideCalendar()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, inside);
+        QCOMPARE(InsideCalendar(QUrl(href), kCalendar), inside);
+        // A side file naming such an event is refused as a whole.
+        PublishState state;
+        state.calendars[CalendarKey(kCalendar)].insert(QStringLiteral("a@qavimor"),
+                                                       PublishedEvent{QUrl(href), "\"1\"", "x", "A", {}});
+        QCOMPARE(ParsePublishState(PublishStateBytes(state)).has_value(), inside);
+    }
+
+    // A side file larger than any collection gives is none the suite wrote: not read at all.
+    void oversizedSideFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Familie.QAV.kalender"));
+        PublishState state;
+        state.calendars[CalendarKey(kCalendar)] = afterSuccess(PlanPublish(family(), options(7), kCalendar, {}));
+        QByteArray bytes = PublishStateBytes(state);
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(LoadPublishState(path).result, LoadedPublishState::Result::Read);
+        bytes.insert(1, QByteArray(kLargestStateFile, ' ')); // still JSON of the same state
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(LoadPublishState(path).result, LoadedPublishState::Result::Broken);
     }
 
     void brokenSideFile_data()

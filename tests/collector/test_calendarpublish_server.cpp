@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -67,7 +69,8 @@ QStringList eventLines(const QByteArray &ical, const QString &uid)
         }
         if (!inEvent)
             continue;
-        if (!line.startsWith(QLatin1String("DTSTAMP")))
+        // The suite's mark is only in the published events, not in the file export.
+        if (!line.startsWith(QLatin1String("DTSTAMP")) && !line.startsWith(QLatin1String(kEventMark)))
             current << line;
         if (line == QLatin1String("END:VEVENT")) {
             inEvent = false;
@@ -135,6 +138,56 @@ struct Fixture {
     CalendarPublish publisher{model, display, clock};
 };
 
+// A calendar server on the loopback that lists an empty calendar and takes every PUT
+// without ever answering it.
+class HangingServer : public QObject {
+public:
+    bool listen()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
+    int puts() const { return m_puts; }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray &line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            buffer.remove(0, end + 4 + length);
+            if (head.startsWith("PUT ")) {
+                ++m_puts; // never answered
+                continue;
+            }
+            const QByteArray body = "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\"/>\n";
+            socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; charset=utf-8\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_puts = 0;
+};
+
 } // namespace
 
 class CalendarPublishServerTest : public QObject {
@@ -187,6 +240,7 @@ private Q_SLOTS:
         for (const QString &uid : eventUids) {
             const QByteArray stored = members.value(onServer.value(uid));
             QCOMPARE(stored.count("BEGIN:VEVENT"), 1);
+            QVERIFY(stored.contains(QByteArray(kEventMark) + ":1"));
             const QStringList expected = eventLines(file, uid);
             QVERIFY(!expected.isEmpty());
             QCOMPARE(eventLines(stored, uid), expected);
@@ -282,26 +336,28 @@ private Q_SLOTS:
         QCOMPARE(f.state().size(), stopped.created);
         QVERIFY(f.display.statusTexts.contains(QStringLiteral(" Schreiben wird abgebrochen..")));
 
-        // The rest: a request stopped after the server took it is there already and is
-        // reported, never written over.
+        // The rest: a request stopped after the server took it is there already, exactly as
+        // the suite would write it, and is taken back, never written twice.
         const int since = int(server.requests().size());
         QVERIFY(f.publish());
         const PublishSummary rest = f.publisher.summary();
-        QCOMPARE(rest.unchanged, stopped.created);
-        QCOMPARE(rest.created + rest.conflicts.size(), 200 - stopped.created);
+        QCOMPARE(rest.unchanged, stopped.created + rest.adopted);
+        QCOMPARE(rest.created + rest.unchanged, 200);
+        QVERIFY(rest.conflicts.isEmpty());
         QVERIFY(rest.failures.isEmpty());
         // (Requests the stop cut off may still reach the server's log after `since`.)
-        QVERIFY(server.count(QStringLiteral("PUT"), since) >= 200 - stopped.created);
+        QVERIFY(server.count(QStringLiteral("PUT"), since) >= rest.created);
         QCOMPARE(server.members(server.calendarUrl()).size(), 200);
+        QCOMPARE(f.state().size(), 200);
 
         // Another reminder time: every event the suite knows is changed in place, with
         // the ETag it was last given; the others are left alone.
         QVERIFY(writeText(setting::collector::Basisvorschau, QStringLiteral("3")));
         const int known = int(f.state().size());
         QVERIFY(f.publish());
+        QCOMPARE(known, 200);
         QCOMPARE(f.publisher.summary().changed, known);
-        // Those the stop cut off after the server took them are still not the suite's own.
-        QCOMPARE(f.publisher.summary().conflicts, rest.conflicts);
+        QVERIFY(f.publisher.summary().conflicts.isEmpty());
         const QMap<QString, QByteArray> members = server.members(server.calendarUrl());
         int withThreeDays = 0;
         for (const QByteArray &m : members)
@@ -341,38 +397,7 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
     }
 
-    // A side file that cannot be read: a box says so, everything is sent as new, and what
-    // is on the server already is reported as conflicts, never overwritten.
-    void brokenSideFile_data() { servers(); }
-    void brokenSideFile()
-    {
-        QFETCH(int, kind);
-        RealServer server(static_cast<RealServer::Kind>(kind));
-        const QString why = server.start();
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        Fixture f(server);
-        QVERIFY(f.publish());
-        const QMap<QString, QByteArray> before = server.members(server.calendarUrl());
-        QFile side(f.statePath());
-        QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        side.write("{ kaputt");
-        side.close();
-
-        f.clock.set(kNow.addYears(1)); // a change, so it would be sent with a state
-        QVERIFY(f.publish());
-        const QList<DialogRecord> boxes = f.dialogs->messages();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes.first().text, QStringLiteral("Die Datei ") + f.statePath() +
-                                         QStringLiteral("\nkann nicht gelesen werden oder ist beschädigt.\n\n"
-                                                        "Alle Termine werden als neue geschrieben. Termine, die schon "
-                                                        "auf dem Server stehen, werden nicht überschrieben,\n"
-                                                        "sondern als Konflikte gemeldet."));
-        QCOMPARE(f.publisher.summary().conflicts.size(), 7);
-        QCOMPARE(server.members(server.calendarUrl()), before);
-    }
-
-    // The side file cannot be written after a publish: the box says the events are on the
-    // server and what follows.
+    // The side file cannot be written: said before the first request, and nothing is sent.
     void sideFileNotWritten()
     {
         RealServer server(RealServer::Kind::Radicale);
@@ -380,15 +405,313 @@ private Q_SLOTS:
         QVERIFY2(why.isEmpty(), qPrintable(why));
         Fixture f(server);
         QVERIFY(QDir().mkdir(f.statePath())); // a folder where the file belongs
-        QVERIFY(f.publish());
-        QVERIFY(f.publisher.stateWriteError() != 0);
+        const int since = int(server.requests().size());
+        f.dialogs->clear();
+        QVERIFY(!f.publisher.start(f.client, server.calendarUrl(), QStringLiteral("Geburtstage")));
+        QVERIFY(!f.publisher.isRunning());
         const QList<DialogRecord> boxes = f.dialogs->messages();
-        QCOMPARE(boxes.size(), 3); // broken (a folder is no side file), not written, summary
-        QVERIFY2(boxes.at(1).text.startsWith(QStringLiteral("Die Termine stehen auf dem Server, aber die Datei\n") +
-                                             f.statePath() + QStringLiteral("\nkonnte nicht geschrieben werden:\n")),
-                 qPrintable(boxes.at(1).text));
-        QCOMPARE(boxes.at(1).icon, MsgIcon::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text,
+                 QStringLiteral("Die Datei\n") + f.statePath() +
+                     QStringLiteral("\nkann nicht geschrieben werden:\n 75  -  Fehler beim Zugriff auf Pfad/Datei\n\n"
+                                    "In ihr wird vermerkt, welche Termine auf dem Server von der Sammlung stammen. Es "
+                                    "wurde nichts an den Server geschickt.\nBeheben Sie den Fehler und versuchen Sie "
+                                    "es erneut !"));
+        QCOMPARE(boxes.first().icon, MsgIcon::Critical);
+        QCOMPARE(server.requests().size(), since);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 0);
+    }
+
+    // A side file that cannot be read, or lost: a box says so; the suite's events that are
+    // on the server as it would write them are taken back, one that differs only on the
+    // user's word (one question, default No), and nothing is written twice.
+    void lostSideFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("deleted"); // lost, else broken
+        QTest::newRow("Radicale, broken") << int(RealServer::Kind::Radicale) << false;
+        QTest::newRow("Radicale, lost") << int(RealServer::Kind::Radicale) << true;
+        QTest::newRow("Xandikos, broken") << int(RealServer::Kind::Xandikos) << false;
+        QTest::newRow("Xandikos, lost") << int(RealServer::Kind::Xandikos) << true;
+    }
+    void lostSideFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, deleted);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QVERIFY(f.publish());
+        const QMap<QString, QByteArray> before = server.members(server.calendarUrl());
+        const auto loseSideFile = [&] {
+            if (deleted) {
+                QVERIFY(QFile::remove(f.statePath()));
+                return;
+            }
+            QFile side(f.statePath());
+            QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            side.write("{ kaputt");
+        };
+        loseSideFile();
+
+        // The same collection: every event is taken back, nothing is sent.
+        int since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QList<DialogRecord> boxes = f.dialogs->messages();
+        QCOMPARE(boxes.size(), deleted ? 1 : 2);
+        if (!deleted)
+            QCOMPARE(boxes.first().text,
+                     QStringLiteral("Die Datei ") + f.statePath() +
+                         QStringLiteral("\nkann nicht gelesen werden oder ist beschädigt.\n\n"
+                                        "Termine der Sammlung, die schon auf dem Server stehen, werden an ihrem "
+                                        "Inhalt wiedererkannt;\nandere Termine werden nicht überschrieben und nicht "
+                                        "gelöscht."));
+        QCOMPARE(f.publisher.summary().adopted, 7);
+        QCOMPARE(f.publisher.summary().unchanged, 7);
+        QVERIFY(f.publisher.summary().conflicts.isEmpty());
+        QVERIFY2(boxes.last().text.endsWith(
+                     QStringLiteral("\n\nDie Datei, die die Termine der Sammlung verzeichnet, fehlte oder war "
+                                    "unbrauchbar.\n7 Termine der Sammlung standen schon so auf dem Server und wurden "
+                                    "übernommen.")),
+                 qPrintable(boxes.last().text));
+        QCOMPARE(server.count(QStringLiteral("PUT"), since), 0);
+        QCOMPARE(server.members(server.calendarUrl()), before);
+        QCOMPARE(f.state().size(), 7);
+
+        // Lost again, and a year later (Jörg's open year moves): his event is the suite's
+        // but not as it would write it now. Asked once, No: left as it is, a conflict.
+        loseSideFile();
+        f.clock.set(kNow.addYears(1));
+        QVERIFY(f.publish());
+        boxes = f.dialogs->messages();
+        QCOMPARE(boxes.size(), deleted ? 2 : 3);
+        const DialogRecord question = boxes.at(boxes.size() - 2);
+        QCOMPARE(question.defaultButton, MsgResult::No);
+        QCOMPARE(question.text,
+                 QStringLiteral("Im Kalender \"Geburtstage\" stehen 1 Termine, die von Qavimor geschrieben wurden,\n"
+                                "aber nicht in der Datei ") +
+                     f.statePath() +
+                     QStringLiteral("\nverzeichnet sind (die Datei fehlt oder ist unbrauchbar).\n\n"
+                                    "Sollen sie als Termine dieser Sammlung übernommen werden ?\n(Übernommene Termine "
+                                    "werden an die Sammlung angepasst, Termine ohne Eintrag gelöscht.)"));
+        QCOMPARE(f.publisher.summary().conflicts, QStringList{QStringLiteral("Jörg Weiß")});
+        QCOMPARE(server.members(server.calendarUrl()), before);
+
+        // Yes: his event is written anew in its place.
+        loseSideFile();
+        f.dialogs->clear();
+        if (!deleted)
+            f.dialogs->answer(MsgResult::Ok); // the box about the broken file
+        f.dialogs->answer(MsgResult::Yes);
+        QSignalSpy finished(&f.publisher, &CalendarPublish::finished);
+        QVERIFY(f.publisher.start(f.client, server.calendarUrl(), QStringLiteral("Geburtstage")));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(f.publisher.summary().changed, 1);
+        QVERIFY(f.publisher.summary().conflicts.isEmpty());
         QCOMPARE(server.members(server.calendarUrl()).size(), 7);
+        QCOMPARE(f.state().size(), 7);
+    }
+
+    // An entry keeps its event across its own edits: a changed date goes to the same
+    // resource with If-Match; when another client changed that event, nothing new is
+    // written for the entry, and the box says so. Never two events for one entry.
+    void oneEventPerEntry_data() { servers(); }
+    void oneEventPerEntry()
+    {
+        QFETCH(int, kind);
+        RealServer server(static_cast<RealServer::Kind>(kind));
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QVERIFY(f.publish());
+        const QStringList uids = CalendarUids(f.model.rows());
+        const QUrl maxUrl = f.state().value(uids.at(0)).url;
+        const QUrl carlaUrl = f.state().value(uids.at(2)).url;
+
+        // Max's date changes: his event is changed in place, and keeps its UID.
+        CollectorRow max = f.model.row(0);
+        max.date = QStringLiteral("25.12.1960");
+        f.model.setRow(0, max);
+        int since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(f.publisher.summary().changed, 1);
+        QCOMPARE(f.publisher.summary().created, 0);
+        QCOMPARE(f.publisher.summary().deleted, 0);
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+        QMap<QString, QByteArray> members = server.members(server.calendarUrl());
+        QCOMPARE(members.size(), 7);
+        QVERIFY(members.value(maxUrl.path()).contains("DTSTART;VALUE=DATE:19601225"));
+        QVERIFY(members.value(maxUrl.path()).contains(("UID:" + uids.at(0)).toUtf8()));
+
+        // Another client edits Carla's event, then her date changes here: a conflict, her
+        // event stays theirs, and no second one is written, in this publish or the next.
+        QByteArray theirs = members.value(carlaUrl.path());
+        theirs.replace("SUMMARY:Carla", "SUMMARY:Carla (vom Telefon)");
+        QVERIFY(server.request("PUT", carlaUrl, theirs, {{"Content-Type", "text/calendar; charset=utf-8"}}).status /
+                    100 ==
+                2);
+        const QByteArray theirsStored = server.members(server.calendarUrl()).value(carlaUrl.path());
+        CollectorRow carla = f.model.row(2);
+        carla.date = QStringLiteral("06.03.1980");
+        f.model.setRow(2, carla);
+        for (int round = 0; round < 2; ++round) {
+            since = int(server.requests().size());
+            QVERIFY(f.publish());
+            QCOMPARE(f.publisher.summary().conflicts, QStringList{QStringLiteral("Carla")});
+            QCOMPARE(f.publisher.summary().created, 0);
+            QCOMPARE(server.count(QStringLiteral("PUT"), since), 1);
+            QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+            members = server.members(server.calendarUrl());
+            QCOMPARE(members.size(), 7);
+            QCOMPARE(members.value(carlaUrl.path()), theirsStored);
+        }
+    }
+
+    // A side file names resources outside the calendar, or inside it but not the suite's:
+    // none of them is deleted.
+    void sideFileCannotDelete_data()
+    {
+        QTest::addColumn<QString>("where"); // the href, relative to the calendar
+        QTest::newRow("climbs out of the calendar") << "../kontakte/opfer.vcf";
+        QTest::newRow("climbs out, encoded") << "%2e%2e/kontakte/opfer.vcf";
+        QTest::newRow("another client's event in the calendar") << "fremd.ics";
+    }
+    void sideFileCannotDelete()
+    {
+        QFETCH(QString, where);
+        RealServer server(RealServer::Kind::Radicale);
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:opfer\r\nFN:Opfer\r\nN:Opfer;;;;\r\nEND:VCARD\r\n";
+        QVERIFY(server.putCard(QStringLiteral("opfer.vcf"), card).status / 100 == 2);
+        const QByteArray event = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Telefon//DE\r\nBEGIN:VEVENT\r\n"
+                                 "UID:fremd\r\nDTSTAMP:20250101T000000Z\r\nDTSTART;VALUE=DATE:20250301\r\n"
+                                 "SUMMARY:Fremd\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        QVERIFY(server.putEvent(QStringLiteral("fremd.ics"), event).status / 100 == 2);
+        Fixture f(server);
+        QVERIFY(f.publish());
+        QCOMPARE(server.members(server.calendarUrl()).size(), 8);
+        const QMap<QString, QByteArray> victims = server.members(server.addressBookUrl());
+        QCOMPARE(victims.size(), 1);
+
+        // The side file names the victim, with its real ETag, as an event of a gone entry.
+        const QUrl href(server.calendarUrl().toString() + where);
+        const QUrl real = where == QLatin1String("fremd.ics")
+                              ? href
+                              : server.addressBookUrl().resolved(QUrl(QStringLiteral("opfer.vcf")));
+        const QString etag = QString::fromLatin1(server.request("GET", real).headers.value("etag"));
+        QVERIFY(!etag.isEmpty());
+        PublishState state = LoadPublishState(f.statePath()).state;
+        state.calendars[CalendarKey(server.calendarUrl())].insert(
+            QStringLiteral("weg@qavimor"), PublishedEvent{href, etag, "x", QStringLiteral("Weg"), {}});
+        QFile side(f.statePath());
+        QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        side.write(PublishStateBytes(state));
+        side.close();
+
+        const int since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+        QCOMPARE(server.members(server.addressBookUrl()), victims);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 8);
+        if (where == QLatin1String("fremd.ics")) {
+            QCOMPARE(f.publisher.summary().notRecognised, QStringList{QStringLiteral("Weg")});
+            QVERIFY2(f.lastBox().contains(QStringLiteral("Nicht gelöscht, weil der Server sie nicht als Termine der "
+                                                         "Sammlung ausweist:\n   Weg")),
+                     qPrintable(f.lastBox()));
+            QVERIFY(!f.state().contains(QStringLiteral("weg@qavimor")));
+        } else {
+            // Such a side file is refused as a whole; the events are taken back by their content.
+            QVERIFY(f.dialogs->messages().first().text.contains(QStringLiteral("beschädigt")));
+            QCOMPARE(f.publisher.summary().adopted, 7);
+        }
+    }
+
+    // A publish that would delete many of the suite's events asks first (default No).
+    void manyDeletionsAsked()
+    {
+        RealServer server(RealServer::Kind::Radicale);
+        const QString why = server.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        Fixture f(server);
+        QList<CollectorRow> many;
+        for (int i = 0; i < 10; ++i)
+            many << makeRow(QStringLiteral("Person %1").arg(i), QStringLiteral("01.01.1950"));
+        f.model.clear();
+        f.model.appendRows(many);
+        QVERIFY(f.publish());
+        f.model.removeEntries(0, 7);
+
+        int since = int(server.requests().size());
+        QVERIFY(f.publish()); // the scripted answer is the default, No
+        const QList<DialogRecord> boxes = f.dialogs->messages();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral(
+                     "Im Kalender \"Geburtstage\" würden 7 von 10 Terminen der Sammlung gelöscht:\n\n   Person")),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().defaultButton, MsgResult::No);
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 0);
+        QCOMPARE(f.publisher.summary().deletionsKept, 7);
+        QVERIFY(boxes.last().text.endsWith(QStringLiteral("Auf Ihre Antwort hin nicht gelöscht: 7 Termine.")));
+        QCOMPARE(f.state().size(), 10);
+
+        f.dialogs->clear();
+        f.dialogs->answer(MsgResult::Yes);
+        QSignalSpy finished(&f.publisher, &CalendarPublish::finished);
+        since = int(server.requests().size());
+        QVERIFY(f.publisher.start(f.client, server.calendarUrl(), QStringLiteral("Geburtstage")));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(server.count(QStringLiteral("DELETE"), since), 7);
+        QCOMPARE(server.members(server.calendarUrl()).size(), 3);
+    }
+
+    // A server that takes PUTs and never answers them: after the first time-out the rest
+    // is not sent, and one box says so.
+    void hungWritesStopAfterTheFirstTimeout()
+    {
+        HangingServer server;
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        const QString collection = dir.filePath(QStringLiteral("Familie.QAV"));
+        QVERIFY(writeFile(collection, "\"Anna\",\"01.02.1960\",\"Wassermann\",3,\"\"\r\n"));
+        CollectionModel model;
+        QList<CollectorRow> many;
+        for (int i = 0; i < 21; ++i)
+            many << makeRow(QStringLiteral("Person %1").arg(i), QStringLiteral("01.01.1950"));
+        model.appendRows(many);
+        model.setCurrentPath(collection);
+        model.setShownName(QStringLiteral("Familie.QAV"));
+        ScopedDialogs dialogs;
+        RecordingDisplay display;
+        FixedClock clock(kNow);
+        dav::DavClient client;
+        client.setAccount(server.url(), QStringLiteral("anna"), QStringLiteral("geheim"));
+        client.setTimeout(300);
+        client.setMaxParallel(4);
+        CalendarPublish publisher(model, display, clock);
+        QSignalSpy finished(&publisher, &CalendarPublish::finished);
+        const QUrl calendar = server.url().resolved(QUrl(QStringLiteral("/anna/kalender/")));
+        QVERIFY(publisher.start(client, calendar, QStringLiteral("Geburtstage")));
+        QVERIFY(finished.wait(30000));
+        QTest::qWait(700); // time for requests sent after the stop to arrive; none come
+        QVERIFY2(server.puts() <= 5, qPrintable(QString::number(server.puts())));
+        const PublishSummary s = publisher.summary();
+        QVERIFY(s.timedOut);
+        // The requests under way at the time-out time out too; nothing after them is sent.
+        QVERIFY(!s.failures.isEmpty() && s.failures.size() <= 4);
+        for (const PublishSummary::Failure &f : s.failures)
+            QCOMPARE(f.error.kind, dav::ErrorKind::Timeout);
+        QCOMPARE(s.notDone, 21 - int(s.failures.size()));
+        const QList<DialogRecord> boxes = dialogs->messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(
+                     QStringLiteral("Abgebrochen: %1 Termine wurden nicht geschrieben oder gelöscht.").arg(s.notDone)),
+                 qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.endsWith(
+                     QStringLiteral("Nach der ersten Zeitüberschreitung wurde nichts mehr gesendet.")),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!publisher.isRunning());
     }
 
     // The main path in the real window: the command of the "Server" menu, the password

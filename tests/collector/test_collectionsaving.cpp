@@ -3,6 +3,8 @@
 // be written, standard collections that must not be written over, the save dialogs of the
 // real Qt implementation, and the box of a record that stops the reading.
 
+#include "addressbookfetch.h"
+#include "calendarpublish.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
 #include "core/collectionfile.h"
@@ -31,6 +33,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -328,22 +331,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QStringList>("after"); // the files of the folder after the failed save
+        QTest::addColumn<QString>("named");     // the file the box names
         const QString full = QStringLiteral(" 61  -  Datenträger voll");
         const QString denied = QStringLiteral(" 70  -  Zugriff verweigert");
-        QTest::newRow("full disk") << "full" << full << QStringList{"Familie.qav", "Familie.qvb"};
-        QTest::newRow("write-protected file") << "protected" << denied << QStringList{"Familie.qav", "Familie.qvb"};
-        QTest::newRow("link into a read-only folder") << "link" << denied << QStringList{"Familie.qav", "Familie.qvb"};
+        QTest::newRow("full disk") << "full" << full << QStringList{"Familie.qav", "Familie.qvb"}
+                                   << "sammlung/Familie.qav";
+        QTest::newRow("write-protected file")
+            << "protected" << denied << QStringList{"Familie.qav", "Familie.qvb"} << "sammlung/Familie.qav";
+        QTest::newRow("link into a read-only folder")
+            << "link" << denied << QStringList{"Familie.qav", "Familie.qvb"} << "sammlung/Familie.qav";
         QTest::newRow("folder at the backup name")
             << "backup folder" << QStringLiteral(" 75  -  Fehler beim Zugriff auf Pfad/Datei")
-            << QStringList{"Familie.qav"};
+            << QStringList{"Familie.qav"} << "sammlung/Familie.qvb";
         QTest::newRow("missing folder") << "missing folder" << QStringLiteral(" 76  -  Pfad nicht gefunden")
-                                        << QStringList{"Familie.qav"};
+                                        << QStringList{"Familie.qav"} << "sammlung/fehlt/Familie.qav";
     }
     void writeErrorNamesTheCause()
     {
         QFETCH(QString, fault);
         QFETCH(QString, detail);
         QFETCH(QStringList, after);
+        QFETCH(QString, named);
         Case c;
         QCOMPARE(::chmod(local(c.dir.path()).constData(), 0755), 0);
         const QString folder = c.path("sammlung");
@@ -401,11 +409,134 @@ private Q_SLOTS:
             asOtherUser);
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), detail);
         QCOMPARE(text.section(QLatin1Char('\n'), 1),
-                 QStringLiteral("\nBeheben Sie den Fehler und versuchen Sie es erneut !"));
+                 QStringLiteral("Datei: ") + c.path(named) +
+                     QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !"));
         if (fault == QLatin1String("link"))
             QCOMPARE(::chmod(local(c.path("schreibgeschuetzt")).constData(), 0755), 0);
         QCOMPARE(readBytes(p), original);
         QCOMPARE(c.filesIn(folder), after);
+    }
+
+    // ---- Temporary files and side files ------------------------------------------------
+
+    // A name near the file system's limit of 255 bytes: the temporary file has a short name
+    // of its own, so the collection and its side file are saved; a side file whose own name
+    // is too long is named in the box, and the collection counts as saved.
+    void longNamesSaved_data()
+    {
+        QTest::addColumn<int>("length"); // bytes of the collection's file name
+        QTest::addColumn<bool>("sideFileFits");
+        QTest::newRow("240 bytes") << 240 << true;
+        QTest::newRow("250 bytes") << 250 << false;
+    }
+    void longNamesSaved()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, sideFileFits);
+        Case c;
+        AddressBookLink link;
+        c.files.addSideFile(&link);
+        const QString p = c.write(QString(length - 4, QLatin1Char('a')) + QStringLiteral(".qav"), three());
+        c.openChanged(p);
+        contacts::SyncState state;
+        state.addressBook = QUrl(QStringLiteral("http://127.0.0.1:5232/anna/kontakte/"));
+        state.syncToken = QStringLiteral("t1");
+        link.setState(state);
+        QCOMPARE(c.files.Save(), Outcome::Done);
+        QCOMPARE(int(readCollection(p).entries.size()), 4);
+        QVERIFY(!c.model.isModified());
+        const QString side = contacts::sideFilePath(p);
+        if (sideFileFits) {
+            QCOMPARE(c.titles(), QStringList{});
+            QCOMPARE(contacts::readSideFile(p), std::optional<contacts::SyncState>(state));
+        } else {
+            QCOMPARE(c.titles(), QStringList{kWriteErrorTitle});
+            QCOMPARE(c.boxes().at(0).text,
+                     QStringLiteral(" 75  -  Fehler beim Zugriff auf Pfad/Datei\nDatei: ") + side +
+                         QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !"));
+        }
+        for (const QString &name : c.filesIn(c.dir.path()))
+            QVERIFY2(!name.startsWith(QLatin1String(".qav-")), qPrintable(name));
+    }
+
+    // Temporary files a killed save left are removed by the next save in their folder;
+    // one a running save still writes (it holds its lock), and files that are not the
+    // suite's (another name, another mode), stay.
+    void staleTemporaryFilesRemoved()
+    {
+        Case c;
+        const QString p = c.write("Familie.qav", three());
+        const auto plant = [&](const char *name, mode_t mode) {
+            const QString f = c.writeRaw(QString::fromLatin1(name), "halb geschrieben");
+            QCOMPARE(::chmod(local(f).constData(), mode), 0);
+        };
+        plant(".qav-Ab12Cd", 0600); // left by a killed save
+        plant(".qav-Zz99Yy", 0600); // being written
+        plant(".qav-Xy34Zw", 0644); // not as the suite creates them
+        plant(".qav-notiz", 0600);  // not the suite's name
+        const int running = ::open(local(c.path(".qav-Zz99Yy")).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(running >= 0);
+        QCOMPARE(::flock(running, LOCK_EX | LOCK_NB), 0);
+        c.openChanged(p);
+        QCOMPARE(c.files.Save(), Outcome::Done);
+        ::close(running);
+        QCOMPARE(c.filesIn(c.dir.path()),
+                 (QStringList{".qav-Xy34Zw", ".qav-Zz99Yy", ".qav-notiz", "Familie.qav", "Familie.qvb"}));
+    }
+
+    // Side files are written as the collection is: one its owner protected against writing
+    // is refused and named in the box, never replaced behind their back; a new one gets the
+    // collection's mode.
+    void sideFilesWrittenLikeTheCollection()
+    {
+        Case c;
+        AddressBookLink link;
+        PublishSideFile publish(c.model);
+        c.files.addSideFile(&link);
+        c.files.addSideFile(&publish);
+        const QString p = c.write("Familie.qav", three());
+        QCOMPARE(::chmod(local(p).constData(), 0600), 0);
+        PublishState published;
+        published.calendars[CalendarKey(QUrl(QStringLiteral("http://127.0.0.1:5232/anna/kalender/")))] = {};
+        QCOMPARE(SavePublishState(PublishStatePath(p), published), 0);
+        QCOMPARE(::chmod(local(PublishStatePath(p)).constData(), 0644), 0);
+        c.openChanged(p);
+        contacts::SyncState state;
+        state.addressBook = QUrl(QStringLiteral("http://127.0.0.1:5232/anna/kontakte/"));
+        link.setState(state);
+
+        // Under the name of another private collection: both side files get its mode.
+        const QString copy = c.write("Kopie.qav", three());
+        QCOMPARE(::chmod(local(copy).constData(), 0600), 0);
+        c.dialogs->answerText(copy);
+        c.dialogs->answer(MsgResult::Yes);
+        QCOMPARE(c.files.SaveAs(), Outcome::Done);
+        QCOMPARE(c.titles(), QStringList{kReplaceTitle});
+        for (const QString &side : {contacts::sideFilePath(copy), PublishStatePath(copy)})
+            QCOMPARE(int(statOf(side).st_mode & 07777), 0600);
+
+        // A side file made read-only: refused, named, left as it was.
+        const QString side = contacts::sideFilePath(copy);
+        const QByteArray before = readBytes(side);
+        QCOMPARE(::chmod(local(side).constData(), 0444), 0);
+        state.syncToken = QStringLiteral("t2");
+        link.setState(state);
+        c.model.setModified(true);
+        if (::geteuid() == 0)
+            giveToNobody(c.dir.path());
+        const QString text = inChild(
+            [&] {
+                c.dialogs->clear();
+                if (c.files.Save() != Outcome::Done)
+                    return QStringLiteral("<not saved>");
+                return c.titles().join(QLatin1Char('|')) + QLatin1Char('|') +
+                       (c.boxes().isEmpty() ? QString() : c.boxes().at(0).text);
+            },
+            true);
+        QCOMPARE(text, kWriteErrorTitle + QStringLiteral("| 70  -  Zugriff verweigert\nDatei: ") + side +
+                           QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !"));
+        QCOMPARE(readBytes(side), before);
+        QCOMPARE(int(statOf(side).st_mode & 07777), 0444);
     }
 
     // ---- The standard collection ----------------------------------------------------

@@ -405,6 +405,8 @@ void ContactSyncTest::sideFileFollowsTheCollection()
     QCOMPARE(model.rowCount(), 1);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(link.state().isEmpty(), !usable);
+    // One that was there but cannot be used is said by the next fetch's box.
+    QCOMPARE(link.unusableSideFile(), usable ? QString() : sideFilePath(path));
 
     // Saved under a new name, the side file goes with it; the collection's bytes are as before.
     const QString other = dir.filePath(QStringLiteral("Kopie.QAV"));

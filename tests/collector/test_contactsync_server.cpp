@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +99,89 @@ struct Collector {
     }
 };
 
+// An address book on the loopback with two cards, whose first multiget answer leaves the
+// second card out (404 inside the 207). A sync from its token reports nothing new.
+class FlakyBook : public QObject {
+public:
+    bool listen()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
+    QUrl book() const { return url().resolved(QUrl(QStringLiteral("/anna/kontakte/"))); }
+
+private:
+    static QByteArray response(const QByteArray &href, const QByteArray &inner)
+    {
+        return "<d:response><d:href>" + href + "</d:href>" + inner + "</d:response>";
+    }
+    static QByteArray ok(const QByteArray &props)
+    {
+        return "<d:propstat><d:prop>" + props + "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>";
+    }
+    QByteArray answer(const QByteArray &body)
+    {
+        const QByteArray cards[2][2] = {
+            {"/anna/kontakte/anna.vcf",
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:uid-anna\r\nFN:Anna\r\nN:Anna;;;;\r\nBDAY:1980-05-17\r\nEND:VCARD\r\n"},
+            {"/anna/kontakte/bert.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:uid-bert\r\nFN:Bert\r\nN:Bert;;;;\r\nBDAY:"
+                                        "1970-01-02\r\nEND:VCARD\r\n"}};
+        QByteArray out = "<?xml version=\"1.0\"?>\n<d:multistatus xmlns:d=\"DAV:\" "
+                         "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+        if (body.contains("sync-collection")) {
+            if (!body.contains("token/1"))
+                for (const auto &c : cards)
+                    out += response(c[0], ok("<d:getetag>\"1\"</d:getetag>"));
+            out += "<d:sync-token>http://example.org/token/1</d:sync-token>";
+        } else if (body.contains("addressbook-multiget")) {
+            ++m_multigets;
+            for (const auto &c : cards) {
+                if (!body.contains(c[0]))
+                    continue;
+                if (m_multigets == 1 && c[0].endsWith("bert.vcf"))
+                    out += response(c[0], "<d:status>HTTP/1.1 404 Not Found</d:status>");
+                else
+                    out +=
+                        response(c[0], ok("<d:getetag>\"1\"</d:getetag><c:address-data>" + c[1] + "</c:address-data>"));
+            }
+        }
+        return out + "</d:multistatus>\n";
+    }
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray &line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            const QByteArray body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            const QByteArray reply = answer(body);
+            socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; charset=utf-8\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_multigets = 0;
+};
+
 } // namespace
 
 class ContactSyncServerTest : public QObject {
@@ -114,6 +199,8 @@ private Q_SLOTS:
     void byETagsWithoutSync();
     void noServerSetUp_data();
     void noServerSetUp();
+    void staleSideFileReconciled();
+    void cardLeftOutFetchedLater();
 };
 
 void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged_data()
@@ -527,6 +614,132 @@ void ContactSyncServerTest::noServerSetUp()
     QCOMPARE(messages.at(0).buttons, MsgButtons::YesNo);
     QCOMPARE(c->panelText(5), QStringLiteral("Bereit."));
     QVERIFY(!c->files().isBusy());
+}
+
+// A save killed between the collection and its side file leaves the side file of before:
+// on open it is known as not belonging to the collection, the next fetch compares every
+// card with the rows and writes the side file although no row changed, so a later change
+// of such a card replaces its row instead of adding a second one.
+void ContactSyncServerTest::staleSideFileReconciled()
+{
+    RealServer server(RealServer::Kind::Radicale);
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(
+        server.putCard(QStringLiteral("anna.vcf"), card("3.0", "uid-anna", "Anna Berg", {"BDAY:1980-05-17"})).status /
+            100 ==
+        2);
+    QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
+    ServerSession::typedPasswords().write(dav::SecretAccountName(dav::LoadAccount()), server.password(),
+                                          [](dav::SecretResult) {});
+    // The command itself, as the window's menu item starts it.
+    const auto run = [](Collector &c) {
+        QSignalSpy ended(&c->addressBookFetch(), &AddressBookFetch::finished);
+        c->addressBookFetch().run();
+        return ended.count() > 0 || ended.wait(60000);
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Familie.QAV"));
+    const QString side = contacts::sideFilePath(path);
+    QByteArray before;
+    {
+        ScopedDialogs dialogs;
+        Collector c;
+        QVERIFY(run(c));
+        dialogs->answerText(path);
+        QCOMPARE(c->files().SaveAs(), CollectionFiles::Outcome::Done);
+        before = readBytes(side);
+        // Bert's card comes; fetched and saved, but the save is killed between the two files.
+        QVERIFY(
+            server.putCard(QStringLiteral("bert.vcf"), card("3.0", "uid-bert", "Bert", {"BDAY:1970-01-02"})).status /
+                100 ==
+            2);
+        QVERIFY(run(c));
+        QCOMPARE(c->files().Save(), CollectionFiles::Outcome::Done);
+        c->model().setModified(false);
+        c->close();
+    }
+    QVERIFY(writeFile(side, before));
+
+    {
+        ScopedDialogs dialogs;
+        Collector c;
+        QCOMPARE(c->files().OpenFromCommandLine(path), CollectionFiles::Outcome::Done);
+        QVERIFY(run(c));
+        const QList<DialogRecord> boxes = dialogs->messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("1 Jahrestag stand schon in der Sammlung.\n\nDie Datei ") +
+                                             side +
+                                             QStringLiteral("\ngehörte nicht zur gespeicherten Sammlung; die Kontakte "
+                                                            "wurden mit den Einträgen der Sammlung verglichen.")),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!c->model().isModified());
+        // The side file now knows Bert's card, though no row changed.
+        const std::optional<contacts::SyncState> state = contacts::readSideFile(path);
+        QVERIFY(state &&
+                state->card(server.addressBookUrl().resolved(QUrl(QStringLiteral("bert.vcf"))).toString()) != nullptr);
+        c->close();
+    }
+
+    // Bert's birthday corrected on the server: his row is replaced, not doubled.
+    QVERIFY(server.putCard(QStringLiteral("bert.vcf"), card("3.0", "uid-bert", "Bert", {"BDAY:1970-01-03"})).status /
+                100 ==
+            2);
+    ScopedDialogs dialogs;
+    Collector c;
+    QCOMPARE(c->files().OpenFromCommandLine(path), CollectionFiles::Outcome::Done);
+    QVERIFY(run(c));
+    QCOMPARE(shownRows(c->model()),
+             (QStringList{"Anna Berg|17.05.1980|Stier|3|Geburtstag", "Bert|03.01.1970|Steinbock|3|Geburtstag"}));
+    c->model().setModified(false);
+    c->close();
+}
+
+// A card the server leaves out of one multiget answer (404 inside the 207) is counted and
+// asked for again by the next fetch, which starts from the token of before.
+void ContactSyncServerTest::cardLeftOutFetchedLater()
+{
+    FlakyBook server;
+    QVERIFY(server.listen());
+    QVERIFY(dav::SaveAccount({server.url(), QStringLiteral("anna"), server.book(), QUrl()}));
+    dav::MemoryStore store;
+    store.write(dav::SecretAccountName(dav::LoadAccount()), QStringLiteral("geheim"), [](dav::SecretResult) {});
+    ServerSession session(nullptr, &store);
+    bool ready = false;
+    session.prepare([&](bool r) { ready = r; });
+    QVERIFY(ready);
+    ContactFetch fetch(session);
+    std::optional<std::pair<dav::Error, contacts::ServerReport>> result;
+    auto start = [&](const contacts::SyncState &last) {
+        result.reset();
+        fetch.start(
+            server.book(), last, [](int) {},
+            [&](const dav::Error &e, const contacts::ServerReport &r) {
+                result = std::pair{e, r};
+            });
+    };
+    start({});
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    QVERIFY(!result->first);
+    const contacts::ServerReport first = result->second;
+    QCOMPARE(first.changed.size(), 1);
+    QCOMPARE(first.missing, 1);
+    QVERIFY(first.syncToken.isEmpty()); // the token of before
+    const contacts::Plan plan = contacts::makePlan(first, {}, {});
+    QCOMPARE(plan.added.size(), 1);
+    QVERIFY(AddressBookFetch::serverSummary(plan, 0).contains(
+        QStringLiteral("1 Kontakt kam vom Server nicht an; er wird beim nächsten Holen wieder angefragt.")));
+
+    start(plan.state);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    QVERIFY(!result->first);
+    const contacts::ServerReport second = result->second;
+    QCOMPARE(second.changed.size(), 1);
+    QVERIFY(second.changed.first().href.endsWith(QStringLiteral("/bert.vcf")));
+    QCOMPARE(second.missing, 0);
+    QCOMPARE(second.syncToken, QStringLiteral("http://example.org/token/1"));
+    const contacts::Plan again = contacts::makePlan(second, plan.state, plan.added);
+    QCOMPARE(again.added.size(), 1);
 }
 
 QTEST_MAIN(ContactSyncServerTest)

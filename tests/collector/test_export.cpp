@@ -619,8 +619,11 @@ private Q_SLOTS:
         QCOMPARE(boxes.first().title, kWriteErrorTitle);
         QCOMPARE(boxes.first().icon, MsgIcon::Critical);
         QVERIFY2(boxes.first().text.startsWith(detail), qPrintable(boxes.first().text));
-        QVERIFY(
-            boxes.first().text.endsWith(QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !")));
+        // The box names the file it could not write.
+        QVERIFY2(
+            boxes.first().text.endsWith(QStringLiteral("\nDatei: ") + p +
+                                        QStringLiteral("\n\nBeheben Sie den Fehler und versuchen Sie es erneut !")),
+            qPrintable(boxes.first().text));
         QCOMPARE(w.model.rows(), before);
         QVERIFY(!w.model.isModified());
         QVERIFY(w.opened.isEmpty());

@@ -994,8 +994,12 @@ private Q_SLOTS:
                                                 c.uid == LeapDayMarchUid(uids.at(c.row))));
             QVERIFY(c.bytes.startsWith(head));
             QVERIFY(c.bytes.endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n"));
-            const QByteArray event = c.bytes.mid(head.size(), c.bytes.size() - head.size() - 15);
+            QByteArray event = c.bytes.mid(head.size(), c.bytes.size() - head.size() - 15);
             QCOMPARE(event.count("BEGIN:VEVENT"), 1);
+            // The published event also carries the suite's mark; the file's events do not.
+            const QByteArray mark = QByteArray(kEventMark) + ":1\r\n";
+            QCOMPARE(event.count(mark), 1);
+            event.remove(event.indexOf(mark), mark.size());
             // The same bytes at the same place in the file's order.
             const qsizetype at = file.indexOf(event, searchFrom);
             QVERIFY2(at >= searchFrom, event.constData());
