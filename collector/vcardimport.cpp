@@ -558,7 +558,11 @@ private:
 // The date of an Android event: "vnd.android.cursor.item/contact_event;DATE;TYPE;LABEL".
 std::optional<CardDate> androidEvent(const Property &p)
 {
-    const QStringList parts = splitComponents(decodeText(p));
+    QStringList parts = splitComponents(decodeText(p));
+    // Some servers (Radicale) store the value with every ";" escaped ("contact_event\;2015-07-07\;1"),
+    // as if it were one text: its unescaped form holds the fields.
+    if (parts.size() == 1)
+        parts = splitComponents(unescape(parts.at(0)));
     if (parts.size() < 2 || parts.at(0).trimmed() != QLatin1String("vnd.android.cursor.item/contact_event"))
         return std::nullopt;
     const std::optional<EntryDate> date = parseDateText(unescape(parts.at(1)).toLatin1(), nullptr);
