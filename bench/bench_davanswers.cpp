@@ -67,9 +67,7 @@ int main(int argc, char **argv)
     qint64 longestStall = 0;
     QTimer tick;
     tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
     const qint64 before = statusKb("VmRSS:");
     QElapsedTimer clock;
     clock.start();
