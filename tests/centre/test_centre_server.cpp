@@ -246,6 +246,8 @@ private Q_SLOTS:
     void wrongPassword_data();
     void wrongPassword();
     void silentServer();
+    void hostileAnswersSaid_data();
+    void hostileAnswersSaid();
     void untrustedCertificateOfARealServer();
     void redirectAskedInEachSearch();
 };
@@ -1081,6 +1083,42 @@ void TestCentreServer::wrongPassword()
 
 // A server that takes the connection and never answers: the window shows that it waits and
 // stays usable, "Abbrechen" ends the wait (by the keyboard alone), and a time-out ends it too.
+void TestCentreServer::hostileAnswersSaid_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nested 50 000 deep") << "/deep/50000/"
+                                        << "Die Antwort des Servers ist nicht lesbar.";
+    QTest::newRow("redirect loop") << "/loop/"
+                                   << "Der Server leitet die Anfrage im Kreis weiter und antwortet nie "
+                                      "(Weiterleitungsschleife).";
+    QTest::newRow("cut off") << "/cut/"
+                             << "Die Antwort des Servers brach mittendrin ab. Versuchen Sie es später noch einmal.";
+}
+
+// "Verbinden" against the scripted hostile server: the box says what went wrong, and the
+// window lives on, ready again.
+void TestCentreServer::hostileAnswersSaid()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    RealServer hostile(RealServer::Kind::Hostile);
+    const QString why = hostile.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, hostile.url().resolved(QUrl(path)).toString(), "anna", "pw");
+    c.button("cmdVerbinden")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.button("cmdVerbinden"), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 60000);
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    QCOMPARE(c.dialogs->messages().first().title,
+             QStringLiteral("QAV20-Zentrale: Verbindung zum Server fehlgeschlagen"));
+    QCOMPARE(c.dialogs->messages().first().text, text);
+    QVERIFY(w.isVisible());
+    QVERIFY(c.button("cmdVerbinden")->isEnabled());
+}
+
 void TestCentreServer::silentServer()
 {
     QTcpServer silent;
