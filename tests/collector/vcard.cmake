@@ -1,3 +1,6 @@
 # Birthdays and anniversaries from contacts files (vCard), and the collector's open and add of them.
 qav_add_test(test_vcard SOURCES ${QAV_TEST_DIR}/test_vcard.cpp ${QAV_TEST_DIR}/recordingdisplay.h LIBS qav_collectorlib)
 target_include_directories(test_vcard PRIVATE ${QAV_TEST_DIR})
+# An Android anniversary as a real Radicale stores it (every ";" escaped), fetched and read.
+qav_add_test(test_androidcards_server SOURCES ${QAV_TEST_DIR}/test_androidcards_server.cpp LIBS qav_collectorlib
+             TIMEOUT 120)
