@@ -148,7 +148,8 @@ void ServerAccountSetup::load(const dav::DavAccount &account)
         if (!self || generation != self->m_loadGeneration)
             return;
         self->m_storeMissing = result == SecretResult::NoStore;
-        if (result == SecretResult::NoStore)
+        // A locked keyring says nothing about what it holds.
+        if (result == SecretResult::NoStore || result == SecretResult::Locked)
             return;
         self->m_storedKnown = true;
         self->m_storedName = name;

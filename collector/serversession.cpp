@@ -86,6 +86,9 @@ void ServerSession::askForPassword(dav::SecretResult why, std::function<void(boo
     prompt << (why == dav::SecretResult::NoStore
                    ? QStringLiteral(
                          "(Es antwortet kein Schlüsselbund: das Kennwort gilt nur, solange das Programm läuft.)")
+               : why == dav::SecretResult::Locked
+                   ? QStringLiteral("(Der Schlüsselbund ist gesperrt und wurde nicht geöffnet: das Kennwort gilt nur, "
+                                    "solange das Programm läuft.)")
                    : QStringLiteral("(Im Schlüsselbund ist dafür kein Kennwort gespeichert; es gilt nur, solange das "
                                     "Programm läuft.)"));
     const std::optional<QString> typed =
