@@ -2,10 +2,13 @@
 
 #include "centredisplay.h"
 #include "core/settings.h"
+#include "dav/multistatus.h"
 #include "widgets/dialogs.h"
 
 #include <QHostAddress>
 #include <QTimer>
+
+#include <utility>
 
 namespace qav {
 
@@ -128,6 +131,9 @@ void ServerAccountSetup::load(const dav::DavAccount &account)
     m_calendars = storedChoice(account.calendar, CollectionKind::Calendar);
     m_bookIndex = m_books.isEmpty() ? -1 : 0;
     m_calendarIndex = m_calendars.isEmpty() ? -1 : 0;
+    m_listsKey = accountKey();
+    m_keptBooks.clear();
+    m_keptCalendars.clear();
     const quint64 generation = ++m_loadGeneration;
     m_storedKnown = false;
     m_storedName.clear();
@@ -142,7 +148,8 @@ void ServerAccountSetup::load(const dav::DavAccount &account)
         if (!self || generation != self->m_loadGeneration)
             return;
         self->m_storeMissing = result == SecretResult::NoStore;
-        if (result == SecretResult::NoStore)
+        // A locked keyring says nothing about what it holds.
+        if (result == SecretResult::NoStore || result == SecretResult::Locked)
             return;
         self->m_storedKnown = true;
         self->m_storedName = name;
@@ -173,7 +180,7 @@ void ServerAccountSetup::setServerText(const QString &text)
     if (text == m_serverText)
         return;
     m_serverText = text;
-    forgetLists();
+    accountEdited();
     Q_EMIT changed();
 }
 
@@ -182,7 +189,7 @@ void ServerAccountSetup::setUser(const QString &user)
     if (user == m_user)
         return;
     m_user = user;
-    forgetLists();
+    accountEdited();
     Q_EMIT changed();
 }
 
@@ -193,12 +200,31 @@ void ServerAccountSetup::setPassword(const QString &password)
     Q_EMIT changed();
 }
 
-void ServerAccountSetup::forgetLists()
+QString ServerAccountSetup::accountKey() const
 {
-    m_books.clear();
-    m_calendars.clear();
-    m_bookIndex = -1;
-    m_calendarIndex = -1;
+    const QString address = m_serverText.trimmed();
+    const QString server = address.isEmpty() ? QString() : dav::collectionUrl(QUrl(address)).toString();
+    return server + u'\n' + m_user.trimmed();
+}
+
+void ServerAccountSetup::accountEdited()
+{
+    const bool shown = !m_books.isEmpty() || !m_calendars.isEmpty();
+    if (accountKey() == m_listsKey) {
+        if (!shown) {
+            m_books = std::exchange(m_keptBooks, {});
+            m_calendars = std::exchange(m_keptCalendars, {});
+            m_bookIndex = m_keptBookIndex;
+            m_calendarIndex = m_keptCalendarIndex;
+        }
+        return;
+    }
+    if (shown) {
+        m_keptBooks = std::exchange(m_books, {});
+        m_keptCalendars = std::exchange(m_calendars, {});
+        m_keptBookIndex = std::exchange(m_bookIndex, -1);
+        m_keptCalendarIndex = std::exchange(m_calendarIndex, -1);
+    }
 }
 
 void ServerAccountSetup::chooseAddressBook(int index)
@@ -367,6 +393,18 @@ bool ServerAccountSetup::askRedirect(const dav::Error &error)
                           MsgButtons::Ok);
         return false;
     }
+    if (error.url.host().compare(m_server.host(), Qt::CaseInsensitive) == 0) {
+        // Another port or scheme of the same host: the password goes to the account's own
+        // address only, so following could only end in "not accepted". The user decides by
+        // entering that address.
+        dialogs().message(parent, QString::fromUtf8(kRedirectTitle),
+                          QStringLiteral("Der Server %1 leitet an eine andere Adresse weiter:\n%2\n\n"
+                                         "Dorthin wird das Kennwort nicht gesendet. Ist es die richtige Adresse, "
+                                         "tragen Sie sie im Feld \"Adresse\" ein und verbinden Sie erneut.")
+                              .arg(serverName(m_server), error.url.toString(QUrl::RemoveUserInfo)),
+                          MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    }
     const MsgResult answer =
         dialogs().message(parent, QString::fromUtf8(kRedirectTitle),
                           QStringLiteral("Der Server %1 leitet an eine andere Adresse weiter:\n%2\n\n"
@@ -395,6 +433,9 @@ void ServerAccountSetup::showFound(const dav::Discovery &found)
     m_calendarIndex = indexOf(m_calendars, calendar);
     if (m_calendarIndex < 0 && !m_calendars.isEmpty())
         m_calendarIndex = 0;
+    m_listsKey = accountKey();
+    m_keptBooks.clear();
+    m_keptCalendars.clear();
     m_display.setStatusText(countText(m_books.size(), m_calendars.size()));
     Q_EMIT changed();
     if (m_books.isEmpty() && m_calendars.isEmpty())

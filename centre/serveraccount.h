@@ -91,7 +91,8 @@ public:
     QString user() const { return m_user; }
     QString password() const { return m_password; }
     // The user's edits. A changed address or user empties the lists: what was found belongs
-    // to the old account.
+    // to the old account. Fields that name that account again (an address typed anew) bring
+    // its lists and choice back; only a successful search replaces them, a failed one never.
     void setServerText(const QString &text);
     void setUser(const QString &user);
     void setPassword(const QString &password);
@@ -132,7 +133,9 @@ private:
     bool askCertificate(const dav::Error &error);
     bool askRedirect(const dav::Error &error);
     void showFound(const dav::Discovery &found);
-    void forgetLists();
+    void accountEdited();
+    // The address and user as one text, so that "https://host" and "https://host/" are one account.
+    QString accountKey() const;
     void storeAnswered();
 
     CentreDisplay &m_display;
@@ -148,6 +151,13 @@ private:
     QList<dav::Collection> m_calendars;
     int m_bookIndex = -1;
     int m_calendarIndex = -1;
+    // The account the lists belong to, and the lists with their choice while the fields name
+    // another account.
+    QString m_listsKey;
+    QList<dav::Collection> m_keptBooks;
+    QList<dav::Collection> m_keptCalendars;
+    int m_keptBookIndex = -1;
+    int m_keptCalendarIndex = -1;
 
     bool m_busy = false;
     QUrl m_server;           // the address of the search that runs

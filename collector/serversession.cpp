@@ -86,6 +86,9 @@ void ServerSession::askForPassword(dav::SecretResult why, std::function<void(boo
     prompt << (why == dav::SecretResult::NoStore
                    ? QStringLiteral(
                          "(Es antwortet kein Schlüsselbund: das Kennwort gilt nur, solange das Programm läuft.)")
+               : why == dav::SecretResult::Locked
+                   ? QStringLiteral("(Der Schlüsselbund ist gesperrt und wurde nicht geöffnet: das Kennwort gilt nur, "
+                                    "solange das Programm läuft.)")
                    : QStringLiteral("(Im Schlüsselbund ist dafür kein Kennwort gespeichert; es gilt nur, solange das "
                                     "Programm läuft.)"));
     const std::optional<QString> typed =
@@ -123,6 +126,19 @@ bool ServerSession::askToRetry(const dav::Error &error)
         dav::SaveAcceptedFingerprint(server, error.fingerprint);
         m_client->setAcceptedFingerprint(error.fingerprint);
         return true;
+    }
+    if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid() &&
+        error.url.host().compare(m_account.server.host(), Qt::CaseInsensitive) == 0) {
+        // Another port or scheme of the same host: the password goes to the account's own
+        // address only, so following could only end in "not accepted".
+        dialogs().message(
+            m_parent, QString::fromUtf8(kRedirectTitle),
+            boxText({QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server)),
+                     shownServer(error.url), QString(),
+                     QStringLiteral("Dorthin wird das Kennwort nicht gesendet. Ist es die richtige "
+                                    "Adresse, tragen Sie sie in der Zentrale unter \"Server\" ein.")}),
+            MsgIcon::Information);
+        return false;
     }
     if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid()) {
         const QString text =

@@ -886,7 +886,11 @@ private:
 // in `unusable`.
 std::optional<CardDate> androidEvent(const QString &text, int &unusable)
 {
-    const QStringList parts = splitComponents(text);
+    QStringList parts = splitComponents(text);
+    // Some servers (Radicale) store the value with every ";" escaped ("contact_event\;2015-07-07\;1"),
+    // as if it were one text: its unescaped form holds the fields.
+    if (parts.size() == 1)
+        parts = splitComponents(unescape(parts.at(0)));
     if (parts.size() < 2 || parts.at(0).trimmed() != QLatin1String("vnd.android.cursor.item/contact_event"))
         return std::nullopt;
     const std::optional<EntryDate> date = parseDateText(unescape(parts.at(1)).toLatin1(), nullptr);

@@ -2,12 +2,14 @@
 
 #include "dav/multistatus.h"
 
+#include <QAuthenticator>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <deque>
 
 namespace qav::dav {
@@ -25,6 +28,10 @@ Q_LOGGING_CATEGORY(lcDav, "qav.dav", QtInfoMsg)
 namespace {
 
 constexpr int MaxRedirects = 5;
+// Bytes read and parsed in one turn of the event loop, and the most the network layer keeps
+// of an answer before it waits for them to be read.
+constexpr qint64 kReadPiece = 256 * 1024;
+constexpr qint64 kReadBuffer = 1024 * 1024;
 // Hrefs per multiget request: large books go out as several requests side by side.
 constexpr int MultigetBatch = 100;
 // Rounds of a sync the server cut short (RFC 6578 3.6) before giving up.
@@ -84,9 +91,10 @@ QString lastPathPart(const QUrl &url)
 
 struct Answer {
     int status = 0;
-    QByteArray body;
-    QUrl url; // the address that answered, after redirects
+    QByteArray body; // empty when the answer was read as it came (`stream`)
+    QUrl url;        // the address that answered, after redirects
     QString etag;
+    std::shared_ptr<MultistatusReader> stream; // a 207 to PROPFIND or REPORT, read as it arrived
 };
 
 Error makeError(ErrorKind kind, const QUrl &url, int status = 0, const QString &detail = QString())
@@ -121,9 +129,14 @@ Error readMultistatus(const Answer &answer, Multistatus *out)
     if (answer.status != 207)
         return makeError(ErrorKind::NotDav, answer.url, answer.status);
     QString why;
-    if (!parseMultistatus(answer.body, answer.url, out, &why)) {
+    bool cutOff = false;
+    const bool read = answer.stream ? answer.stream->finish(out, &why, &cutOff)
+                                    : parseMultistatus(answer.body, answer.url, out, &why);
+    if (!read) {
         qCInfo(lcDav) << "unreadable multistatus from" << forLog(answer.url) << why;
-        return makeError(ErrorKind::BadAnswer, answer.url, answer.status, why);
+        if (answer.stream && answer.stream->tooLarge())
+            return makeError(ErrorKind::TooLarge, answer.url, answer.status, why);
+        return makeError(cutOff ? ErrorKind::CutOff : ErrorKind::BadAnswer, answer.url, answer.status, why);
     }
     return Error();
 }
@@ -267,13 +280,17 @@ void collectCollections(const Multistatus &listing, Discovery *into)
 
 // Members with their ETag (and data, when the property is given), without the collection
 // itself, sub-collections and members reported gone; each address once.
-QList<Resource> membersOf(const Multistatus &answer, const QUrl &collection, CollectionKind kind, bool withData)
+// The answer's data is handed over and freed response by response, so a large answer is
+// not held twice.
+QList<Resource> membersOf(Multistatus &answer, const QUrl &collection, CollectionKind kind, bool withData)
 {
     QList<Resource> result;
     QHash<QUrl, qsizetype> seen;
-    for (const Response &response : answer.responses) {
+    const QUrl own = collectionUrl(collection);
+    for (Response &response : answer.responses) {
+        const auto release = qScopeGuard([&response] { response.properties.clear(); });
         // A server may list the collection itself or a sub-collection among the members.
-        if (sameResource(response.href, collection) || response.isCollection() || response.href.path().endsWith(u'/'))
+        if (collectionUrl(response.href) == own || response.isCollection() || response.href.path().endsWith(u'/'))
             continue;
         if (response.status != 0 && (response.status < 200 || response.status >= 300))
             continue;
@@ -323,6 +340,14 @@ QString ErrorText(const Error &error)
                    : QStringLiteral("Der Server hat die Anfrage abgelehnt.");
     case ErrorKind::BadAnswer: return QStringLiteral("Die Antwort des Servers ist nicht lesbar.");
     case ErrorKind::Stopped: return QStringLiteral("Der Vorgang wurde abgebrochen.");
+    case ErrorKind::RedirectLoop:
+        return QStringLiteral("Der Server leitet die Anfrage im Kreis weiter und antwortet nie "
+                              "(Weiterleitungsschleife).");
+    case ErrorKind::CutOff:
+        return QStringLiteral("Die Antwort des Servers brach mittendrin ab. Versuchen Sie es später noch einmal.");
+    case ErrorKind::TooLarge:
+        return QStringLiteral("Die Antwort des Servers ist größer als jede Antwort eines Adressbuchs oder "
+                              "Kalenders und wurde abgebrochen.");
     }
     return QString();
 }
@@ -342,14 +367,23 @@ struct Request {
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::function<void(const Answer &)> then; // every HTTP answer; transport faults fail the call
-    int redirects = 0;
+    bool multistatus = false;                 // PROPFIND or REPORT: a 207 is read as it arrives
+    QList<QUrl> visited;                      // the addresses its redirects came from
 };
 
 struct Running {
     Request request;
-    QTimer *timer = nullptr;
+    QTimer *timer = nullptr;    // idle time-out
+    QTimer *deadline = nullptr; // the whole request
     bool timedOut = false;
+    bool tooLarge = false;
+    bool unreadable = false; // the streamed 207 is known to be broken: no need to read on
+    bool authAnswered = false;
+    bool readQueued = false;
     QString refusedFingerprint;
+    qint64 received = 0;
+    QByteArray body;
+    std::shared_ptr<MultistatusReader> stream;
 };
 
 struct DavClient::Private {
@@ -357,9 +391,14 @@ struct DavClient::Private {
     std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
     QUrl server;
     QByteArray authorization; // kept only here, never logged
+    QString user;
+    QString password;
+    bool challenged = false; // the server asked for its own scheme: no Basic header in advance
     QString acceptedFingerprint;
     QList<QUrl> allowedTargets;
-    int timeout = 30000;
+    int timeout = kDefaultTimeoutMs;
+    int deadline = kDefaultDeadlineMs;
+    qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
     int maxParallel = 4;
     int sent = 0;
     std::deque<Request> waiting;
@@ -419,7 +458,9 @@ struct DavClient::Private {
     {
         if (const auto run = running.take(reply); run && run->timer) {
             run->timer->stop();
+            run->deadline->stop();
             QObject::disconnect(run->timer, nullptr, q, nullptr);
+            QObject::disconnect(run->deadline, nullptr, q, nullptr);
         }
         // Only the client's own connections go: the reply stays the network manager's.
         QObject::disconnect(reply, nullptr, q, nullptr);
@@ -450,8 +491,9 @@ struct DavClient::Private {
         nr.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Qavimor/2.0"));
         for (const auto &[name, value] : request.headers)
             nr.setRawHeader(name, value);
-        // Basic authentication goes to the account's own scheme, host and port only.
-        if (!authorization.isEmpty() && sameOrigin(request.url, server))
+        // Basic authentication goes to the account's own scheme, host and port only, and only
+        // until the server asks for another scheme (Digest): then its challenges are answered.
+        if (!authorization.isEmpty() && !challenged && sameOrigin(request.url, server))
             nr.setRawHeader("Authorization", authorization);
         QNetworkReply *reply = request.body.isEmpty() ? network->sendCustomRequest(nr, request.verb)
                                                       : network->sendCustomRequest(nr, request.verb, request.body);
@@ -460,6 +502,8 @@ struct DavClient::Private {
         auto run = std::make_shared<Running>();
         run->timer = new QTimer(reply);
         run->timer->setSingleShot(true);
+        run->deadline = new QTimer(reply);
+        run->deadline->setSingleShot(true);
         request.call->replies.insert(reply);
         run->request = std::move(request);
         running.insert(reply, run);
@@ -469,6 +513,17 @@ struct DavClient::Private {
             run->timedOut = true;
             reply->abort();
         });
+        // Bytes that trickle in keep the idle time-out from striking, never this one.
+        QObject::connect(run->deadline, &QTimer::timeout, q, [run, reply] {
+            run->timedOut = true;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, q, [this, reply, run] { readArrived(reply, run); });
+        // The network layer holds at most kReadBuffer bytes of an answer that were not read yet.
+        // Set once the head has come: only then does the network thread's reply exist to hear
+        // of it (set before, the bytes are handed over in a slow ping-pong while the network
+        // thread still reads the socket without limit).
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, q, [reply] { reply->setReadBufferSize(kReadBuffer); });
         const auto alive = [timer = run->timer] { timer->start(); };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, run->timer, alive);
         QObject::connect(reply, &QNetworkReply::downloadProgress, run->timer, alive);
@@ -477,6 +532,64 @@ struct DavClient::Private {
                          [this, reply, run](const QList<QSslError> &errors) { onSslErrors(reply, run, errors); });
         QObject::connect(reply, &QNetworkReply::finished, q, [this, reply, run] { onFinished(reply, run); });
         run->timer->start(timeout);
+        run->deadline->start(deadline);
+    }
+
+    // What arrived of an answer: a 207 to PROPFIND or REPORT goes to its reader at once, any
+    // other body is kept; both count towards the bound of an answer's size.
+    void readArrived(QNetworkReply *reply, const std::shared_ptr<Running> &run)
+    {
+        if (run->tooLarge || run->unreadable || !reply->isOpen())
+            return;
+        // A piece at a time, the rest on the next turn of the event loop: a window never
+        // waits for a whole large answer to be read.
+        const QByteArray chunk = reply->read(kReadPiece);
+        if (reply->bytesAvailable() > 0 && !run->readQueued) {
+            run->readQueued = true;
+            QMetaObject::invokeMethod(
+                q,
+                [this, reply, run] {
+                    run->readQueued = false;
+                    if (running.value(reply) == run)
+                        readArrived(reply, run);
+                },
+                Qt::QueuedConnection);
+        }
+        run->received += chunk.size();
+        // What waits in the network layer's buffer counts as well.
+        if (run->received + reply->bytesAvailable() > maxAnswerBytes) {
+            qCInfo(lcDav) << "answer larger than" << maxAnswerBytes << "bytes:" << forLog(run->request.url);
+            run->tooLarge = true;
+            run->body.clear();
+            run->stream.reset();
+            reply->abort();
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (run->request.multistatus && status == 207) {
+            if (!run->stream)
+                run->stream = std::make_shared<MultistatusReader>(run->request.url);
+            run->stream->addData(chunk);
+            if (run->stream->failed()) {
+                run->unreadable = true;
+                reply->abort();
+            }
+        } else {
+            run->body += chunk;
+        }
+    }
+
+    // A server's challenge: answered once per request with the account, and only for the
+    // account's own scheme, host and port.
+    void authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
+    {
+        const auto it = running.constFind(reply);
+        if (it == running.constEnd() || user.isEmpty() || (*it)->authAnswered || !sameOrigin(reply->url(), server))
+            return;
+        (*it)->authAnswered = true;
+        challenged = true;
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
     }
 
     void onSslErrors(QNetworkReply *reply, const std::shared_ptr<Running> &run, const QList<QSslError> &errors)
@@ -507,15 +620,24 @@ struct DavClient::Private {
             pump();
             return;
         }
+        run->timer->stop();
+        run->deadline->stop();
+        while (reply->isOpen() && reply->bytesAvailable() > 0 && !run->tooLarge && !run->unreadable)
+            readArrived(reply, run);
         Answer answer;
         answer.url = request.url;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->isOpen())
-            answer.body = reply->readAll();
+        answer.body = std::move(run->body);
+        answer.stream = std::move(run->stream);
         answer.etag = QString::fromLatin1(reply->rawHeader("ETag")).trimmed();
+        const QNetworkReply::NetworkError transport = reply->error();
         qCDebug(lcDav) << request.verb << forLog(request.url) << "->" << answer.status;
 
-        if (run->timedOut) {
+        if (run->tooLarge) {
+            fail(request.call, makeError(ErrorKind::TooLarge, request.url, answer.status));
+        } else if (run->unreadable) {
+            request.then(answer); // its reader says why
+        } else if (run->timedOut) {
             fail(request.call, makeError(ErrorKind::Timeout, request.url));
         } else if (!run->refusedFingerprint.isEmpty()) {
             Error error = makeError(ErrorKind::UntrustedCert, request.url, 0, reply->errorString());
@@ -523,6 +645,10 @@ struct DavClient::Private {
             fail(request.call, error);
         } else if (answer.status == 0) {
             fail(request.call, makeError(ErrorKind::Network, request.url, 0, reply->errorString()));
+        } else if ((transport > QNetworkReply::NoError && transport < QNetworkReply::ProxyConnectionRefusedError) ||
+                   transport == QNetworkReply::ProtocolFailure) {
+            // The head came, the connection broke before the body's end.
+            fail(request.call, makeError(ErrorKind::CutOff, request.url, answer.status, reply->errorString()));
         } else if (answer.status == 301 || answer.status == 302 || answer.status == 303 || answer.status == 307 ||
                    answer.status == 308) {
             redirect(std::move(request), answer, reply->rawHeader("Location"));
@@ -546,9 +672,10 @@ struct DavClient::Private {
             fail(request.call, makeError(ErrorKind::RedirectElsewhere, target, answer.status));
             return;
         }
-        if (++request.redirects > MaxRedirects) {
-            fail(request.call,
-                 makeError(ErrorKind::Server, request.url, answer.status, QStringLiteral("too many redirects")));
+        request.visited.append(normalizedUrl(request.url));
+        if (request.visited.contains(normalizedUrl(target)) || request.visited.size() > MaxRedirects) {
+            fail(request.call, makeError(ErrorKind::RedirectLoop, request.url, answer.status,
+                                         QStringLiteral("redirects lead in a circle")));
             return;
         }
         qCDebug(lcDav) << "redirected to" << forLog(target);
@@ -573,6 +700,7 @@ struct DavClient::Private {
         request.body = propfindBody(props);
         request.headers = {{"Depth", QByteArray::number(depth)}, {"Content-Type", "application/xml; charset=utf-8"}};
         request.then = std::move(then);
+        request.multistatus = true;
         enqueue(std::move(request));
     }
 
@@ -586,6 +714,7 @@ struct DavClient::Private {
         request.body = std::move(body);
         request.headers = {{"Depth", QByteArray::number(depth)}, {"Content-Type", "application/xml; charset=utf-8"}};
         request.then = std::move(then);
+        request.multistatus = true;
         enqueue(std::move(request));
     }
 
@@ -604,11 +733,8 @@ struct DavClient::Private {
         const QUrl base = collectionUrl(collection);
         for (qsizetype b = 0; b < batches; ++b) {
             const QList<QUrl> batch = members.mid(b * MultigetBatch, MultigetBatch);
-            report(call, base, 1, multigetBody(kind, batch), [this, call, base, kind, state, b, then](const Answer &a) {
-                Multistatus ms;
-                if (!readAnswer(call, a, Reading::Report, &ms))
-                    return;
-                state->parts[b] = membersOf(ms, base, kind, true);
+            multigetBatch(call, base, kind, batch, [state, b, then](QList<Resource> found) {
+                state->parts[b] = std::move(found);
                 if (--state->open == 0) {
                     QList<Resource> all;
                     QSet<QUrl> seen;
@@ -626,11 +752,93 @@ struct DavClient::Private {
         }
     }
 
-    // One round of a sync: from `token`, collecting into `result`; rounds go on while the
+    // What the rounds of a sync found so far, by normalised href: each member once, in the
+    // order of its last mention (a later round may change or remove what an earlier named).
+    struct SyncState {
+        struct Entry {
+            qint64 order = 0;
+            bool removed = false;
+            Resource resource;
+        };
+        QHash<QUrl, Entry> members;
+        qint64 next = 0;
+        QString token;
+        bool fullListing = false;
+
+        void changed(Resource resource)
+        {
+            Entry &e = members[resource.url];
+            e.order = next++;
+            e.removed = false;
+            e.resource = std::move(resource);
+        }
+        void removed(const QUrl &url)
+        {
+            Entry &e = members[url];
+            e.order = next++;
+            e.removed = true;
+            e.resource = Resource();
+            e.resource.url = url;
+        }
+        SyncResult result()
+        {
+            std::vector<Entry *> sorted;
+            sorted.reserve(members.size());
+            for (Entry &e : members)
+                sorted.push_back(&e);
+            std::sort(sorted.begin(), sorted.end(), [](const Entry *a, const Entry *b) { return a->order < b->order; });
+            SyncResult r;
+            r.token = token;
+            r.fullListing = fullListing;
+            for (Entry *e : sorted) {
+                if (e->removed)
+                    r.removed.append(e->resource.url);
+                else
+                    r.changed.append(std::move(e->resource));
+            }
+            members.clear();
+            return r;
+        }
+    };
+
+    // One multiget request. sabre/dav refuses the whole request with 404 when one member
+    // is gone: the batch is then asked for in halves until the gone one stands alone.
+    void multigetBatch(const CallPtr &call, const QUrl &base, CollectionKind kind, const QList<QUrl> &batch,
+                       std::function<void(QList<Resource>)> then)
+    {
+        report(call, base, 1, multigetBody(kind, batch), [this, call, base, kind, batch, then](const Answer &a) {
+            if (a.status == 404 || a.status == 410) {
+                if (batch.size() == 1) {
+                    then({});
+                    return;
+                }
+                auto halves = std::make_shared<std::pair<QList<Resource>, QList<Resource>>>();
+                auto open = std::make_shared<int>(2);
+                const qsizetype middle = batch.size() / 2;
+                multigetBatch(call, base, kind, batch.first(middle), [halves, open, then](QList<Resource> found) {
+                    halves->first = std::move(found);
+                    if (--*open == 0)
+                        then(halves->first + halves->second);
+                });
+                multigetBatch(call, base, kind, batch.sliced(middle), [halves, open, then](QList<Resource> found) {
+                    halves->second = std::move(found);
+                    if (--*open == 0)
+                        then(halves->first + halves->second);
+                });
+                return;
+            }
+            Multistatus ms;
+            if (!readAnswer(call, a, Reading::Report, &ms))
+                return;
+            then(membersOf(ms, base, kind, true));
+        });
+    }
+
+    // One round of a sync: from `token`, collecting into `state`; rounds go on while the
     // server cuts its answer short.
     void syncRound(const CallPtr &call, const QUrl &collection, CollectionKind kind, const QString &token,
-                   bool withData, bool retried, int round, std::shared_ptr<SyncResult> result,
-                   std::function<void(const SyncResult &)> done)
+                   bool withData, bool retried, int round, std::shared_ptr<SyncState> state,
+                   std::function<void(SyncResult)> done)
     {
         report(call, collection, 0, syncBody(token, kind, withData), [=, this](const Answer &a) {
             // A token the server no longer knows: 403/409 with DAV:valid-sync-token
@@ -639,7 +847,7 @@ struct DavClient::Private {
                                  a.status != 405 && a.status != 501 && (a.status >= 400 && a.status <= 599);
             if (refused) {
                 qCInfo(lcDav) << "sync token refused with" << a.status << "- listing all";
-                auto fresh = std::make_shared<SyncResult>();
+                auto fresh = std::make_shared<SyncState>();
                 fresh->fullListing = true;
                 syncRound(call, collection, kind, QString(), withData, true, 0, fresh, done);
                 return;
@@ -648,32 +856,26 @@ struct DavClient::Private {
             if (!readAnswer(call, a, Reading::Report, &ms))
                 return;
             bool truncated = false;
-            for (const Response &r : ms.responses) {
-                if (sameResource(r.href, collection)) {
+            const QUrl own = collectionUrl(collection);
+            for (const Response &r : std::as_const(ms.responses)) {
+                if (collectionUrl(r.href) == own) {
                     truncated = truncated || r.status == 507;
                     continue;
                 }
                 if (r.status == 404 || r.status == 410) {
-                    for (const QUrl &gone : r.hrefs) {
-                        result->changed.removeIf([&](const Resource &c) { return c.url == gone; });
-                        if (!result->removed.contains(gone))
-                            result->removed.append(gone);
-                    }
-                    continue;
+                    for (const QUrl &gone : r.hrefs)
+                        state->removed(gone);
                 }
             }
-            const QList<Resource> changed = membersOf(ms, collection, kind, withData);
-            for (const Resource &c : changed) {
-                result->removed.removeOne(c.url);
-                result->changed.removeIf([&](const Resource &old) { return old.url == c.url; });
-                result->changed.append(c);
-            }
-            result->token = ms.syncToken;
-            if (truncated && !ms.syncToken.isEmpty() && ms.syncToken != token && round < MaxSyncRounds) {
-                syncRound(call, collection, kind, ms.syncToken, withData, true, round + 1, result, done);
+            const QString newToken = ms.syncToken;
+            for (Resource &c : membersOf(ms, collection, kind, withData))
+                state->changed(std::move(c));
+            state->token = newToken;
+            if (truncated && !newToken.isEmpty() && newToken != token && round < MaxSyncRounds) {
+                syncRound(call, collection, kind, newToken, withData, true, round + 1, state, done);
                 return;
             }
-            done(*result);
+            done(state->result());
         });
     }
     // Discovery: the entry points in turn until one names a principal (or home sets), then
@@ -718,7 +920,14 @@ struct DavClient::Private {
                     return;
                 }
                 Multistatus ms;
-                const bool dav = a.status >= 200 && a.status < 300 && !readMultistatus(a, &ms);
+                const Error unreadable = a.status == 207 ? readMultistatus(a, &ms) : Error();
+                if (unreadable) {
+                    // A DAV server whose answer is broken, cut off or hostile: that is what
+                    // the user hears, not that no DAV server answers here.
+                    fail(call, unreadable);
+                    return;
+                }
+                const bool dav = a.status == 207;
                 const bool missing = dav && reportsOnlyMissing(ms);
                 const Response *own = dav && !missing && !ms.responses.isEmpty() ? &ms.responses.first() : nullptr;
                 const QList<QUrl> principal = own ? own->hrefsIn(ns::Dav, u"current-user-principal") : QList<QUrl>();
@@ -807,6 +1016,21 @@ struct DavClient::Private {
 DavClient::DavClient(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
 {
     d->q = this;
+    // The tests of the programs shorten the waits of a hanging or trickling server.
+    const QList<QByteArray> times = qgetenv("QAV_DAV_TIMEOUTS").split(',');
+    if (times.size() == 2) {
+        bool idleOk = false;
+        bool deadlineOk = false;
+        const int idle = times.at(0).trimmed().toInt(&idleOk);
+        const int deadline = times.at(1).trimmed().toInt(&deadlineOk);
+        if (idleOk && deadlineOk && idle > 0 && deadline > 0) {
+            d->timeout = idle;
+            d->deadline = deadline;
+        }
+    }
+    connect(
+        d->network.get(), &QNetworkAccessManager::authenticationRequired, this,
+        [p = d.get()](QNetworkReply *reply, QAuthenticator *authenticator) { p->authenticate(reply, authenticator); });
 }
 
 DavClient::~DavClient()
@@ -823,6 +1047,9 @@ void DavClient::setAccount(const QUrl &server, const QString &user, const QStrin
 {
     d->server = server.adjusted(QUrl::RemoveUserInfo);
     d->authorization.clear();
+    d->user = user;
+    d->password = password;
+    d->challenged = false;
     if (!user.isEmpty())
         d->authorization = "Basic " + (user + u':' + password).toUtf8().toBase64();
 }
@@ -840,6 +1067,16 @@ void DavClient::allowRedirectTo(const QUrl &url)
 void DavClient::setTimeout(int milliseconds)
 {
     d->timeout = std::max(1, milliseconds);
+}
+
+void DavClient::setDeadline(int milliseconds)
+{
+    d->deadline = std::max(1, milliseconds);
+}
+
+void DavClient::setMaxAnswerBytes(qint64 bytes)
+{
+    d->maxAnswerBytes = std::max<qint64>(1, bytes);
 }
 
 void DavClient::setMaxParallel(int requests)
@@ -929,37 +1166,36 @@ void DavClient::syncCollection(const QUrl &collection, CollectionKind kind, cons
     Private *p = d.get();
     CallPtr call = p->newCall([done](const Error &e) { done(e, SyncResult()); });
     const QUrl url = collectionUrl(collection);
-    auto result = std::make_shared<SyncResult>();
-    result->fullListing = token.isEmpty();
-    p->syncRound(
-        call, url, kind, token, withData, false, 0, result, [p, call, url, kind, withData, done](SyncResult r) {
-            // Some servers leave the data out of a sync answer (Xandikos reports it 404); what
-            // is missing comes by multiget.
-            QList<QUrl> missing;
-            if (withData) {
-                for (const Resource &c : std::as_const(r.changed)) {
-                    if (c.data.isEmpty())
-                        missing.append(c.url);
+    auto state = std::make_shared<Private::SyncState>();
+    state->fullListing = token.isEmpty();
+    p->syncRound(call, url, kind, token, withData, false, 0, state, [p, call, url, kind, withData, done](SyncResult r) {
+        // Some servers leave the data out of a sync answer (Xandikos reports it 404); what
+        // is missing comes by multiget.
+        QList<QUrl> missing;
+        if (withData) {
+            for (const Resource &c : std::as_const(r.changed)) {
+                if (c.data.isEmpty())
+                    missing.append(c.url);
+            }
+        }
+        if (missing.isEmpty()) {
+            p->finish(call, [done, r] { done(Error(), r); });
+            return;
+        }
+        p->multigetAll(call, url, kind, missing, [p, call, done, r](const QList<Resource> &fetched) mutable {
+            QHash<QUrl, Resource> byUrl;
+            for (const Resource &f : fetched)
+                byUrl.insert(f.url, f);
+            for (Resource &c : r.changed) {
+                if (const auto it = byUrl.constFind(c.url); it != byUrl.constEnd() && c.data.isEmpty()) {
+                    c.data = it->data;
+                    if (!it->etag.isEmpty())
+                        c.etag = it->etag;
                 }
             }
-            if (missing.isEmpty()) {
-                p->finish(call, [done, r] { done(Error(), r); });
-                return;
-            }
-            p->multigetAll(call, url, kind, missing, [p, call, done, r](const QList<Resource> &fetched) mutable {
-                QHash<QUrl, Resource> byUrl;
-                for (const Resource &f : fetched)
-                    byUrl.insert(f.url, f);
-                for (Resource &c : r.changed) {
-                    if (const auto it = byUrl.constFind(c.url); it != byUrl.constEnd() && c.data.isEmpty()) {
-                        c.data = it->data;
-                        if (!it->etag.isEmpty())
-                            c.etag = it->etag;
-                    }
-                }
-                p->finish(call, [done, r] { done(Error(), r); });
-            });
+            p->finish(call, [done, r] { done(Error(), r); });
         });
+    });
 }
 
 void DavClient::multiget(const QUrl &collection, CollectionKind kind, const QList<QUrl> &members,
@@ -993,6 +1229,11 @@ void DavClient::put(const QUrl &url, const QByteArray &data, const QByteArray &c
         request.headers.append({QByteArray("If-Match"), etag.toLatin1()});
     const QUrl target = request.url;
     request.then = [p, call, target, done](const Answer &a) {
+        if (a.status == 409) {
+            // RFC 4918 9.7.1: the collection to hold it is missing (Radicale's answer).
+            p->fail(call, makeError(ErrorKind::NotFound, a.url, a.status));
+            return;
+        }
         if (a.status < 200 || a.status >= 300) {
             p->fail(call, statusError(a, false));
             return;
@@ -1023,12 +1264,24 @@ void DavClient::remove(const QUrl &url, const QString &etag, std::function<void(
     request.url = normalizedUrl(url);
     if (!etag.isEmpty())
         request.headers.append({QByteArray("If-Match"), etag.toLatin1()});
-    request.then = [p, call, done](const Answer &a) {
+    const QUrl target = request.url;
+    request.then = [p, call, target, done](const Answer &a) {
         if ((a.status >= 200 && a.status < 300) || a.status == 404 || a.status == 410) {
             p->finish(call, [done] { done(Error()); });
             return;
         }
-        p->fail(call, statusError(a, false));
+        if (a.status != 412) {
+            p->fail(call, statusError(a, false));
+            return;
+        }
+        // sabre/dav answers If-Match on a resource that is gone with 412 (RFC 9110 13.1.1):
+        // gone is done, anything else is the conflict.
+        p->propfind(call, target, 0, {{ns::Dav, u"getetag"}}, [p, call, a, done](const Answer &b) {
+            if (b.status == 404 || b.status == 410)
+                p->finish(call, [done] { done(Error()); });
+            else
+                p->fail(call, statusError(a, false));
+        });
     };
     p->enqueue(std::move(request));
 }

@@ -30,8 +30,11 @@ enum class ErrorKind {
     RedirectElsewhere, // a redirect to another scheme or host (not followed)
     Network,           // refused, unknown host, reset ...
     Server,            // any other HTTP error status (5xx, 403 on a resource ...)
-    BadAnswer,         // an answer that could not be read (broken XML ...)
-    Stopped            // abort() ended the call
+    BadAnswer,         // an answer that could not be read (broken XML, nested too deeply ...)
+    Stopped,           // abort() ended the call
+    RedirectLoop,      // redirects that lead back to where they started, or too many of them
+    CutOff,            // the answer broke off before its end
+    TooLarge           // the answer grew beyond the bound of any real answer (maxAnswerBytes)
 };
 
 struct Error {
@@ -93,15 +96,30 @@ public:
     ~DavClient() override;
 
     // The server's address as the user typed it ("https://host/dav/", "http://localhost:5232/"),
-    // and the account. Basic authentication, sent only to that scheme, host and port.
+    // and the account. Credentials go only to that scheme, host and port: a Basic header
+    // with each request until the server asks for something else, and the answer to its
+    // challenge (Basic or Digest).
     void setAccount(const QUrl &server, const QString &user, const QString &password);
     // The SHA-256 fingerprint ("AB:CD:...") of a certificate the user accepted for this
     // server; its TLS errors are then ignored for exactly that certificate.
     void setAcceptedFingerprint(const QString &fingerprint);
     // A host (scheme, host, port of `url`) the user agreed to be redirected to.
     void allowRedirectTo(const QUrl &url);
+    // The defaults. An address book page (100 cards in a multiget, with their photos) and a
+    // listing of 100 000 members stay far below kDefaultMaxAnswerBytes; a request that takes
+    // longer than kDefaultDeadlineMs in all, however steadily bytes trickle in, is given up.
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr int kDefaultDeadlineMs = 5 * 60 * 1000;
+    static constexpr qint64 kDefaultMaxAnswerBytes = qint64(128) * 1024 * 1024;
+
     // Milliseconds a request may go without any answer before it fails with Timeout.
+    // (QAV_DAV_TIMEOUTS="idle,deadline" in milliseconds sets both defaults, for the tests of
+    // the programs.)
     void setTimeout(int milliseconds);
+    // Milliseconds a request may take in all, from sending to its last byte (Timeout).
+    void setDeadline(int milliseconds);
+    // Bytes an answer may have at most (TooLarge).
+    void setMaxAnswerBytes(qint64 bytes);
     // How many requests run at once at most; the rest wait in order.
     void setMaxParallel(int requests);
     // Requests sent so far (for the benchmark and the tests that count them).

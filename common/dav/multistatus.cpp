@@ -1,53 +1,150 @@
 #include "dav/multistatus.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <functional>
+#include <vector>
 
 namespace qav::dav {
 
 namespace {
 
-// Reads the element the reader stands on (a StartElement) up to its end.
-XmlElement readElement(QXmlStreamReader &reader)
-{
-    XmlElement element;
-    element.ns = reader.namespaceUri().toString();
-    element.name = reader.name().toString();
-    for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-        if (attribute.namespaceUri().isEmpty())
-            element.attributes.append({attribute.name().toString(), attribute.value().toString()});
+// Reads a document as its bytes arrive, with an explicit stack instead of recursion: the
+// root, and each child of the root as a whole tree once it is complete (handed to
+// `childDone` and then dropped).
+class TreeReader {
+public:
+    std::function<bool(const XmlElement &root)> rootStarted; // false: not the expected document
+    std::function<void(XmlElement &&child)> childDone;
+
+    void addData(const QByteArray &chunk)
+    {
+        if (!m_error.isEmpty())
+            return;
+        m_xml.addData(chunk);
+        read();
     }
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: element.children.append(readElement(reader)); break;
-        case QXmlStreamReader::Characters: element.text += reader.text(); break;
-        case QXmlStreamReader::EndElement: return element;
-        default: break;
+    bool failed() const { return !m_error.isEmpty(); }
+    void fail(const QString &why) { m_error = why; }
+    // The end of the data: false with the reason when the document is not whole.
+    bool finish(QString *error, bool *cutOff)
+    {
+        if (m_error.isEmpty() && !m_ended) {
+            // A document that stops inside an element (or before one) was cut off.
+            m_cutOff = true;
+            m_error = m_started ? QStringLiteral("line %1: the answer ends inside an element").arg(m_xml.lineNumber())
+                                : QStringLiteral("no XML element");
+        }
+        if (error)
+            *error = m_error;
+        if (cutOff)
+            *cutOff = m_cutOff;
+        return m_error.isEmpty();
+    }
+
+private:
+    void read()
+    {
+        while (m_error.isEmpty()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (m_xml.hasError()) {
+                // Not an error yet: the rest comes with the next chunk.
+                if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                    m_error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
+                return;
+            }
+            switch (token) {
+            case QXmlStreamReader::StartElement: {
+                if (m_ended) {
+                    m_error = QStringLiteral("more than one root element");
+                    return;
+                }
+                if (int(m_stack.size()) >= MultistatusReader::kMaxDepth) {
+                    m_error = QStringLiteral("line %1: elements nested deeper than %2 levels")
+                                  .arg(m_xml.lineNumber())
+                                  .arg(MultistatusReader::kMaxDepth);
+                    return;
+                }
+                m_space.clear();
+                XmlElement element;
+                element.ns = interned(m_xml.namespaceUri());
+                element.name = interned(m_xml.name());
+                for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
+                    if (attribute.namespaceUri().isEmpty())
+                        element.attributes.append({attribute.name().toString(), attribute.value().toString()});
+                }
+                if (m_stack.empty()) {
+                    m_started = true;
+                    if (rootStarted && !rootStarted(element)) {
+                        m_error =
+                            QStringLiteral("root element {%1}%2 is not the one expected").arg(element.ns, element.name);
+                        return;
+                    }
+                }
+                m_stack.push_back(std::move(element));
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                // The root's own text (whitespace between the responses) is of no use, and
+                // neither is the indentation between elements: whitespace is kept only
+                // when more text follows it in the same element.
+                if (m_stack.size() <= 1)
+                    break;
+                if (m_xml.isWhitespace()) {
+                    m_space += m_xml.text();
+                } else {
+                    if (!m_space.isEmpty()) {
+                        m_stack.back().text += m_space;
+                        m_space.clear();
+                    }
+                    m_stack.back().text += m_xml.text();
+                }
+                break;
+            case QXmlStreamReader::EndElement: {
+                m_space.clear();
+                XmlElement element = std::move(m_stack.back());
+                m_stack.pop_back();
+                if (m_stack.empty())
+                    m_ended = true;
+                else if (m_stack.size() == 1) {
+                    if (childDone)
+                        childDone(std::move(element));
+                } else
+                    m_stack.back().children.append(std::move(element));
+                break;
+            }
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid: return;
+            default: break;
+            }
         }
     }
-    return element;
-}
 
-// The whole document as one tree; false when it is not well-formed XML.
-bool readDocument(const QByteArray &body, XmlElement *root, QString *error)
-{
-    QXmlStreamReader reader(body);
-    if (!reader.readNextStartElement()) {
-        if (error)
-            *error = reader.hasError() ? reader.errorString() : QStringLiteral("no XML element");
-        return false;
+    // Element and namespace names recur in every response: one shared copy of each (few
+    // names, so a short list; a hostile answer's endless new names are not collected).
+    QString interned(QStringView text)
+    {
+        for (const QString &known : m_names) {
+            if (known == text)
+                return known;
+        }
+        const QString copy = text.toString();
+        if (m_names.size() < 64)
+            m_names.push_back(copy);
+        return copy;
     }
-    *root = readElement(reader);
-    // Read to the end, so an error after the root (or a cut answer) is noticed.
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError()) {
-        if (error)
-            *error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
-        return false;
-    }
-    return true;
-}
+
+    QXmlStreamReader m_xml;
+    std::vector<QString> m_names;
+    QString m_space;
+    std::vector<XmlElement> m_stack;
+    QString m_error;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_cutOff = false;
+};
 
 QUrl resolveHref(const QUrl &base, const QString &href)
 {
@@ -149,28 +246,64 @@ bool Response::isCollection() const
     return type && type->child(ns::Dav, u"collection");
 }
 
+struct MultistatusReader::Private {
+    QUrl base;
+    TreeReader reader;
+    Multistatus result;
+    bool tooLarge = false;
+};
+
+MultistatusReader::MultistatusReader(const QUrl &base) : d(std::make_unique<Private>())
+{
+    d->base = base;
+    d->reader.rootStarted = [](const XmlElement &root) { return root.is(ns::Dav, u"multistatus"); };
+    d->reader.childDone = [p = d.get()](XmlElement &&child) {
+        if (child.is(ns::Dav, u"response")) {
+            if (p->result.responses.size() >= kMaxResponses) {
+                p->tooLarge = true;
+                p->reader.fail(QStringLiteral("more than %1 responses").arg(kMaxResponses));
+                return;
+            }
+            Response response = readResponse(child, p->base);
+            if (!response.hrefs.isEmpty())
+                p->result.responses.append(std::move(response));
+        } else if (child.is(ns::Dav, u"sync-token")) {
+            p->result.syncToken = child.text.trimmed();
+        }
+    };
+}
+
+MultistatusReader::~MultistatusReader() = default;
+
+void MultistatusReader::addData(const QByteArray &chunk)
+{
+    d->reader.addData(chunk);
+}
+
+bool MultistatusReader::failed() const
+{
+    return d->reader.failed();
+}
+
+bool MultistatusReader::tooLarge() const
+{
+    return d->tooLarge;
+}
+
+bool MultistatusReader::finish(Multistatus *out, QString *error, bool *cutOff)
+{
+    if (!d->reader.finish(error, cutOff))
+        return false;
+    *out = std::move(d->result);
+    d->result = Multistatus();
+    return true;
+}
+
 bool parseMultistatus(const QByteArray &body, const QUrl &base, Multistatus *out, QString *error)
 {
-    XmlElement root;
-    if (!readDocument(body, &root, error))
-        return false;
-    if (!root.is(ns::Dav, u"multistatus")) {
-        if (error)
-            *error = QStringLiteral("root element {%1}%2 is not DAV:multistatus").arg(root.ns, root.name);
-        return false;
-    }
-    Multistatus result;
-    for (const XmlElement &child : root.children) {
-        if (child.is(ns::Dav, u"response")) {
-            Response response = readResponse(child, base);
-            if (!response.hrefs.isEmpty())
-                result.responses.append(std::move(response));
-        } else if (child.is(ns::Dav, u"sync-token")) {
-            result.syncToken = child.text.trimmed();
-        }
-    }
-    *out = std::move(result);
-    return true;
+    MultistatusReader reader(base);
+    reader.addData(body);
+    return reader.finish(out, error);
 }
 
 bool reportsOnlyMissing(const Multistatus &answer)
@@ -182,10 +315,12 @@ bool reportsOnlyMissing(const Multistatus &answer)
 
 bool hasPrecondition(const QByteArray &body, QStringView nameSpace, QStringView localName)
 {
-    XmlElement root;
-    if (!readDocument(body, &root, nullptr))
-        return false;
-    return root.is(ns::Dav, u"error") && root.child(nameSpace, localName);
+    TreeReader reader;
+    bool found = false;
+    reader.rootStarted = [](const XmlElement &root) { return root.is(ns::Dav, u"error"); };
+    reader.childDone = [&](XmlElement &&child) { found = found || child.is(nameSpace, localName); };
+    reader.addData(body);
+    return reader.finish(nullptr, nullptr) && found;
 }
 
 int parseStatusLine(QStringView line)

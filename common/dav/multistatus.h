@@ -11,6 +11,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <memory>
+
 namespace qav::dav {
 
 namespace ns {
@@ -21,7 +23,8 @@ inline constexpr QStringView CalendarServer = u"http://calendarserver.org/ns/";
 } // namespace ns
 
 // One element with what it holds: its text (character data of the element itself, entities
-// and CDATA resolved) and its child elements.
+// and CDATA resolved) and its child elements. Trees are built and freed to a depth of
+// MultistatusReader::kMaxDepth at most.
 struct XmlElement {
     QString ns;
     QString name;
@@ -67,6 +70,37 @@ struct Multistatus {
 // are resolved against it. False with a short reason in `error` when the body is not XML
 // or its root is not DAV:multistatus.
 bool parseMultistatus(const QByteArray &body, const QUrl &base, Multistatus *out, QString *error = nullptr);
+
+// Reads a multistatus answer piece by piece as it arrives, without recursion: only the
+// response being read is held as a tree, the ones read are kept as Responses, and the bytes
+// are not kept at all. Elements nested deeper than kMaxDepth make the answer unreadable
+// (real answers nest about ten deep; a hostile one must not exhaust the stack or memory).
+class MultistatusReader {
+public:
+    static constexpr int kMaxDepth = 128;
+    // Responses in one answer at most: a listing of 100 000 members fits well; an endless
+    // answer's responses are not collected for ever.
+    static constexpr int kMaxResponses = 250000;
+
+    explicit MultistatusReader(const QUrl &base);
+    ~MultistatusReader();
+    MultistatusReader(const MultistatusReader &) = delete;
+    MultistatusReader &operator=(const MultistatusReader &) = delete;
+
+    // Reads what the chunk completes; the rest waits for the next one.
+    void addData(const QByteArray &chunk);
+    // True once the answer is known to be unreadable: nothing more needs to be read.
+    bool failed() const;
+    // True when it failed for holding more than kMaxResponses responses.
+    bool tooLarge() const;
+    // The answer has ended: false with the reason when it is no whole multistatus. `cutOff`
+    // tells an answer that stopped before its end from one that is broken.
+    bool finish(Multistatus *out, QString *error = nullptr, bool *cutOff = nullptr);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // True when every response of the answer says "not found": how Xandikos answers a PROPFIND
 // of a collection that does not exist (207 instead of 404).

@@ -1,5 +1,11 @@
 #include "dav/secretstore.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
 #include <qt6keychain/keychain.h>
 
 namespace qav::dav {
@@ -19,6 +25,20 @@ SecretResult resultOf(const QKeychain::Job &job)
 
 // Every job of this store: the secret store only, never the file QtKeychain would otherwise
 // fall back to (it holds the password in clear), and gone once it has answered.
+// Whether the Secret Service's default keyring is locked. A locked keyring that is not
+// opened reads as "nothing stored", which is not what the user must hear.
+bool defaultKeyringLocked()
+{
+    QDBusInterface properties(QStringLiteral("org.freedesktop.secrets"),
+                              QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
+    if (!properties.isValid())
+        return false;
+    const QDBusReply<QDBusVariant> locked = properties.call(
+        QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
+    return locked.isValid() && locked.value().variant().toBool();
+}
+
 template <typename JobType> JobType *newJob(const QString &account)
 {
     auto *job = new JobType(QString::fromLatin1(kSecretService));
@@ -39,7 +59,9 @@ void KeychainStore::read(const QString &account, std::function<void(SecretResult
 {
     auto *job = newJob<QKeychain::ReadPasswordJob>(account);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *finished) {
-        const SecretResult result = resultOf(*finished);
+        SecretResult result = resultOf(*finished);
+        if (result != SecretResult::Ok && defaultKeyringLocked())
+            result = SecretResult::Locked;
         const QString password =
             result == SecretResult::Ok ? static_cast<QKeychain::ReadPasswordJob *>(finished)->textData() : QString();
         if (done)

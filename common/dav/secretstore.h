@@ -14,7 +14,8 @@ namespace qav::dav {
 enum class SecretResult {
     Ok,
     NotFound, // the store answered: no password kept for this account
-    NoStore   // no secret store answered (none running, locked and refused, no D-Bus)
+    NoStore,  // no secret store answered (none running, locked and refused, no D-Bus)
+    Locked    // the store answers, but its keyring is locked: what it holds cannot be read
 };
 
 class SecretStore {

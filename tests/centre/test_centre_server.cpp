@@ -218,11 +218,14 @@ private Q_SLOTS:
     void listsFound();
     void storedChoiceKept();
     void changedAccountForgetsTheLists();
+    void retypedAddressKeepsTheChoice();
+    void retypedAddressSavedWithItsChoice();
     void busyAndStop();
     void failureShowsItsText();
     void untrustedCertificate_data();
     void untrustedCertificate();
     void certificateOfAnotherServer();
+    void redirectToAnotherPort();
     void redirectElsewhere_data();
     void redirectElsewhere();
     void passwordFromTheStore();
@@ -243,6 +246,8 @@ private Q_SLOTS:
     void wrongPassword_data();
     void wrongPassword();
     void silentServer();
+    void hostileAnswersSaid_data();
+    void hostileAnswersSaid();
     void untrustedCertificateOfARealServer();
     void redirectAskedInEachSearch();
 };
@@ -420,6 +425,79 @@ void TestCentreServer::changedAccountForgetsTheLists()
     QCOMPARE(s.setup->account().addressBook, QUrl());
 }
 
+// The same address typed anew, and a failed search, keep the chosen book and calendar; only a
+// successful search replaces them.
+void TestCentreServer::retypedAddressKeepsTheChoice()
+{
+    const QUrl verein("https://dav.example.org/anna/verein/");
+    const QUrl termine("https://dav.example.org/anna/termine/");
+    Setup s;
+    s.setup->load(account("https://dav.example.org/", "anna", verein.toString(), termine.toString()));
+    s.setup->setPassword("pw");
+    s.setup->setServerText("");
+    QString typed;
+    for (const QChar c : QStringLiteral("https://dav.example.org")) {
+        typed += c;
+        s.setup->setServerText(typed);
+    }
+    QCOMPARE(s.setup->addressBooks().size(), 1);
+    QCOMPARE(s.setup->account().addressBook, verein);
+    QCOMPARE(s.setup->account().calendar, termine);
+
+    Error refused;
+    refused.kind = ErrorKind::Network;
+    s.setup->connectServer();
+    s.probe->answer(refused);
+    QCOMPARE(s.dialogs->messages().size(), 1);
+    QCOMPARE(s.setup->account().addressBook, verein);
+    QCOMPARE(s.setup->account().calendar, termine);
+
+    // Another user's fields show nothing; the first user's bring the choice back.
+    s.setup->setUser("bert");
+    QCOMPARE(s.setup->account().addressBook, QUrl());
+    s.setup->setUser("anna");
+    QCOMPARE(s.setup->account().addressBook, verein);
+
+    // A successful search replaces it.
+    s.setup->connectServer();
+    s.probe->answer({}, found());
+    QCOMPARE(s.setup->account().addressBook, verein); // still on the server
+    s.setup->setServerText("https://anders.example.org/");
+    s.setup->connectServer();
+    Discovery other;
+    other.addressBooks = {collection("https://anders.example.org/a/", "A", CollectionKind::AddressBook)};
+    s.probe->answer({}, other);
+    QCOMPARE(s.setup->account().addressBook, QUrl("https://anders.example.org/a/"));
+    QCOMPARE(s.setup->account().calendar, QUrl());
+    s.setup->setServerText("https://dav.example.org/");
+    QCOMPARE(s.setup->account().addressBook, QUrl());
+}
+
+// The same through the window: the address retyped by the keyboard, a search that fails,
+// the window closed: the settings keep the book and the calendar.
+void TestCentreServer::retypedAddressSavedWithItsChoice()
+{
+    QVERIFY(SaveAccount(
+        account("http://127.0.0.1:1/", "anna", "http://127.0.0.1:1/anna/k/", "http://127.0.0.1:1/anna/t/")));
+    Centre c;
+    frmBrowser &w = c.start();
+    QLineEdit *address = c.field("txtAdresse");
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(address, Qt::Key_Delete);
+    QCOMPARE(c.combo("cboAdressbuch")->count(), 0);
+    QTest::keyClicks(address, QStringLiteral("http://127.0.0.1:1/"));
+    QCOMPARE(c.combo("cboAdressbuch")->currentText(), QStringLiteral("k"));
+    QTest::keyClicks(c.field("txtKennwort"), QStringLiteral("pw"));
+    w.serverAccount().connectServer(); // nothing listens on port 1
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 30000);
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    QCOMPARE(c.dialogs->messages().first().text, QStringLiteral("Der Server ist nicht erreichbar."));
+    QVERIFY(w.close());
+    QCOMPARE(LoadAccount(),
+             account("http://127.0.0.1:1/", "anna", "http://127.0.0.1:1/anna/k/", "http://127.0.0.1:1/anna/t/"));
+}
+
 void TestCentreServer::busyAndStop()
 {
     Setup s;
@@ -541,6 +619,30 @@ void TestCentreServer::redirectElsewhere_data()
     QTest::addColumn<int>("answer");
     QTest::newRow("no") << int(MsgResult::No);
     QTest::newRow("yes") << int(MsgResult::Yes);
+}
+
+// A redirect to another port of the same host is not asked about: the password would not go
+// there, so "Ja" could only end in "not accepted"; the box says to enter the address.
+void TestCentreServer::redirectToAnotherPort()
+{
+    Setup s;
+    s.type("https://example.org/", "anna", "pw");
+    s.setup->connectServer();
+    Error e;
+    e.kind = ErrorKind::RedirectElsewhere;
+    e.httpStatus = 301;
+    e.url = QUrl("https://example.org:8443/dav/");
+    s.probe->answer(e);
+    QCOMPARE(s.dialogs->messages().size(), 1);
+    const DialogRecord box = s.dialogs->messages().first();
+    QCOMPARE(box.title, QStringLiteral("QAV20-Zentrale: Weiterleitung"));
+    QCOMPARE(box.text, QStringLiteral("Der Server example.org:443 leitet an eine andere Adresse weiter:\n"
+                                      "https://example.org:8443/dav/\n\nDorthin wird das Kennwort nicht gesendet. "
+                                      "Ist es die richtige Adresse, tragen Sie sie im Feld \"Adresse\" ein und "
+                                      "verbinden Sie erneut."));
+    QCOMPARE(box.buttons, MsgButtons::Ok);
+    QCOMPARE(s.probe->requests.size(), 1); // not searched again
+    QVERIFY(!s.setup->isBusy());
 }
 
 void TestCentreServer::redirectElsewhere()
@@ -981,6 +1083,42 @@ void TestCentreServer::wrongPassword()
 
 // A server that takes the connection and never answers: the window shows that it waits and
 // stays usable, "Abbrechen" ends the wait (by the keyboard alone), and a time-out ends it too.
+void TestCentreServer::hostileAnswersSaid_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nested 50 000 deep") << "/deep/50000/"
+                                        << "Die Antwort des Servers ist nicht lesbar.";
+    QTest::newRow("redirect loop") << "/loop/"
+                                   << "Der Server leitet die Anfrage im Kreis weiter und antwortet nie "
+                                      "(Weiterleitungsschleife).";
+    QTest::newRow("cut off") << "/cut/"
+                             << "Die Antwort des Servers brach mittendrin ab. Versuchen Sie es später noch einmal.";
+}
+
+// "Verbinden" against the scripted hostile server: the box says what went wrong, and the
+// window lives on, ready again.
+void TestCentreServer::hostileAnswersSaid()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    RealServer hostile(RealServer::Kind::Hostile);
+    const QString why = hostile.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Centre c;
+    frmBrowser &w = c.start();
+    typeAccount(c, hostile.url().resolved(QUrl(path)).toString(), "anna", "pw");
+    c.button("cmdVerbinden")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.button("cmdVerbinden"), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serverAccount().isBusy(), 60000);
+    QCOMPARE(c.dialogs->messages().size(), 1);
+    QCOMPARE(c.dialogs->messages().first().title,
+             QStringLiteral("QAV20-Zentrale: Verbindung zum Server fehlgeschlagen"));
+    QCOMPARE(c.dialogs->messages().first().text, text);
+    QVERIFY(w.isVisible());
+    QVERIFY(c.button("cmdVerbinden")->isEnabled());
+}
+
 void TestCentreServer::silentServer()
 {
     QTcpServer silent;

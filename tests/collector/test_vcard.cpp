@@ -252,6 +252,12 @@ private Q_SLOTS:
                     "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Evi;1;;;;;;;;;;;;;"})
             << QStringList{"Eva Kern|02.01.1970|Steinbock|3|Geburtstag", "Eva Kern|05.06.2010|Zwillinge|4|Jahrestag",
                            "Eva Kern|06.12.----|Schütze|56|Namenstag", "Eva Kern|04.03.1971|Fische|56|Sonstiges"};
+        QTest::newRow("Android as Radicale stores it: every ';' escaped")
+            << one({"X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event\\;2015-07-07\\;1\\;\\;\\;\\;\\;\\;"
+                    "\\;\\;\\;\\;\\;\\;\\;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event\\;--12-06\\;0\\;Namenstag\\;\\;",
+                    "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname\\;Evi\\;1\\;\\;"})
+            << QStringList{"Eva Kern|07.07.2015|Krebs|4|Jahrestag", "Eva Kern|06.12.----|Schütze|56|Namenstag"};
         QTest::newRow("Android 2.1, quoted-printable label")
             << card({"BEGIN:VCARD", "VERSION:2.1", "N:Kern;Eva;;;",
                      "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;"

@@ -7,3 +7,7 @@ target_include_directories(test_vcard PRIVATE ${QAV_TEST_DIR})
 qav_add_test(test_contactproducers SOURCES ${QAV_TEST_DIR}/test_contactproducers.cpp ${QAV_TEST_DIR}/recordingdisplay.h
   LIBS qav_collectorlib)
 target_include_directories(test_contactproducers PRIVATE ${QAV_TEST_DIR})
+
+# An Android anniversary as a real Radicale stores it (every ";" escaped), fetched and read.
+qav_add_test(test_androidcards_server SOURCES ${QAV_TEST_DIR}/test_androidcards_server.cpp LIBS qav_collectorlib
+             TIMEOUT 120)

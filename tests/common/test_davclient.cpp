@@ -1,6 +1,7 @@
-// The DAV client against real servers: Radicale and Xandikos on loopback with their own
-// storage, a plain web server that is no DAV server, Radicale behind a self-signed
-// certificate, and a socket that takes the connection and never answers.
+// The DAV client against real servers: Radicale, Xandikos and sabre/dav (Digest only) on
+// loopback with their own storage, a plain web server that is no DAV server, Radicale behind
+// a self-signed certificate, a socket that takes the connection and never answers, and the
+// scripted hostile server (tests/support/hostileserver.py).
 
 #include "dav/davclient.h"
 #include "dav/multistatus.h"
@@ -127,14 +128,17 @@ private:
 class Server {
 public:
     explicit Server(const QString &kind)
-        : m_kind(kind),
-          m_server(kind == QLatin1String("radicale") ? RealServer::Kind::Radicale : RealServer::Kind::Xandikos)
+        : m_kind(kind), m_server(kind == QLatin1String("radicale") ? RealServer::Kind::Radicale
+                                 : kind == QLatin1String("sabre")  ? RealServer::Kind::Sabre
+                                                                   : RealServer::Kind::Xandikos)
     {
     }
     QString start()
     {
         if (QString why = m_server.start(); !why.isEmpty())
             return why;
+        if (sabre())
+            return {}; // its own address book and calendar are enough for the tests it is in
         const QByteArray book = "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:mkcol xmlns:d=\"DAV:\" "
                                 "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:set><d:prop><d:resourcetype>"
                                 "<d:collection/><c:addressbook/></d:resourcetype><d:displayname>Abgleich"
@@ -159,8 +163,16 @@ public:
     QUrl calendarUrl() const { return collectionUrl(m_server.calendarUrl()); }
     QUrl syncBookUrl() const { return bookUrl().resolved(QUrl(QStringLiteral("../abgleich/"))); }
     QUrl taskCalendarUrl() const { return calendarUrl().resolved(QUrl(QStringLiteral("../aufgaben/"))); }
-    QString bookName() const { return radicale() ? QStringLiteral("Kontakte") : QStringLiteral("addressbook"); }
-    QString calendarName() const { return radicale() ? QStringLiteral("Geburtstage") : QStringLiteral("calendar"); }
+    QString bookName() const
+    {
+        return radicale() || sabre() ? QStringLiteral("Kontakte") : QStringLiteral("addressbook");
+    }
+    QString calendarName() const
+    {
+        return radicale() || sabre() ? QStringLiteral("Geburtstage") : QStringLiteral("calendar");
+    }
+    // sabre/dav 1.8 has no /.well-known redirect and no sync-collection; it asks for Digest.
+    bool sabre() const { return m_kind == QLatin1String("sabre"); }
     // Xandikos takes every component in every calendar, whatever the calendar was made with.
     bool honoursComponentSet() const { return radicale(); }
     // A token in the server's own form that it never gave out.
@@ -181,6 +193,13 @@ class TestDavClient : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+
+    void hostileAnswers_data();
+    void hostileAnswers();
+    void endlessAnswerStopsAtTheDefaultBound();
+    void largeSync();
+    void digestOnly();
+    void missingCalendarOnPut();
 
     void discovery_data();
     void discovery();
@@ -208,7 +227,7 @@ private Q_SLOTS:
     void errorTexts();
 
 private:
-    void addServers();
+    void addServers(bool withSabre = true);
     Server &server(const QString &kind);
     void setUp(DavClient &client, Server &s);
     Collection book(const QString &kind);
@@ -216,28 +235,35 @@ private:
 
     std::map<QString, std::unique_ptr<Server>> m_servers;
     std::map<QString, Discovery> m_discovered;
+    std::unique_ptr<RealServer> m_hostile;
 };
 
 void TestDavClient::initTestCase()
 {
-    for (const QString &kind : {QStringLiteral("radicale"), QStringLiteral("xandikos")}) {
+    for (const QString &kind : {QStringLiteral("radicale"), QStringLiteral("xandikos"), QStringLiteral("sabre")}) {
         auto s = std::make_unique<Server>(kind);
         const QString why = s->start();
         QVERIFY2(why.isEmpty(), qPrintable(kind + QStringLiteral(" did not start: ") + why));
         m_servers[kind] = std::move(s);
     }
+    m_hostile = std::make_unique<RealServer>(RealServer::Kind::Hostile);
+    const QString why = m_hostile->start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void TestDavClient::cleanupTestCase()
 {
     m_servers.clear();
+    m_hostile.reset();
 }
 
-void TestDavClient::addServers()
+void TestDavClient::addServers(bool withSabre)
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("Radicale") << QStringLiteral("radicale");
     QTest::newRow("Xandikos") << QStringLiteral("xandikos");
+    if (withSabre)
+        QTest::newRow("sabre/dav") << QStringLiteral("sabre");
 }
 
 Server &TestDavClient::server(const QString &kind)
@@ -281,12 +307,16 @@ void TestDavClient::discovery()
     QVERIFY2(!found.error, qPrintable(describe(found.error)));
     const Discovery &d = found.value;
     qInfo("%s: discovery in %d requests", qPrintable(kind), client.requestCount());
-    // The client counts what the server saw.
-    QCOMPARE(s.real().requests().size() - before, qsizetype(client.requestCount()));
-    // The well-known address redirects; what follows is a PROPFIND again, with its body.
-    const QStringList log = s.real().requests().mid(before);
-    QVERIFY2(log.at(0).startsWith(QLatin1String("PROPFIND /.well-known/carddav 30")), qPrintable(log.join(u'|')));
-    QVERIFY2(log.at(1) == QLatin1String("PROPFIND / 207"), qPrintable(log.join(u'|')));
+    // The client counts what the server saw (but for the challenges of Digest, which the
+    // network layer answers by sending the request again).
+    QStringList log = s.real().requests().mid(before);
+    log.removeIf([](const QString &line) { return line.endsWith(QLatin1String(" 401")); });
+    QCOMPARE(log.size(), qsizetype(client.requestCount()));
+    if (!s.sabre()) {
+        // The well-known address redirects; what follows is a PROPFIND again, with its body.
+        QVERIFY2(log.at(0).startsWith(QLatin1String("PROPFIND /.well-known/carddav 30")), qPrintable(log.join(u'|')));
+        QVERIFY2(log.at(1) == QLatin1String("PROPFIND / 207"), qPrintable(log.join(u'|')));
+    }
     QCOMPARE(s.real().count(QStringLiteral("GET"), int(before)), 0);
     QVERIFY(!d.principal.isEmpty());
 
@@ -301,7 +331,7 @@ void TestDavClient::discovery()
     QVERIFY2(b, qPrintable(book(kind).url.toString()));
     QCOMPARE(b->displayName, s.bookName());
     QCOMPARE(b->kind, CollectionKind::AddressBook);
-    QVERIFY(b->supportsSync);
+    QCOMPARE(b->supportsSync, !s.sabre());
     QVERIFY(!findIn(d.calendars, book(kind).url));
 
     const Collection *c = findIn(d.calendars, calendar(kind).url);
@@ -458,7 +488,7 @@ void TestDavClient::readBack()
 
 void TestDavClient::sync_data()
 {
-    addServers();
+    addServers(false);
 }
 
 void TestDavClient::sync()
@@ -637,10 +667,12 @@ void TestDavClient::missingCollection()
     QCOMPARE(ErrorText(members.error),
              QStringLiteral("Das Adressbuch oder der Kalender wurde auf dem Server nicht gefunden."));
 
-    Outcome<SyncResult> synced;
-    client.syncCollection(missing, CollectionKind::AddressBook, QString(), true, into(synced));
-    QTRY_VERIFY_WITH_TIMEOUT(synced.done, Wait);
-    QCOMPARE(synced.error.kind, ErrorKind::NotFound);
+    if (!s.sabre()) { // which has no sync-collection at all
+        Outcome<SyncResult> synced;
+        client.syncCollection(missing, CollectionKind::AddressBook, QString(), true, into(synced));
+        QTRY_VERIFY_WITH_TIMEOUT(synced.done, Wait);
+        QCOMPARE(synced.error.kind, ErrorKind::NotFound);
+    }
 
     Outcome<CollectionState> marks;
     client.collectionState(missing, into(marks));
@@ -878,6 +910,14 @@ void TestDavClient::errorTexts_data()
     QTest::newRow("server") << int(ErrorKind::Server) << "Der Server hat die Anfrage abgelehnt (HTTP-Status 500).";
     QTest::newRow("bad answer") << int(ErrorKind::BadAnswer) << "Die Antwort des Servers ist nicht lesbar.";
     QTest::newRow("stopped") << int(ErrorKind::Stopped) << "Der Vorgang wurde abgebrochen.";
+    QTest::newRow("redirect loop") << int(ErrorKind::RedirectLoop)
+                                   << "Der Server leitet die Anfrage im Kreis weiter und antwortet nie "
+                                      "(Weiterleitungsschleife).";
+    QTest::newRow("cut off") << int(ErrorKind::CutOff)
+                             << "Die Antwort des Servers brach mittendrin ab. Versuchen Sie es später noch einmal.";
+    QTest::newRow("too large") << int(ErrorKind::TooLarge)
+                               << "Die Antwort des Servers ist größer als jede Antwort eines Adressbuchs oder "
+                                  "Kalenders und wurde abgebrochen.";
     QTest::newRow("none") << int(ErrorKind::None) << "";
 }
 
@@ -889,6 +929,136 @@ void TestDavClient::errorTexts()
     error.kind = ErrorKind(kind);
     error.httpStatus = 500;
     QCOMPARE(ErrorText(error), text);
+}
+
+void TestDavClient::hostileAnswers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("discover"); // the discovery (from the centre's "Verbinden"), else a listing
+    QTest::addColumn<int>("kind");
+    // Nesting far beyond the stack of a recursive reader, and within the bound.
+    QTest::newRow("50 000 levels") << "/deep/50000/" << false << int(ErrorKind::BadAnswer);
+    QTest::newRow("50 000 levels, discovery") << "/deep/50000/" << true << int(ErrorKind::BadAnswer);
+    QTest::newRow("100 levels") << "/deep/100/" << false << int(ErrorKind::None);
+    // A body that never ends: stopped at the bound of an answer's size.
+    QTest::newRow("endless") << "/endless/" << false << int(ErrorKind::TooLarge);
+    // One byte every 200 ms keeps the idle time-out away; the request's deadline ends it.
+    QTest::newRow("trickling") << "/trickle/200/" << false << int(ErrorKind::Timeout);
+    QTest::newRow("trickling, discovery") << "/trickle/200/" << true << int(ErrorKind::Timeout);
+    QTest::newRow("redirect loop") << "/loop/" << false << int(ErrorKind::RedirectLoop);
+    QTest::newRow("cut off") << "/cut/" << false << int(ErrorKind::CutOff);
+    QTest::newRow("cut off, discovery") << "/cut/" << true << int(ErrorKind::CutOff);
+}
+
+void TestDavClient::hostileAnswers()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, discover);
+    QFETCH(int, kind);
+    const QUrl url = m_hostile->url().resolved(QUrl(path));
+    DavClient client;
+    client.setAccount(url, m_hostile->user(), m_hostile->password());
+    client.setTimeout(Wait);
+    // Short enough for the trickling server to strike it, long enough for the others'
+    // answers to be read on a busy machine.
+    client.setDeadline(path.startsWith(QLatin1String("/trickle/")) ? 3000 : Wait);
+    client.setMaxAnswerBytes(8 * 1024 * 1024);
+    Error error;
+    bool done = false;
+    if (discover) {
+        client.discover([&](const Error &e, const Discovery &) {
+            error = e;
+            done = true;
+        });
+    } else {
+        client.listMembers(url, [&](const Error &e, const QList<Resource> &) {
+            error = e;
+            done = true;
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(done, Wait);
+    QCOMPARE(int(error.kind), kind);
+    QVERIFY(!client.isBusy());
+}
+
+void TestDavClient::endlessAnswerStopsAtTheDefaultBound()
+{
+    QCOMPARE(DavClient::kDefaultMaxAnswerBytes, qint64(128) * 1024 * 1024);
+    const QUrl url = m_hostile->url().resolved(QUrl(QStringLiteral("/endless/")));
+    DavClient client;
+    client.setAccount(url, m_hostile->user(), m_hostile->password());
+    Outcome<SyncResult> synced;
+    client.syncCollection(url, CollectionKind::AddressBook, QString(), false, into(synced));
+    QTRY_VERIFY_WITH_TIMEOUT(synced.done, 120000);
+    QCOMPARE(synced.error.kind, ErrorKind::TooLarge);
+    QCOMPARE(ErrorText(synced.error), QStringLiteral("Die Antwort des Servers ist größer als jede Antwort eines "
+                                                     "Adressbuchs oder Kalenders und wurde abgebrochen."));
+}
+
+void TestDavClient::largeSync()
+{
+    // 100 000 members in one sync answer, and the 100 MB answer of cards: each member once.
+    const QUrl many = m_hostile->url().resolved(QUrl(QStringLiteral("/many/100000/")));
+    DavClient client;
+    client.setAccount(many, m_hostile->user(), m_hostile->password());
+    client.setTimeout(Wait);
+    Outcome<SyncResult> synced;
+    client.syncCollection(many, CollectionKind::AddressBook, QString(), false, into(synced));
+    QTRY_VERIFY_WITH_TIMEOUT(synced.done, 120000);
+    QVERIFY2(!synced.error, qPrintable(describe(synced.error)));
+    QCOMPARE(synced.value.changed.size(), 100000);
+    QCOMPARE(synced.value.changed.first().url, normalizedUrl(many.resolved(QUrl(QStringLiteral("m000000.vcf")))));
+    QCOMPARE(synced.value.changed.last().etag, QStringLiteral("\"e-m099999.vcf\""));
+    QCOMPARE(synced.value.token, QStringLiteral("http://example.org/sync/1"));
+
+    const QUrl huge = m_hostile->url().resolved(QUrl(QStringLiteral("/huge/100/")));
+    Outcome<QList<Resource>> listed;
+    client.listMembers(huge, into(listed));
+    QTRY_VERIFY_WITH_TIMEOUT(listed.done, 120000);
+    QVERIFY2(!listed.error, qPrintable(describe(listed.error)));
+    QVERIFY2(listed.value.size() > 9000, qPrintable(QString::number(listed.value.size())));
+}
+
+void TestDavClient::digestOnly()
+{
+    // The scripted server and sabre/dav ask for Digest only: the right password is taken,
+    // a wrong one is refused as such.
+    const QUrl url = m_hostile->url().resolved(QUrl(QStringLiteral("/digest/")));
+    for (const auto &[password, kind] : {std::pair{m_hostile->password(), ErrorKind::None},
+                                         std::pair{QStringLiteral("falsch"), ErrorKind::Unauthorized}}) {
+        DavClient client;
+        client.setAccount(url, m_hostile->user(), password);
+        Outcome<QList<Resource>> members;
+        client.listMembers(url, into(members));
+        QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
+        QCOMPARE(members.error.kind, kind);
+        if (kind == ErrorKind::None)
+            QCOMPARE(members.value.size(), 1);
+    }
+    Server &sabre = server(QStringLiteral("sabre"));
+    DavClient client;
+    setUp(client, sabre);
+    Outcome<QList<Resource>> members;
+    client.listMembers(sabre.bookUrl(), into(members));
+    QTRY_VERIFY_WITH_TIMEOUT(members.done, Wait);
+    QVERIFY2(!members.error, qPrintable(describe(members.error)));
+}
+
+void TestDavClient::missingCalendarOnPut()
+{
+    // Radicale answers a PUT into a calendar that is not there with 409, the others with 404:
+    // both are "not found".
+    for (const QString &kind : {QStringLiteral("radicale"), QStringLiteral("xandikos"), QStringLiteral("sabre")}) {
+        Server &s = server(kind);
+        DavClient client;
+        setUp(client, s);
+        const QUrl url = s.calendarUrl().resolved(QUrl(QStringLiteral("../gibt-es-nicht/a.ics")));
+        Outcome<QString> put;
+        client.put(url, eventData(QStringLiteral("a"), QStringLiteral("A")), "text/calendar; charset=utf-8", QString(),
+                   into(put));
+        QTRY_VERIFY_WITH_TIMEOUT(put.done, Wait);
+        QVERIFY2(put.error.kind == ErrorKind::NotFound, qPrintable(kind + u' ' + describe(put.error)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDavClient)

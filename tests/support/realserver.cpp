@@ -2,18 +2,22 @@
 
 #include "testsupport.h"
 
+#include <QAuthenticator>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -45,6 +49,16 @@ HttpAnswer httpRequest(const QByteArray &method, const QUrl &url, const QByteArr
     if (!user.isEmpty())
         request.setRawHeader("Authorization", "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
     QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    // A server that asks for Digest gets it, once.
+    bool answered = false;
+    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, reply,
+                     [&answered, user, password](QNetworkReply *, QAuthenticator *authenticator) {
+                         if (answered || user.isEmpty())
+                             return;
+                         answered = true;
+                         authenticator->setUser(user);
+                         authenticator->setPassword(password);
+                     });
     // The tests' own servers have test certificates; the client under test decides on its own.
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
     QEventLoop loop;
@@ -78,6 +92,8 @@ QString RealServer::name() const
     case Kind::Xandikos: return QStringLiteral("Xandikos");
     case Kind::RadicaleTls: return QStringLiteral("Radicale (TLS)");
     case Kind::PlainHttp: return QStringLiteral("http.server");
+    case Kind::Sabre: return QStringLiteral("sabre/dav");
+    case Kind::Hostile: return QStringLiteral("hostile server");
     }
     return {};
 }
@@ -116,6 +132,8 @@ QString RealServer::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args;
+    if (m_kind == Kind::Sabre)
+        return startSabre();
     if (m_kind == Kind::PlainHttp) {
         // Serves an empty folder; -u so its "Serving HTTP on ... port N" line comes at once.
         args = {QStringLiteral("-u"),
@@ -126,6 +144,14 @@ QString RealServer::start()
                 QStringLiteral("--directory"),
                 m_dir.path(),
                 QStringLiteral("0")};
+    } else if (m_kind == Kind::Hostile) {
+        args = {sourceDir() + QStringLiteral("/tests/support/hostileserver.py"),
+                QStringLiteral("--log"),
+                m_dir.filePath(QStringLiteral("requests.log")),
+                QStringLiteral("--user"),
+                user(),
+                QStringLiteral("--password"),
+                m_password};
     } else {
         const QString htpasswd = m_dir.filePath(QStringLiteral("htpasswd"));
         if (!writeFile(htpasswd, (user() + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8()))
@@ -179,7 +205,8 @@ QString RealServer::start()
         out += m_process->readAllStandardOutput();
         const QString text = QString::fromUtf8(out);
         const auto port = portLine.match(text);
-        if (port.hasMatch() && (m_kind == Kind::PlainHttp || text.contains(QStringLiteral("\nCALENDAR ")))) {
+        if (port.hasMatch() &&
+            (m_kind == Kind::PlainHttp || m_kind == Kind::Hostile || text.contains(QStringLiteral("\nCALENDAR ")))) {
             m_port = port.captured(1).toInt();
             const auto book =
                 QRegularExpression(QStringLiteral("^ADDRESSBOOK (\\S+)$"), QRegularExpression::MultilineOption)
@@ -199,14 +226,60 @@ QString RealServer::start()
     }
     // It listens: wait until it answers a request.
     while (!deadline.hasExpired()) {
-        const HttpAnswer answer = m_kind == Kind::PlainHttp ? httpRequest("GET", url(), {}, {}, {}, {}, 2000)
-                                                            : request("PROPFIND", url(), {}, {{"Depth", "0"}});
+        const HttpAnswer answer = m_kind == Kind::PlainHttp || m_kind == Kind::Hostile
+                                      ? httpRequest("GET", url(), {}, {}, {}, {}, 2000)
+                                      : request("PROPFIND", url(), {}, {{"Depth", "0"}});
         if (answer.status != 0)
             return {};
         QThread::msleep(100);
     }
     stop();
     return name() + QStringLiteral(" does not answer");
+}
+
+QString RealServer::startSabre()
+{
+    // php -S takes the port it is given: one the system just handed out and took back.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return QStringLiteral("no free port");
+        m_port = probe.serverPort();
+    }
+    const QString folder = storageFolder();
+    if (!QDir().mkpath(folder) || !writeFile(folder + QStringLiteral("/user"), user().toUtf8()) ||
+        !writeFile(folder + QStringLiteral("/password"), m_password.toUtf8()))
+        return QStringLiteral("cannot write the server's folder");
+    m_addressBookPath = QStringLiteral("/addressbooks/%1/kontakte/").arg(user());
+    m_calendarPath = QStringLiteral("/calendars/%1/kalender/").arg(user());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QAV_SABRE_FOLDER"), folder);
+    // Several requests at once, as a client sends them.
+    environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QStringLiteral("4"));
+    m_process->setProcessEnvironment(environment);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                                             sourceDir() + QStringLiteral("/tests/support/sabreserver.php")});
+    if (!m_process->waitForStarted(kStartTimeoutMs))
+        return name() + QStringLiteral(" did not start: ") + m_process->errorString();
+    // Its output is of no use to the tests; it must not fill the pipe.
+    QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [p = m_process.get()] { p->readAll(); });
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
+        // The first request makes the database.
+        if (request("PROPFIND", url(), {}, {{"Depth", "0"}}).status == 207)
+            return {};
+        QThread::msleep(100);
+    }
+    const QString why = QString::fromLocal8Bit(m_process->readAll());
+    stop();
+    return name() + QStringLiteral(" does not answer: ") + why.right(2000);
+}
+
+QString RealServer::requestLog() const
+{
+    return m_kind == Kind::Sabre ? storageFolder() + QStringLiteral("/requests.log")
+                                 : m_dir.filePath(QStringLiteral("requests.log"));
 }
 
 void RealServer::stop()
@@ -225,7 +298,7 @@ void RealServer::stop()
 
 QStringList RealServer::requests() const
 {
-    QFile log(m_dir.filePath(QStringLiteral("requests.log")));
+    QFile log(requestLog());
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

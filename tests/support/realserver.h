@@ -1,6 +1,6 @@
 #pragma once
 
-// Real address-book and calendar servers for the tests: Radicale or Xandikos on 127.0.0.1
+// Real address-book and calendar servers for the tests: Radicale, Xandikos or sabre/dav on 127.0.0.1
 // and a free port, with a storage folder of their own and one user with a password, started
 // by tests/support/davserver.py and stopped when the object goes. Optionally with TLS and a
 // self-signed certificate made for the test. Also the plain web server of Python (not a DAV
@@ -29,7 +29,8 @@ struct HttpAnswer {
 };
 
 // Sends one request and waits (with an event loop) for its answer. Basic authentication when
-// `user` is given; `headers` extra headers ("Depth", "If-Match", "Content-Type" ...).
+// `user` is given (and Digest when the server asks for it); `headers` extra headers ("Depth", "If-Match",
+// "Content-Type" ...).
 HttpAnswer httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                        const QMap<QByteArray, QByteArray> &headers = {}, const QString &user = {},
                        const QString &password = {}, int timeoutMs = 15000);
@@ -40,7 +41,9 @@ public:
         Radicale,
         Xandikos,
         RadicaleTls, // Radicale over https with a self-signed certificate
-        PlainHttp    // python3 -m http.server: answers HTTP, knows nothing of DAV
+        PlainHttp,   // python3 -m http.server: answers HTTP, knows nothing of DAV
+        Sabre,       // sabre/dav under `php -S`, PDO sqlite, Digest authentication only
+        Hostile      // tests/support/hostileserver.py: broken and hostile answers by path
     };
 
     explicit RealServer(Kind kind);
@@ -82,6 +85,9 @@ public:
     QMap<QString, QByteArray> members(const QUrl &collection) const;
 
 private:
+    QString startSabre();
+    QString requestLog() const;
+
     Kind m_kind;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;

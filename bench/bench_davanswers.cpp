@@ -1,0 +1,99 @@
+// What large and hostile answers cost the DAV client, against the scripted server of the
+// tests (tests/support/hostileserver.py): the time of the call, the longest time the event
+// loop went without turning (what a window would freeze for), and the memory the call took
+// (the process's peak resident size over its size before the call). One case a run, so
+// each peak is its own.
+//
+// Run: QAV_SOURCE_DIR=<source> bench_davanswers many|huge|endless|deep [size]
+//   many N     sync-collection naming N members (default 100 000)
+//   huge MB    a listing of MB megabytes of cards (default 100)
+//   endless    a body that never ends (stopped at the bound of an answer's size)
+//   deep N     one property nested N levels (default 50 000)
+
+#include "dav/davclient.h"
+#include "realserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace qav::dav;
+using qav::test::RealServer;
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("many");
+    const int size = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    RealServer server(RealServer::Kind::Hostile);
+    if (const QString why = server.start(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    QString path;
+    if (mode == QLatin1String("many"))
+        path = QStringLiteral("/many/%1/").arg(size > 0 ? size : 100000);
+    else if (mode == QLatin1String("huge"))
+        path = QStringLiteral("/huge/%1/").arg(size > 0 ? size : 100);
+    else if (mode == QLatin1String("deep"))
+        path = QStringLiteral("/deep/%1/").arg(size > 0 ? size : 50000);
+    else
+        path = QStringLiteral("/endless/");
+    const QUrl url = server.url().resolved(QUrl(path));
+
+    DavClient client;
+    client.setAccount(url, server.user(), server.password());
+    // The longest time between two turns of the event loop while the call runs.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    const qint64 before = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    tick.start();
+    QString outcome;
+    qsizetype members = 0;
+    bool done = false;
+    const auto report = [&](const Error &e, qsizetype n) {
+        outcome = e ? ErrorText(e) : QStringLiteral("ok");
+        members = n;
+        done = true;
+        app.quit();
+    };
+    if (mode == QLatin1String("many") || mode == QLatin1String("endless"))
+        client.syncCollection(url, CollectionKind::AddressBook, QString(), false,
+                              [&](const Error &e, const SyncResult &r) { report(e, r.changed.size()); });
+    else
+        client.listMembers(url, [&](const Error &e, const QList<Resource> &r) { report(e, r.size()); });
+    if (!done)
+        app.exec();
+    const qint64 ms = clock.elapsed();
+    const qint64 peak = statusKb("VmHWM:");
+    std::printf("%-8s %-22s %7lld ms  longest stall %5lld ms  members %7lld  memory +%lld MB (peak %lld MB)  %s\n",
+                qPrintable(mode), qPrintable(path), static_cast<long long>(ms), static_cast<long long>(longestStall),
+                static_cast<long long>(members), static_cast<long long>((peak - before) / 1024),
+                static_cast<long long>(peak / 1024), qPrintable(outcome));
+    return 0;
+}
