@@ -272,6 +272,8 @@ void SamTabs::buildControls()
     m_listPage->setObjectName(QStringLiteral("tabSammlung"));
     m_listPage->installEventFilter(this);
     m_entryPage = new EntryPage;
+    // The page's buttons change with the editor's mode: the window may need more room.
+    m_entryPage->installEventFilter(this);
     stbSelect->addTab(m_listPage, QStringLiteral("Sammlung"));
     stbSelect->addTab(m_entryPage, QStringLiteral("Eintrag"));
     connect(stbSelect, &QTabWidget::currentChanged, this, [this](int index) {
@@ -1317,6 +1319,8 @@ void SamTabs::firstActivation()
 bool SamTabs::event(QEvent *e)
 {
     const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::FontChange)
+        fitMinimumToFont();
     if (e->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
         // After the activation is complete, so the boxes of the reading have a window.
@@ -1372,6 +1376,10 @@ bool SamTabs::eventFilter(QObject *watched, QEvent *e)
             !(m_sorter && m_sorter->isRunning()))
             setHelp(QString());
         break;
+    case QEvent::LayoutRequest:
+        if (watched == m_entryPage)
+            fitMinimumToFont();
+        break;
     case QEvent::Resize:
         if (watched == m_listPage)
             layoutListPage();
@@ -1392,13 +1400,14 @@ void SamTabs::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (isMinimized())
         return;
-    const int minWidth = twipsToPx(kCollectorMinWidthTwips, this);
-    const int minHeight = twipsToPx(kCollectorMinHeightTwips, this);
+    const int minWidth = std::max(twipsToPx(kCollectorMinWidthTwips, this), minimumWidth());
+    const int minHeight = std::max(twipsToPx(kCollectorMinHeightTwips, this), minimumHeight());
     // Not every window system answers a resize from inside a resize with another resize
     // event, so the layout follows right away.
     if (width() < minWidth || height() < minHeight)
         resize(std::max(width(), minWidth), std::max(height(), minHeight));
     layoutControls();
+    fitMinimumToFont();
 }
 
 void SamTabs::layoutControls()
@@ -1428,7 +1437,10 @@ void SamTabs::layoutControls()
     const int browserLeft = exitLeft - px(100) - browserWidth;
     const int helpWidth = std::min(px(W - 2200), browserLeft - px(70) - px(60));
     const int helpHeight = std::max(px(300), helpLineHeight(helpWidth));
-    const int helpTop = std::min(px(H - 690) - (helpHeight - px(300)), statusBar()->geometry().top() - helpHeight - 2);
+    // The status bar's place from the window's height: a resize from inside a resize comes
+    // before the status bar has moved.
+    const int statusTop = height() - (statusBar()->isHidden() ? 0 : statusBar()->height());
+    const int helpTop = std::min(px(H - 690) - (helpHeight - px(300)), statusTop - helpHeight - 2);
     const int panelHeight = std::min(px(H - 800), helpTop - 2 - px(60));
     m_tabPanel->setGeometry(px(60), px(60), px(W - 200), panelHeight);
     stbSelect->setGeometry(px(40), px(40), px(W - 270), panelHeight - px(80));
@@ -1439,6 +1451,36 @@ void SamTabs::layoutControls()
     cmdbrowser->setGeometry(browserLeft, buttonTop, browserWidth, buttonHeight);
 
     m_layingOut = false;
+}
+
+void SamTabs::fitMinimumToFont()
+{
+    // Measured where the window is laid out (its status bar placed), so from a resize.
+    if (m_fitting || !m_entryPage || stbSelect->height() <= 0)
+        return;
+    m_fitting = true;
+    const QSize designed(twipsToPx(kCollectorMinWidthTwips, this), twipsToPx(kCollectorMinHeightTwips, this));
+    // The tabs grow with the window one to one; the page lies in them inside the tab bar and
+    // the frame. Two rounds: a wider window may give the help line fewer lines.
+    QSize minimum = designed;
+    for (int round = 0; round < 2; ++round) {
+        const QSize page = m_entryPage->minimumSizeHint();
+        const QSize chrome = stbSelect->minimumSizeHint() - page;
+        const int width =
+            std::max(designed.width(), this->width() - stbSelect->width() + page.width() + chrome.width());
+        // The page's height at the width it has in the narrowest window (its hint wraps).
+        const int pageWidth = stbSelect->width() - (this->width() - width) - chrome.width();
+        const int pageHeight = std::max(page.height(), m_entryPage->heightForWidth(pageWidth));
+        const int height =
+            std::max(designed.height(), this->height() - stbSelect->height() + pageHeight + chrome.height());
+        minimum = minimum.expandedTo(QSize(width, height));
+        if (minimum == minimumSize())
+            break;
+        setMinimumSize(minimum);
+        resize(size().expandedTo(minimum));
+        layoutControls();
+    }
+    m_fitting = false;
 }
 
 void SamTabs::layoutListPage()

@@ -209,6 +209,9 @@ private:
     void buildStandardKeys();
     void createColumns();
     void layoutControls();
+    // The window's smallest size: the designed one, larger where the desktop's font needs
+    // more room for the "Eintrag" tab's controls (its wrapped hint line, the symbol strip).
+    void fitMinimumToFont();
     // Tab 0's controls, whenever its page changes size.
     void layoutListPage();
     void applyListLook();
@@ -258,6 +261,7 @@ private:
     bool m_sortBarShown = false;
     bool m_filling = false;
     bool m_layingOut = false;
+    bool m_fitting = false;
     bool m_listHadFocus = false;
     QColor m_listBackground;
     QColor m_listText;

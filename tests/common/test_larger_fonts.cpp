@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace qav;
@@ -54,7 +55,7 @@ int textRoom(QWidget *w)
 bool isControl(const QWidget *w)
 {
     if (qobject_cast<const QToolButton *>(w))
-        return false; // a tool bar's pictures lie in their bar
+        return !qobject_cast<const QToolBar *>(w->parentWidget()); // a tool bar's pictures lie in their bar
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
            qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
            qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
@@ -171,8 +172,6 @@ private Q_SLOTS:
                         found << f;
             }
         }
-        QEXPECT_FAIL("13 pt, Sammler",
-                     "the entry tab's grid does not make the window taller for its wrapped hint line yet", Abort);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String("\n"))));
     }
 
