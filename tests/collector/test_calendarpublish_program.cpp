@@ -26,6 +26,28 @@ using namespace qav::test;
 
 class CalendarPublishProgramTest : public QObject {
     Q_OBJECT
+
+    // Starts the real collector on `collection` with the dialog script `script` and asks it
+    // by the keyboard to write the collection to the calendar (Alt+S, K).
+    static void startPublish(QProcess &collector, const InstallDir &install, const QString &collection,
+                             const QString &script)
+    {
+        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script}});
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        collector.setProcessEnvironment(env);
+        collector.setWorkingDirectory(install.path());
+        boundMemory(collector);
+        collector.start(install.filePath(programFileName(Program::Collector)), {collection});
+        QVERIFY(collector.waitForStarted(5000));
+        const QString window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
+        QTest::qWait(2000); // the collection is read at the first activation
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--clearmodifiers", "alt+s"});
+        QTest::qWait(500);
+        xdotool({"key", "k"});
+    }
+
 private Q_SLOTS:
     void publishedByTheKeyboard()
     {
@@ -44,20 +66,9 @@ private Q_SLOTS:
         const QString script = install.filePath(QStringLiteral("answers.txt"));
         QVERIFY(writeFile(script, "text:" + server.password().toUtf8() + "\nOk\n"));
         QProcess collector;
-        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script}});
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        collector.setProcessEnvironment(env);
-        collector.setWorkingDirectory(install.path());
-        boundMemory(collector);
-        collector.start(install.filePath(programFileName(Program::Collector)), {collection});
-        QVERIFY(collector.waitForStarted(5000));
-        const QString window = collectorWindow(60000);
-        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
-        QTest::qWait(2000); // the collection is read at the first activation
-        xdotool({"windowfocus", "--sync", window});
-        xdotool({"key", "--clearmodifiers", "alt+s"});
-        QTest::qWait(500);
-        xdotool({"key", "k"});
+        startPublish(collector, install, collection, script);
+        if (QTest::currentTestFailed())
+            return;
         const QString log = script + QStringLiteral(".log");
         QTRY_COMPARE_WITH_TIMEOUT(readJsonLines(log).size(), 2, 60000);
         const QList<QJsonObject> boxes = readJsonLines(log);
@@ -103,20 +114,9 @@ private Q_SLOTS:
         const QString script = install.filePath(QStringLiteral("answers.txt"));
         QVERIFY(writeFile(script, "text:" + server.password().toUtf8() + "\n"));
         QProcess collector;
-        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script}});
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        collector.setProcessEnvironment(env);
-        collector.setWorkingDirectory(install.path());
-        boundMemory(collector);
-        collector.start(install.filePath(programFileName(Program::Collector)), {collection});
-        QVERIFY(collector.waitForStarted(5000));
-        const QString window = collectorWindow(60000);
-        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
-        QTest::qWait(2000); // the collection is read at the first activation
-        xdotool({"windowfocus", "--sync", window});
-        xdotool({"key", "--clearmodifiers", "alt+s"});
-        QTest::qWait(500);
-        xdotool({"key", "k"});
+        startPublish(collector, install, collection, script);
+        if (QTest::currentTestFailed())
+            return;
         // Killed once the server has taken a good part of the events.
         QTRY_VERIFY_WITH_TIMEOUT(server.count(QStringLiteral("PUT")) >= 120, 120000);
         collector.kill();

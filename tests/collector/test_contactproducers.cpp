@@ -6,9 +6,8 @@
 
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "contactfilecase.h"
 #include "latintext.h"
-#include "recordingdisplay.h"
-#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,52 +21,9 @@ using Outcome = CollectionFiles::Outcome;
 
 namespace {
 
-const QString kInfoTitle = QStringLiteral("QAV 2.0 - Import von Kontakten");
-const QString kErrorTitle = QStringLiteral("QAV 2.0-Sammler: Fehler ");
-
-QStringList shown(const CollectionModel &model)
-{
-    QStringList out;
-    for (const CollectorRow &r : model.rows())
-        out << QStringList{r.name, r.date, r.zodiac, QString::number(r.symbol), r.remark}.join(QLatin1Char('|'));
-    return out;
-}
-
-QByteArray card(const QList<QByteArray> &lines)
-{
-    QByteArray out;
-    for (const QByteArray &l : lines)
-        out += l + "\r\n";
-    return out;
-}
-
-struct Case {
-    QTemporaryDir dir;
-    CollectionModel model;
-    RecordingDisplay display;
-    FixedClock clock{QDate(2026, 5, 17)};
-    ScopedDialogs dialogs;
-    CollectionFiles files{model, display, clock};
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString p = dir.filePath(name);
-        if (!writeFile(p, bytes))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    // Opens `path`; the one box it shows.
-    DialogRecord open(const QString &path)
-    {
-        dialogs->answerText(path);
-        const Outcome outcome = files.Open();
-        const QList<DialogRecord> boxes = dialogs->messages();
-        if (boxes.size() != 1) {
-            qWarning("%lld boxes, outcome %d", qlonglong(boxes.size()), int(outcome));
-            return {};
-        }
-        return boxes.at(0);
-    }
+// The producers' files are read on a day of 2026.
+struct Case : ContactFileCase {
+    Case() : ContactFileCase(QDate(2026, 5, 17)) {}
 };
 
 QString summary(const QStringList &lines)

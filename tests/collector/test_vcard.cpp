@@ -3,10 +3,9 @@
 
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "contactfilecase.h"
 #include "core/cp1252.h"
 #include "latintext.h"
-#include "recordingdisplay.h"
-#include "testsupport.h"
 #include "vcardimport.h"
 
 #include <QBuffer>
@@ -24,9 +23,6 @@ using Outcome = CollectionFiles::Outcome;
 
 namespace {
 
-const QString kInfoTitle = QStringLiteral("QAV 2.0 - Import von Kontakten");
-const QString kErrorTitle = QStringLiteral("QAV 2.0-Sammler: Fehler ");
-
 // One entry as "name|date|zodiac|symbol|remark".
 QString shown(const vcard::Entry &e)
 {
@@ -41,40 +37,7 @@ QStringList shown(const QList<vcard::Entry> &entries)
     return out;
 }
 
-QStringList shown(const CollectionModel &model)
-{
-    QStringList out;
-    for (const CollectorRow &r : model.rows())
-        out << QStringList{r.name, r.date, r.zodiac, QString::number(r.symbol), r.remark}.join(QLatin1Char('|'));
-    return out;
-}
-
-// Card lines joined with CR LF.
-QByteArray card(const QList<QByteArray> &lines)
-{
-    QByteArray out;
-    for (const QByteArray &l : lines)
-        out += l + "\r\n";
-    return out;
-}
-
-struct Case {
-    QTemporaryDir dir;
-    CollectionModel model;
-    RecordingDisplay display;
-    FixedClock clock{QDate(2024, 5, 17)};
-    ScopedDialogs dialogs;
-    CollectionFiles files{model, display, clock};
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString p = dir.filePath(name);
-        if (!writeFile(p, bytes))
-            qWarning("cannot write %s", qPrintable(p));
-        return p;
-    }
-    QList<DialogRecord> boxes() { return dialogs->messages(); }
-};
+using Case = ContactFileCase;
 
 // Three cards as a phone exports them: one birthday with year, one without, one card
 // without any date.
