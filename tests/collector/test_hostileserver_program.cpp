@@ -52,19 +52,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
-        QTest::newRow("nested 50 000 deep") << "/deep/50000/"
-                                            << "Die Antwort des Servers ist nicht lesbar.";
+        QTest::addColumn<QByteArray>("timeouts"); // idle, overall in ms
+        QTest::newRow("nested 50 000 deep")
+            << "/deep/50000/"
+            << "Die Antwort des Servers ist nicht lesbar." << QByteArray("30000,300000");
+        // The whole bound must arrive before the deadline, also in a slow (sanitizer) build.
         QTest::newRow("endless") << "/endless/"
                                  << "Die Antwort des Servers ist größer als jede Antwort eines Adressbuchs oder "
-                                    "Kalenders und wurde abgebrochen.";
+                                    "Kalenders und wurde abgebrochen."
+                                 << QByteArray("30000,300000");
+        // The deadline shortened from minutes to seconds.
         QTest::newRow("trickling") << "/trickle/300/"
-                                   << "Der Server hat nicht rechtzeitig geantwortet.";
+                                   << "Der Server hat nicht rechtzeitig geantwortet." << QByteArray("30000,4000");
     }
 
     void fetchEndsInItsBox()
     {
         QFETCH(QString, path);
         QFETCH(QString, text);
+        QFETCH(QByteArray, timeouts);
         const QUrl book = m_server.url().resolved(QUrl(path));
         QVERIFY(dav::SaveAccount({m_server.url(), m_server.user(), book, QUrl()}));
         InstallDir install;
@@ -72,10 +78,9 @@ private Q_SLOTS:
         const QString script = install.filePath(QStringLiteral("answers.txt"));
         QVERIFY(writeFile(script, "text:" + m_server.password().toUtf8() + "\nOk\n"));
         QProcess collector;
-        // No secret store: the password is asked for. The trickling server's deadline is
-        // shortened from minutes to seconds.
-        QProcessEnvironment env = environment(
-            {{QStringLiteral("QAV_DIALOG_SCRIPT"), script}, {QStringLiteral("QAV_DAV_TIMEOUTS"), "30000,4000"}});
+        // No secret store: the password is asked for.
+        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script},
+                                               {QStringLiteral("QAV_DAV_TIMEOUTS"), QString::fromLatin1(timeouts)}});
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         collector.setProcessEnvironment(env);
         collector.setWorkingDirectory(install.path());
