@@ -1,5 +1,5 @@
-#include "collectionfiles.h"
-#include "vcardimport.h"
+#include "collection/collectionfiles.h"
+#include "exchange/vcardimport.h"
 
 #include "core/clock.h"
 #include "core/collectionfile.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "collectionmodel.h"
-#include "collectordisplay.h"
-#include "sidefile.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectordisplay.h"
+#include "collection/sidefile.h"
 #include "widgets/dialogs.h"
 
 #include <QElapsedTimer>

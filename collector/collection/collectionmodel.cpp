@@ -1,4 +1,4 @@
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 
 #include "core/symbolnames.h"
 

@@ -1,7 +1,7 @@
-#include "entryeditor.h"
+#include "collection/entryeditor.h"
 
-#include "collectionmodel.h"
-#include "collectordisplay.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectordisplay.h"
 #include "core/clock.h"
 #include "core/dates.h"
 #include "widgets/dialogs.h"

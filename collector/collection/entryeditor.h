@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldrules.h"
+#include "collection/fieldrules.h"
 
 #include <QList>
 #include <QString>

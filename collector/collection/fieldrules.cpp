@@ -1,8 +1,8 @@
-#include "fieldrules.h"
+#include "collection/fieldrules.h"
 
 #include "core/cp1252.h"
 #include "core/dates.h"
-#include "latintext.h"
+#include "exchange/latintext.h"
 
 #include <QLatin1String>
 

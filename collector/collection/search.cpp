@@ -1,6 +1,6 @@
-#include "search.h"
+#include "collection/search.h"
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "widgets/dialogs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "sorter.h"
+#include "collection/sorter.h"
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/dates.h"
 

@@ -1,7 +1,7 @@
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/cp1252.h"
 #include "core/errors.h"

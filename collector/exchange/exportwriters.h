@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "icalexport.h"
+#include "exchange/icalexport.h"
 
 #include <functional>
 #include <optional>

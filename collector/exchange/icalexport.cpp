@@ -1,6 +1,6 @@
-#include "icalexport.h"
+#include "exchange/icalexport.h"
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/entrydate.h"
 #include "core/settings.h"
 

@@ -1,4 +1,4 @@
-#include "latintext.h"
+#include "exchange/latintext.h"
 
 #include "core/cp1252.h"
 

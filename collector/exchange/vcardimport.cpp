@@ -1,10 +1,10 @@
-#include "vcardimport.h"
+#include "exchange/vcardimport.h"
 
 #include "core/cp1252.h"
 #include "core/dates.h"
 #include "core/entrydate.h"
 
-#include "latintext.h"
+#include "exchange/latintext.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "addressbookfetch.h"
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "collectordisplay.h"
-#include "serversession.h"
+#include "server/addressbookfetch.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectordisplay.h"
+#include "server/serversession.h"
 
 #include "core/errors.h"
 #include "widgets/dialogs.h"

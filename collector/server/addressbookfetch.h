@@ -4,9 +4,9 @@
 // anniversaries of the chosen address book into the open collection. Logic against the
 // dialogs, the display and the model; the window only starts and stops it.
 
-#include "contactfetch.h"
-#include "contactsync.h"
-#include "sidefile.h"
+#include "collection/sidefile.h"
+#include "server/contactfetch.h"
+#include "server/contactsync.h"
 
 #include <QObject>
 

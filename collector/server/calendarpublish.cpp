@@ -1,8 +1,8 @@
-#include "calendarpublish.h"
+#include "server/calendarpublish.h"
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "collectordisplay.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectordisplay.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/filereplace.h"

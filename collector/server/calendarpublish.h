@@ -16,9 +16,9 @@
 // goes, so a publish killed mid-way leaves it true to what the server holds; an event the
 // side file misses but whose content is exactly what the suite would write is taken back.
 
+#include "collection/sidefile.h"
 #include "dav/davclient.h"
-#include "icalexport.h"
-#include "sidefile.h"
+#include "exchange/icalexport.h"
 
 #include <QByteArray>
 #include <QList>

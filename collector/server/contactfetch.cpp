@@ -1,5 +1,5 @@
-#include "contactfetch.h"
-#include "serversession.h"
+#include "server/contactfetch.h"
+#include "server/serversession.h"
 
 #include "dav/multistatus.h"
 

@@ -5,8 +5,8 @@
 // card compared by ETag; then the changed cards themselves by addressbook-multiget, in
 // batches, so a large book shows its progress and can be stopped between them. No windows.
 
-#include "contactsync.h"
 #include "dav/davclient.h"
+#include "server/contactsync.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
-#include "contactsync.h"
-#include "sidefile.h"
+#include "server/contactsync.h"
+#include "collection/sidefile.h"
 
 #include "core/collectionfile.h"
 #include "core/errors.h"

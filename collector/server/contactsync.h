@@ -11,8 +11,8 @@
 // with the row exactly as it was added. A row that no longer equals it was changed by the
 // user.
 
-#include "collectionmodel.h"
-#include "vcardimport.h"
+#include "collection/collectionmodel.h"
+#include "exchange/vcardimport.h"
 
 #include <QByteArray>
 #include <QList>

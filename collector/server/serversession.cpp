@@ -1,6 +1,6 @@
-#include "serversession.h"
+#include "server/serversession.h"
 
-#include "collectionfiles.h"
+#include "collection/collectionfiles.h"
 
 #include "widgets/dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "collectorsettings.h"
+#include "window/collectorsettings.h"
 
 #include "core/settings.h"
 

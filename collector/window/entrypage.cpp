@@ -1,4 +1,4 @@
-#include "entrypage.h"
+#include "window/entrypage.h"
 
 #include "core/collectionfile.h"
 #include "core/symbolnames.h"

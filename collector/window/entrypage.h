@@ -5,7 +5,7 @@
 // entry editor; this page shows what it says and hands it every key, focus change and
 // click.
 
-#include "entryeditor.h"
+#include "collection/entryeditor.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "exportwizard.h"
+#include "window/exportwizard.h"
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/settings.h"
 #include "widgets/spokenlabel.h"
 #include "widgets/twips.h"

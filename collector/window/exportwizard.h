@@ -5,7 +5,7 @@
 // collection is never changed.
 
 #include "core/clock.h"
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
 
 #include <QDialog>
 

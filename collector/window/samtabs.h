@@ -4,10 +4,10 @@
 // the entry editor on tab 1, the help line, two buttons and the status bar. It shows what
 // the collection model and the file commands say and forwards what the user does.
 
-#include "collectordisplay.h"
-#include "collectorsettings.h"
-#include "sorter.h"
+#include "collection/collectordisplay.h"
+#include "collection/sorter.h"
 #include "widgets/spokenlabel.h"
+#include "window/collectorsettings.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

@@ -4,12 +4,12 @@
 // EntryEditor and Sorter; here the window hands them the user's actions and shows what
 // they say.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "entryeditor.h"
-#include "entrypage.h"
-#include "samtabs.h"
-#include "sorter.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/entryeditor.h"
+#include "collection/sorter.h"
+#include "window/entrypage.h"
+#include "window/samtabs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "searchwindow.h"
+#include "window/searchwindow.h"
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "widgets/spokenlabel.h"
 #include "widgets/twips.h"
 #include "widgets/windowsupport.h"

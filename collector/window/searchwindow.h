@@ -4,7 +4,7 @@
 // their name or of another column, highlights and scrolls to every match through the main
 // window, and dims them on request.
 
-#include "search.h"
+#include "collection/search.h"
 
 #include <QDialog>
 

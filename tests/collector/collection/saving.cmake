@@ -1,6 +1,6 @@
 # Saving under faults, the save dialogs and the standard collection's name, on the logic and
 # the real widgets.
-qav_add_test(test_collection_saving SOURCES ${QAV_TEST_DIR}/test_collectionsaving.cpp ${QAV_TEST_DIR}/filescase.h ${QAV_TEST_DIR}/recordingdisplay.h
+qav_add_test(test_collection_saving SOURCES ${QAV_TEST_DIR}/test_collectionsaving.cpp ${QAV_TEST_AREA}/filescase.h ${QAV_TEST_AREA}/recordingdisplay.h
              LIBS qav_collectorlib)
 target_include_directories(test_collection_saving PRIVATE ${QAV_TEST_DIR})
 # The real programs: each ignores the file-size signal; the collector's save under a size

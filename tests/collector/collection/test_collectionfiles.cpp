@@ -1,8 +1,8 @@
 // The collector's collection model and file commands, driven without a window: a recording
 // display, scripted dialogs, a fixed clock and collections in a temporary folder.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
 #include "filescase.h"

@@ -3,19 +3,19 @@
 // be written, standard collections that must not be written over, the save dialogs of the
 // real Qt implementation, and the box of a record that stops the reading.
 
-#include "addressbookfetch.h"
-#include "calendarpublish.h"
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/filereplace.h"
 #include "core/settings.h"
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
 #include "filescase.h"
 #include "recordingdisplay.h"
-#include "samtabs.h"
+#include "server/addressbookfetch.h"
+#include "server/calendarpublish.h"
 #include "testsupport.h"
 #include "widgets/qtdialogs.h"
+#include "window/samtabs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "core/collectionfile.h"
 #include "core/companions.h"
 #include "core/settings.h"
-#include "samtabs.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
 #include "xdotool.h"
 
 #include <QDir>

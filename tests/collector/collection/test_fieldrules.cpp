@@ -1,4 +1,4 @@
-#include "fieldrules.h"
+#include "collection/fieldrules.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
+#include "collection/sorter.h"
 #include "modelnotices.h"
-#include "sorter.h"
 
 #include <QDate>
 #include <QRandomGenerator>

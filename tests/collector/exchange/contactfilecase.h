@@ -2,8 +2,8 @@
 // What the tests of contacts files share: a collection with the collector's file commands
 // and scripted dialogs, cards written line by line, and the rows as one line each.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "fixedclock.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"

@@ -3,8 +3,8 @@
 // X-ANDROID-CUSTOM value ("contact_event\;2015-07-07\;1"); the date is found all the same.
 
 #include "dav/davclient.h"
+#include "exchange/vcardimport.h"
 #include "realserver.h"
-#include "vcardimport.h"
 
 #include <QTest>
 

@@ -4,10 +4,10 @@
 // contacts_producers.py), and the documented forms of phones, Apple and Outlook where no
 // producer is at hand (code pages, 2.1 base64, a phone export with photos).
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "contactfilecase.h"
-#include "latintext.h"
+#include "exchange/latintext.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +44,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_produced.isValid());
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(QT_TESTCASE_SOURCEDIR "/collector/contacts_producers.py"), m_produced.path()});
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QT_TESTCASE_SOURCEDIR "/collector/exchange/contacts_producers.py"), m_produced.path()});
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
                  python.readAllStandardError().constData());

@@ -1,13 +1,13 @@
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/cp1252.h"
 #include "core/settings.h"
-#include "exportwizard.h"
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
 #include "fixedclock.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"
 #include "widgets/twips.h"
+#include "window/exportwizard.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/entrydate.h"
 #include "core/settings.h"
-#include "exportwizard.h"
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
+#include "exchange/icalexport.h"
 #include "fixedclock.h"
-#include "icalexport.h"
 #include "testsupport.h"
+#include "window/exportwizard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,7 +167,7 @@ struct ReadEvent {
 // The calendar file read by the script beside this test; a failure names the reader's error.
 QList<ReadEvent> readWithPython(const QString &path, QString &failure)
 {
-    const QString script = sourceDir() + QStringLiteral("/tests/collector/ical_read.py");
+    const QString script = sourceDir() + QStringLiteral("/tests/collector/exchange/ical_read.py");
     const RunResult r = run(kPython, {script, path}, environment());
     if (!r.finished || r.exitCode != 0) {
         failure = QStringLiteral("python3-icalendar/python3-dateutil (scripts/setup.sh installs them): ") +
@@ -358,7 +358,7 @@ Reading readWith(const QString &reader, const QString &file, const QString &fold
 {
     const QString from = kFirstDay.toString(Qt::ISODate);
     const QString to = kLastDay.toString(Qt::ISODate);
-    const QString scripts = sourceDir() + QStringLiteral("/tests/collector/");
+    const QString scripts = sourceDir() + QStringLiteral("/tests/collector/exchange/");
     if (reader == QLatin1String("python3-icalendar") || reader == QLatin1String("recurring-ical-events")) {
         const QString mode =
             reader == QLatin1String("python3-icalendar") ? QStringLiteral("icalendar") : QStringLiteral("recurring");

@@ -1,12 +1,12 @@
 // Birthdays and anniversaries from contacts files: the reading of vCard 2.1, 3.0 and 4.0
 // into entries, and the collector's open and add of such a file with scripted dialogs.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "contactfilecase.h"
 #include "core/cp1252.h"
-#include "latintext.h"
-#include "vcardimport.h"
+#include "exchange/latintext.h"
+#include "exchange/vcardimport.h"
 
 #include <QBuffer>
 #include <QFile>

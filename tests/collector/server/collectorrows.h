@@ -3,7 +3,7 @@
 // A collection's row as the calendar tests write it: a name, a date and a remark, the rest
 // fixed.
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 
 #include <QString>
 

@@ -2,12 +2,12 @@
 // network: which events are sent new, changed or deleted, which are left alone, what the
 // state beside the collection holds after the server's answers, and the side file itself.
 
-#include "calendarpublish.h"
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "collectorrows.h"
+#include "exchange/icalexport.h"
 #include "fixedclock.h"
-#include "icalexport.h"
 #include "recordingdisplay.h"
+#include "server/calendarpublish.h"
 #include "testsupport.h"
 #include "widgets/scripteddialogs.h"
 

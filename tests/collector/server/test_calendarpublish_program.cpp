@@ -2,14 +2,14 @@
 // "Als Kalender auf den Server schreiben" by the keyboard alone (Alt+S, K), the password
 // typed into its box, the events on a real Radicale and the side file beside the collection.
 
-#include "calendarpublish.h"
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "fixedclock.h"
 #include "realserver.h"
 #include "recordingdisplay.h"
+#include "server/calendarpublish.h"
 #include "testsupport.h"
 #include "widgets/scripteddialogs.h"
 #include "xdotool.h"

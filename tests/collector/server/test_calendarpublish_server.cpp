@@ -2,18 +2,18 @@
 // test): what arrives there is read back by the test's own plain requests, not through the
 // client under test, and the requests are counted in the server's own log.
 
-#include "calendarpublish.h"
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "collectorrows.h"
 #include "core/settings.h"
 #include "dav/davaccount.h"
+#include "exchange/icalexport.h"
 #include "fixedclock.h"
-#include "icalexport.h"
 #include "realserver.h"
 #include "recordingdisplay.h"
-#include "samtabs.h"
+#include "server/calendarpublish.h"
 #include "testsupport.h"
 #include "widgets/scripteddialogs.h"
+#include "window/samtabs.h"
 
 #include <QAction>
 #include <QDir>
@@ -859,9 +859,10 @@ private:
             f.write(m);
             f.close();
             QProcess python;
-            python.start(QStringLiteral("/usr/bin/python3"), {QString::fromLocal8Bit(qgetenv("QAV_SOURCE_DIR")) +
-                                                                  QStringLiteral("/tests/collector/ical_read.py"),
-                                                              path});
+            python.start(QStringLiteral("/usr/bin/python3"),
+                         {QString::fromLocal8Bit(qgetenv("QAV_SOURCE_DIR")) +
+                              QStringLiteral("/tests/collector/exchange/ical_read.py"),
+                          path});
             QVERIFY(python.waitForFinished(30000));
             QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
             const QJsonArray events = QJsonDocument::fromJson(python.readAllStandardOutput()).array();

@@ -2,15 +2,15 @@
 // against the last fetch and the collection's rows, gives the plan; the side file beside
 // the collection keeps the last fetch.
 
-#include "addressbookfetch.h"
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "contactsync.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "dav/davaccount.h"
+#include "exchange/vcardimport.h"
 #include "recordingdisplay.h"
-#include "serversession.h"
+#include "server/addressbookfetch.h"
+#include "server/contactsync.h"
+#include "server/serversession.h"
 #include "testsupport.h"
-#include "vcardimport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,16 +2,16 @@
 // test's own on a private bus) is what the collector's fetch uses: no password box; a
 // password the store does not hold is asked for and not written into the store.
 
-#include "addressbookfetch.h"
 #include "annasbook.h"
-#include "collectionfiles.h"
+#include "collection/collectionfiles.h"
 #include "dav/davaccount.h"
 #include "dav/secretstore.h"
 #include "keyring.h"
 #include "realserver.h"
-#include "samtabs.h"
-#include "serversession.h"
+#include "server/addressbookfetch.h"
+#include "server/serversession.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -3,11 +3,11 @@
 // Radicale in its list; the password in no file afterwards.
 
 #include "annasbook.h"
-#include "collectionfiles.h"
+#include "collection/collectionfiles.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "realserver.h"
-#include "serversession.h"
+#include "server/serversession.h"
 #include "testsupport.h"
 #include "xdotool.h"
 

@@ -2,18 +2,18 @@
 // the real collector window: its menu item, panel 5, the summary box and the question about
 // deleted cards, and the side file written on save and read on open.
 
-#include "addressbookfetch.h"
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "contactfetch.h"
-#include "contactsync.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "dav/davaccount.h"
 #include "dav/davclient.h"
 #include "realserver.h"
-#include "samtabs.h"
-#include "serversession.h"
+#include "server/addressbookfetch.h"
+#include "server/contactfetch.h"
+#include "server/contactsync.h"
+#include "server/serversession.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
 
 #include <QTreeView>
 

@@ -4,7 +4,7 @@
 // the program stays alive with its window, and its peak resident size is written to the
 // test's log (asserted only far from what it is).
 
-#include "collectionfiles.h"
+#include "collection/collectionfiles.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "realserver.h"

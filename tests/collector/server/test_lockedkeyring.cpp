@@ -5,7 +5,7 @@
 #include "dav/davaccount.h"
 #include "dav/secretstore.h"
 #include "keyring.h"
-#include "serversession.h"
+#include "server/serversession.h"
 #include "testsupport.h"
 #include "widgets/scripteddialogs.h"
 

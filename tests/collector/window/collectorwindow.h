@@ -3,8 +3,8 @@
 // The collector's window for one test: shown and active, with scripted dialogs, a fixed
 // clock and a folder for collections.
 
-#include "samtabs.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

@@ -5,17 +5,17 @@
 // caught in the process, as the bridge to a screen reader receives them.
 
 #include "accessibilityevents.h"
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
+#include "collection/entryeditor.h"
+#include "collection/sorter.h"
 #include "collectorwindow.h"
 #include "core/collectionfile.h"
-#include "entryeditor.h"
-#include "entrypage.h"
-#include "exportwizard.h"
-#include "samtabs.h"
-#include "searchwindow.h"
-#include "sorter.h"
 #include "testsupport.h"
 #include "widgets/spokenlabel.h"
+#include "window/entrypage.h"
+#include "window/exportwizard.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QAction>
 #include <QApplication>

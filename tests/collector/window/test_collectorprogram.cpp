@@ -4,8 +4,8 @@
 
 #include "core/companions.h"
 #include "core/settings.h"
-#include "samtabs.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
 #include "xdotool.h"
 
 #include <QDir>

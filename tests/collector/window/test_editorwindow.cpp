@@ -3,17 +3,17 @@
 // boxes answered by the scripted dialogs. The rules themselves are tested without a
 // window; here the wiring between the widgets and those rules is.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/entryeditor.h"
+#include "collection/sorter.h"
 #include "collectorwindow.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
-#include "entryeditor.h"
-#include "entrypage.h"
-#include "samtabs.h"
-#include "searchwindow.h"
-#include "sorter.h"
 #include "testsupport.h"
+#include "window/entrypage.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,16 +2,16 @@
 // user's work. The quit warning by the real key on the real Qt box, and every question that
 // could discard something by the scripted Escape.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/entryeditor.h"
 #include "core/settings.h"
-#include "entryeditor.h"
-#include "exportwriters.h"
+#include "exchange/exportwriters.h"
 #include "filescase.h"
 #include "recordingdisplay.h"
-#include "samtabs.h"
 #include "testsupport.h"
 #include "widgets/qtdialogs.h"
+#include "window/samtabs.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,11 +6,11 @@
 // search that dims rows reaches the views as one change and says how many it dimmed.
 
 #include "accessibilityevents.h"
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "samtabs.h"
-#include "searchwindow.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

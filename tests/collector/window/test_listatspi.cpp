@@ -91,7 +91,7 @@ void ListAtspiTest::focusEventsNameTheEntry()
     listener.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     listener.process.start(
         QStringLiteral("/usr/bin/python3"),
-        {QDir(sourceDir()).filePath(QStringLiteral("tests/collector/atspi_focus.py")), QStringLiteral("100")});
+        {QDir(sourceDir()).filePath(QStringLiteral("tests/collector/window/atspi_focus.py")), QStringLiteral("100")});
     QVERIFY(listener.process.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(listener.process.canReadLine() || listener.process.state() != QProcess::Running, 20000);
     QCOMPARE(listener.process.readLine().trimmed(), QByteArray("READY"));

@@ -2,15 +2,15 @@
 // minimum size, the closing questions, the command line, and the file commands reached
 // by clicking the real tool bar buttons and read from the real status panels.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "collectorsettings.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "core/settings.h"
-#include "entrypage.h"
-#include "samtabs.h"
 #include "testsupport.h"
 #include "widgets/twips.h"
+#include "window/collectorsettings.h"
+#include "window/entrypage.h"
+#include "window/samtabs.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -3,13 +3,13 @@
 // commands, the tool bars side by side, the message panel and the help line showing their
 // texts whole, and the help line cleared when the mouse leaves a control.
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
+#include "collection/entryeditor.h"
 #include "collectorwindow.h"
-#include "entryeditor.h"
-#include "entrypage.h"
-#include "samtabs.h"
-#include "searchwindow.h"
 #include "testsupport.h"
+#include "window/entrypage.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "collectionmodel.h"
-#include "collectordisplay.h"
-#include "entryeditor.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectordisplay.h"
+#include "collection/entryeditor.h"
+#include "collection/search.h"
 #include "fixedclock.h"
 #include "recordingdisplay.h"
-#include "samtabs.h"
-#include "search.h"
-#include "searchwindow.h"
 #include "testsupport.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
