@@ -139,9 +139,12 @@ private Q_SLOTS:
     // swaybar's right click (ContextMenu) and left click (Activate) open the resident's menu
     // as a menu: the first time, before the program had any input, as a small floating
     // window; once it had input, as a popup of a tiny floating window of its own. Either
-    // works by keys and goes when done; nothing covers the screen.
+    // works by keys, goes when done or when another window takes the focus; nothing covers
+    // the screen.
     void trayMenuFromSwaybar()
     {
+        if (QStandardPaths::findExecutable(QStringLiteral("weston-flower")).isEmpty())
+            QSKIP("weston-flower (the other window) is not installed; scripts/setup.sh installs weston");
         Sway sway;
         const QString why = sway.start();
         QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -179,21 +182,34 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return windowsOf(sway, Program::Tray).isEmpty(); }),
                  qPrintable(describe(windowsOf(sway, Program::Tray))));
 
-        // A left click: now the menu is a popup (seen on the screen, not a window in the
-        // tree) of the one tiny floating window.
-        const QImage before = sway.screenshot();
-        QVERIFY2(!before.isNull(), "grim gave no picture");
-        QVERIFY(click("Activate"));
-        QImage shot;
-        QVERIFY2(waitFor([&] {
-                     const QList<Sway::View> w = windowsOf(sway, Program::Tray);
-                     if (w.size() != 1 || !smallAndFloating(w) || w.first().rect.width() > 10)
-                         return false;
-                     shot = sway.screenshot();
-                     return differingPixels(shot, before) > 20000; // a menu of ten lines
-                 }),
+        // From now on the menu is a popup (seen on the screen, not a window in the tree) of
+        // the one tiny floating window.
+        const auto popupOpens = [&](const char *method, const QString &name) {
+            const QImage before = sway.screenshot();
+            if (before.isNull() || !click(method))
+                return false;
+            QImage shot;
+            const bool open = waitFor([&] {
+                const QList<Sway::View> w = windowsOf(sway, Program::Tray);
+                if (w.size() != 1 || !smallAndFloating(w) || w.first().rect.width() > 10)
+                    return false;
+                shot = sway.screenshot();
+                return differingPixels(shot, before) > 20000; // a menu of ten lines
+            });
+            keep(shot, name);
+            return open;
+        };
+        // A left click; another window taking the focus closes the menu.
+        QVERIFY2(popupOpens("Activate", QStringLiteral("sway-tray-menu-popup")),
                  qPrintable(describe(windowsOf(sway, Program::Tray)) + QString::fromUtf8(resident.read())));
-        keep(shot, QStringLiteral("sway-tray-menu-popup"));
+        Running other;
+        other.process.setProcessEnvironment(sway.client());
+        other.process.start(QStringLiteral("weston-flower"), {});
+        QVERIFY2(waitFor([&] { return windowsOf(sway, Program::Tray).isEmpty(); }), qPrintable(describe(sway.views())));
+
+        // A right click again, and a choice by keys.
+        QVERIFY2(popupOpens("ContextMenu", QStringLiteral("sway-tray-menu-popup-again")),
+                 qPrintable(describe(windowsOf(sway, Program::Tray)) + QString::fromUtf8(resident.read())));
         // Up three times from the end: "Informationen", whose window opens.
         QVERIFY(
             sway.keys({QStringLiteral("-k"), QStringLiteral("Up"), QStringLiteral("-k"), QStringLiteral("Up"),
