@@ -77,12 +77,14 @@ void MenuAnchor::menuClosed()
     if (!m_menu)
         return;
     disconnect(m_menu, &QMenu::aboutToHide, this, &MenuAnchor::menuClosed);
-    // The menu opened elsewhere (the info window's button) is a popup of that window again.
-    if (m_menu->windowHandle())
-        m_menu->windowHandle()->setTransientParent(nullptr);
     m_focusAway.stop();
-    // Once the menu is gone: a popup must not outlive the window it belongs to.
-    QTimer::singleShot(0, this, &QWidget::hide);
+    // Once the menu is gone, for a popup must not outlive the window it belongs to.
+    QTimer::singleShot(0, this, [this] {
+        // The menu opened elsewhere (the info window's button) is a popup of that window again.
+        if (m_menu && m_menu->windowHandle())
+            m_menu->windowHandle()->setTransientParent(nullptr);
+        hide();
+    });
 }
 
 } // namespace qav
