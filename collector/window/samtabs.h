@@ -197,6 +197,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The tabs and the list views (samtabsviews.cpp), the tool bars (samtabstoolbars.cpp), the
+    // server commands (samtabsserver.cpp), the status bar (samtabsstatus.cpp), the layout
+    // (samtabslayout.cpp).
     void buildControls();
     void buildToolbars();
     void buildServerCommands();
