@@ -13,6 +13,20 @@
 //              MB megabytes (default 100)
 //   endless    a body that never ends (stopped at the bound of an answer's size)
 //   deep N     one property nested N levels (default 50 000)
+//
+// Figures on a 2-core machine ("stall": the longest time the event loop did not turn). A: before
+// the streaming reader; B: answer read as it arrives, its responses gone through in one go;
+// C: read in 64 KB pieces, responses in slices of 15 ms (at a load of 10: other builds ran).
+//   many 100 000   A 232 s, window gone > 10 s   B 1.8 s, 570 ms   C 9.6 s, 167 ms (86 ms at load 4)
+//   many 25 000    A 10.8 s, 10.6 s              B 0.51 s, 215 ms  C 2.5 s, 122 ms
+//   many 10 000    A 2.4 s, 2.3 s                B 0.28 s, 76 ms   C 1.2 s, 109 ms
+//   huge 100       A 8.3 s, 6.4 s, +555 MB       B 2.7 s, 35 ms, +291 MB   C 14.6 s, 89 ms, +325 MB
+//   discover 100   A the centre: 848 MB, 1.5 s   C 25 s, 287 ms, +362 MB
+//   fetch 100 000  C 64 s, 154 ms, +150 MB; then the plan of the rows 3.9 s in one go
+//   endless        A 620 MB and growing          B 2.1 s, peak 179 MB   C 12 s, 287 ms, peak 181 MB
+// At a load of 10 a turn is often held by the scheduler alone; the client's own work per turn
+// stays at 15 ms. Still in one go: the plan of the fetched cards (contacts::makePlan), and
+// freeing an answer that failed (endless) or a discovery's listing.
 
 #include "contactfetch.h"
 #include "contactsync.h"
