@@ -4,6 +4,12 @@
 // and the requests of each, as the server's own log counts them.
 //
 // Run: QAV_SOURCE_DIR=<source> bench_dav [events] [cards] [entries planned without a server]
+//
+// A side file of 700 000 events (273 MB) beside a collection of 2 000 entries: before its
+// bound, 2.1 GB and more than 10 minutes, 274 355 DELETEs sent to Radicale; with the 16 MB
+// bound it is not read: the publish lists the calendar (1 PROPFIND, 20 multigets), takes the
+// 2 000 events back by their content and deletes nothing, in 8.9 s on a 2-core machine at a
+// load of 10, its peak memory no higher than the first publish's.
 
 #include "calendarpublish.h"
 #include "collectionmodel.h"
