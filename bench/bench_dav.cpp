@@ -4,6 +4,12 @@
 // and the requests of each, as the server's own log counts them.
 //
 // Run: QAV_SOURCE_DIR=<source> bench_dav [events] [cards] [entries planned without a server]
+//
+// A side file of 700 000 events (273 MB) beside a collection of 2 000 entries: before its
+// bound, 2.1 GB and more than 10 minutes, 274 355 DELETEs sent to Radicale; with the 16 MB
+// bound it is not read: the publish lists the calendar (1 PROPFIND, 20 multigets), takes the
+// 2 000 events back by their content and deletes nothing, in 8.9 s on a 2-core machine at a
+// load of 10, its peak memory no higher than the first publish's.
 
 #include "collection/collectionmodel.h"
 #include "collector/quietdisplay.h"
@@ -22,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -61,6 +68,18 @@ QList<CollectorRow> manyRows(int count)
         rows << r;
     }
     return rows;
+}
+
+qint64 residentKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 Measured publishOnce(RealServer &server, CollectionModel &model, const Clock &clock, PublishSummary &summary)
@@ -157,6 +176,42 @@ int main(int argc, char **argv)
     clock.advanceSecs(3600);
     Measured again = publishOnce(server, model, clock, summary);
     print("publish, again without a change", again, QStringLiteral("%1 unchanged").arg(summary.unchanged));
+
+    // A side file of 700 000 events (about 250 MB, as a broken or hostile one may be) beside
+    // the collection: read it is not (the bound is 16 MB), the publish goes on as with a lost
+    // side file, taking back the suite's events on the server by their content and deleting
+    // nothing on the side file's word.
+    {
+        const QString side = PublishStatePath(model.currentPath());
+        QFile f(side);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "side file not written\n");
+            return 1;
+        }
+        const QByteArray calendar = server.calendarUrl().toString().toUtf8();
+        f.write("{\n \"format\": \"qavimor-kalender\",\n \"version\": 1,\n \"calendars\": [ { \"url\": \"" + calendar +
+                "\", \"events\": [\n");
+        for (int i = 0; i < 700000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            f.write((i ? ",\n" : "") + QByteArray("  { \"uid\": \"qav-") + n + "-" + QByteArray(200, 'x') +
+                    "\", \"href\": \"" + calendar + "e" + n + ".ics\", \"etag\": \"\\\"" + n + "\\\"\", \"hash\": \"" +
+                    QByteArray(64, 'a') + "\", \"name\": \"Person " + n + "\" }");
+        }
+        f.write("\n ] } ]\n}\n");
+        f.close();
+        const qint64 sideMb = QFileInfo(side).size() / (1024 * 1024);
+        const qint64 rssBefore = residentKb("VmRSS:");
+        const int deletesBefore = server.count(QStringLiteral("DELETE"));
+        clock.advanceSecs(3600);
+        Measured oversized = publishOnce(server, model, clock, summary);
+        print("publish beside a 700 000-event side file", oversized,
+              QStringLiteral("side file %1 MB, %2 unchanged, %3 taken back, %4 DELETEs, memory +%5 MB")
+                  .arg(sideMb)
+                  .arg(summary.unchanged)
+                  .arg(summary.adopted)
+                  .arg(server.count(QStringLiteral("DELETE")) - deletesBefore)
+                  .arg((residentKb("VmHWM:") - rssBefore) / 1024));
+    }
 
     // What a publish without a change does for `planned` entries, without a server: the
     // events built and hashed, and set against a state that already holds them all.

@@ -150,9 +150,12 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
         end(kReady);
         return;
     }
-    const contacts::Plan plan = contacts::makePlan(report, m_link.state(), m_model.rows());
+    // Rows in the collection but nothing recorded of them (no side file, or one left from
+    // before a save was cut short): what the rows came from is not known for sure.
+    const bool unsure = m_link.staleSideFile() || (m_link.state().cards.isEmpty() && m_model.rowCount() > 0);
+    const contacts::Plan plan = contacts::makePlan(report, m_link.state(), m_model.rows(), unsure);
     const bool stateChanged = !(plan.state == m_link.state());
-    const QList<bool> overwrite = askAboutUserChanges(plan);
+    const QList<bool> overwrite = askAboutUserChanges(plan, unsure);
     contacts::Plan withoutRemoval = plan;
     withoutRemoval.removable.clear();
     contacts::applyPlan(m_model, withoutRemoval, overwrite, false);
@@ -165,7 +168,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
     QStringList summary =
         CollectionFiles::contactsSummary(plan.added.size(), plan.skippedCards, plan.changedNames, plan.skippedDates,
                                          plan.unknownCharsetCards, plan.unknownCharsets);
-    summary << serverSummary(plan, overwritten);
+    summary << serverSummary(plan, overwritten, unsure);
     if (const QString unusable = m_link.unusableSideFile(); !unusable.isEmpty()) {
         // Said, not silent: the cards were set against the collection's rows alone.
         summary << QString() << QStringLiteral("Die Datei ") + unusable
@@ -202,7 +205,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
     end(kReady);
 }
 
-QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int overwritten)
+QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int overwritten, bool unsure)
 {
     QStringList out;
     const qsizetype replaced = plan.replaced.size() + overwritten;
@@ -211,10 +214,16 @@ QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int over
     else if (replaced > 1)
         out << QStringLiteral("%1 Jahrestage wurden durch das geänderte Datum ersetzt.").arg(replaced);
     const qsizetype kept = plan.userChanged.size() - overwritten;
-    if (kept == 1)
+    if (unsure) {
+        if (kept == 1)
+            out << QStringLiteral("1 abweichender Jahrestag der Sammlung wurde beibehalten.");
+        else if (kept > 1)
+            out << QStringLiteral("%1 abweichende Jahrestage der Sammlung wurden beibehalten.").arg(kept);
+    } else if (kept == 1) {
         out << QStringLiteral("1 von Ihnen geänderter Jahrestag wurde beibehalten.");
-    else if (kept > 1)
+    } else if (kept > 1) {
         out << QStringLiteral("%1 von Ihnen geänderte Jahrestage wurden beibehalten.").arg(kept);
+    }
     if (plan.duplicates == 1)
         out << QStringLiteral("1 Jahrestag stand schon in der Sammlung.");
     else if (plan.duplicates > 1)
@@ -231,19 +240,31 @@ QStringList AddressBookFetch::serverSummary(const contacts::Plan &plan, int over
     return out;
 }
 
-QList<bool> AddressBookFetch::askAboutUserChanges(const contacts::Plan &plan)
+QList<bool> AddressBookFetch::askAboutUserChanges(const contacts::Plan &plan, bool unsure)
 {
     if (plan.userChanged.isEmpty())
         return {};
     QStringList rows;
     for (const contacts::Plan::Ask &a : plan.userChanged)
         rows << shownRow(m_model.row(a.row)) + QStringLiteral("   ->   ") + a.card.date;
-    QStringList text{QStringLiteral("Diese Jahrestage haben Sie seit dem letzten Holen geändert,"),
-                     QStringLiteral("und im Adressbuch steht inzwischen ein anderes Datum:"), QString()};
-    text << listed(rows) << QString()
-         << QStringLiteral("Ihre Änderungen mit den Daten aus dem Adressbuch überschreiben ?");
-    const bool yes = dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), boxText(text),
-                                       MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+    // Without a record of what the rows came from (no side file, or one that does not belong
+    // to the saved collection, as after a save cut short), whether the user changed them is
+    // not known: the question says so, and the address book's date is the default.
+    QStringList text;
+    if (unsure)
+        text << QStringLiteral("Diese Jahrestage stehen in der Sammlung anders als im Adressbuch:");
+    else
+        text << QStringLiteral("Diese Jahrestage haben Sie seit dem letzten Holen geändert,")
+             << QStringLiteral("und im Adressbuch steht inzwischen ein anderes Datum:");
+    text << QString() << listed(rows) << QString();
+    if (unsure)
+        text << QStringLiteral("Ob sie beim Holen oder von Ihnen geändert wurden, ist nicht vermerkt.")
+             << QStringLiteral("Die Einträge mit den Daten aus dem Adressbuch überschreiben ?");
+    else
+        text << QStringLiteral("Ihre Änderungen mit den Daten aus dem Adressbuch überschreiben ?");
+    const bool yes =
+        dialogs().message(m_display.dialogParent(), QString::fromUtf8(kTitle), boxText(text), MsgIcon::Question,
+                          MsgButtons::YesNo, unsure ? MsgResult::Yes : MsgResult::No) == MsgResult::Yes;
     return QList<bool>(plan.userChanged.size(), yes);
 }
 

@@ -69,7 +69,8 @@ public:
     static constexpr auto kFetching = " Adressbuch wird geholt..";
     static constexpr auto kStopped = " Holen abgebrochen, nichts übernommen.";
     // The lines the summary box adds to those of a contacts file.
-    static QStringList serverSummary(const contacts::Plan &plan, int overwritten);
+    // `unsure`: nothing recorded tells what the rows came from (see contacts::makePlan).
+    static QStringList serverSummary(const contacts::Plan &plan, int overwritten, bool unsure = false);
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -79,7 +80,7 @@ Q_SIGNALS:
 private:
     void fetched(const dav::Error &error, const contacts::ServerReport &report);
     void end(const QString &statusText);
-    QList<bool> askAboutUserChanges(const contacts::Plan &plan);
+    QList<bool> askAboutUserChanges(const contacts::Plan &plan, bool unsure);
     bool askToRemove(const contacts::Plan &plan);
 
     CollectionModel &m_model;

@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace qav {
@@ -393,6 +394,27 @@ Reconciled Reconcile(const QList<CollectorRow> &rows, const CalendarOptions &opt
     for (EntryCalendar &e : CalendarPerEntry(rows, options))
         entries.insert(e.uid, std::move(e));
 
+    // The entries by their event's content without its UID, made when first needed.
+    std::optional<QHash<QString, QString>> byContent;
+    const auto withoutUid = [](const ServerEvent &event) {
+        QStringList lines;
+        for (const QString &line : event.content)
+            if (!line.startsWith(QLatin1String("UID:"), Qt::CaseInsensitive) &&
+                !line.startsWith(QLatin1String("UID;"), Qt::CaseInsensitive))
+                lines << line;
+        return lines.join(QLatin1Char('\n'));
+    };
+    // The entry not yet taken whose event is `seen` but for its UID; empty when none.
+    const auto entryWithContent = [&](const ServerEvent &seen) -> QString {
+        if (!byContent) {
+            byContent.emplace();
+            for (auto e = entries.cbegin(); e != entries.cend(); ++e)
+                byContent->insert(withoutUid(ReadServerEvent(e->bytes)), e.key());
+        }
+        const QString own = byContent->value(withoutUid(seen));
+        return own.isEmpty() || r.state.contains(own) ? QString() : own;
+    };
+
     QSet<QString> knownUrls;
     for (auto e = state.cbegin(); e != state.cend(); ++e) {
         const QString url = dav::normalizedUrl(e->url).toString(QUrl::FullyEncoded);
@@ -414,26 +436,41 @@ Reconciled Reconcile(const QList<CollectorRow> &rows, const CalendarOptions &opt
         }
         r.state.insert(e.key(), *e);
     }
-    for (const dav::Resource &m : members) {
-        const QString url = dav::normalizedUrl(m.url).toString(QUrl::FullyEncoded);
-        if (knownUrls.contains(url) || m.data.isEmpty() || !InsideCalendar(m.url, calendar))
-            continue;
-        const ServerEvent seen = ReadServerEvent(m.data);
-        if (!seen.marked || seen.uid.isEmpty())
-            continue;
-        const auto entry = entries.constFind(seen.uid);
-        if (entry != entries.cend() && !r.state.contains(seen.uid) &&
-            ReadServerEvent(entry->bytes).content == seen.content) {
-            r.state.insert(seen.uid,
-                           PublishedEvent{m.url, m.etag, EventHash(entry->bytes), rows.at(entry->row).name, {}});
-            ++r.adopted;
-            continue;
+    // First the events that are exactly what the suite would write, then the others.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const dav::Resource &m : members) {
+            const QString url = dav::normalizedUrl(m.url).toString(QUrl::FullyEncoded);
+            if (knownUrls.contains(url) || m.data.isEmpty() || !InsideCalendar(m.url, calendar))
+                continue;
+            const ServerEvent seen = ReadServerEvent(m.data);
+            if (!seen.marked || seen.uid.isEmpty())
+                continue;
+            if (pass == 0) {
+                const auto entry = entries.constFind(seen.uid);
+                if (entry != entries.cend() && !r.state.contains(seen.uid) &&
+                    ReadServerEvent(entry->bytes).content == seen.content) {
+                    r.state.insert(
+                        seen.uid, PublishedEvent{m.url, m.etag, EventHash(entry->bytes), rows.at(entry->row).name, {}});
+                    ++r.adopted;
+                    knownUrls.insert(url);
+                }
+                continue;
+            }
+            // An entry keeps its event (and UID) across a change of its date or remark: such an
+            // event equals what the suite would write for the entry but for its UID.
+            if (const QString own = entryWithContent(seen); !own.isEmpty()) {
+                const EntryCalendar &e = entries[own];
+                const QByteArray bytes = WithUid(e.bytes, seen.uid);
+                r.state.insert(own, PublishedEvent{m.url, m.etag, EventHash(bytes), rows.at(e.row).name, seen.uid});
+                ++r.adopted;
+                continue;
+            }
+            if (r.state.contains(seen.uid) || r.others.contains(seen.uid))
+                continue;
+            // Taken over only on the user's word: its hash is none the suite would write, so a
+            // present entry's event is written anew (If-Match), a gone entry's is deleted.
+            r.others.insert(seen.uid, PublishedEvent{m.url, m.etag, QByteArray(), nameOfSummary(seen.summary), {}});
         }
-        if (r.state.contains(seen.uid) || r.others.contains(seen.uid))
-            continue;
-        // Taken over only on the user's word: its hash is none the suite would write, so a
-        // present entry's event is written anew (If-Match), a gone entry's is deleted.
-        r.others.insert(seen.uid, PublishedEvent{m.url, m.etag, QByteArray(), nameOfSummary(seen.summary), {}});
     }
     return r;
 }

@@ -7,9 +7,15 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
+
 namespace qav {
 
 namespace {
+
+// Members gone through in one turn of the event loop.
+constexpr qsizetype kPerTurn = 2000;
 
 // One form of a card's address, whichever answer named it.
 QString hrefOf(const QUrl &url)
@@ -91,21 +97,7 @@ void ContactFetch::sync()
                                           if (self->failed(error, [self] { self->sync(); }))
                                               return;
                                           self->m_report.syncToken = result.token;
-                                          QSet<QString> present;
-                                          for (const dav::Resource &r : result.changed)
-                                              present.insert(hrefOf(r.url));
-                                          if (result.fullListing) {
-                                              // Every card there is was named: those of the last fetch that were not
-                                              // are gone.
-                                              for (const contacts::SyncedCard &c : self->m_last.cards)
-                                                  if (!present.contains(c.href))
-                                                      self->m_report.removed.append(c.href);
-                                          } else {
-                                              for (const QUrl &gone : result.removed)
-                                                  if (!present.contains(hrefOf(gone)))
-                                                      self->m_report.removed.append(hrefOf(gone));
-                                          }
-                                          self->fetchChanged(result.changed);
+                                          self->membersNamed(result.changed, result.fullListing, result.removed);
                                       });
 }
 
@@ -120,29 +112,71 @@ void ContactFetch::list()
             return;
         // Without a token the next fetch lists again.
         self->m_report.syncToken.clear();
-        QSet<QString> present;
-        for (const dav::Resource &r : members)
-            present.insert(hrefOf(r.url));
-        for (const contacts::SyncedCard &c : self->m_last.cards)
-            if (!present.contains(c.href))
-                self->m_report.removed.append(c.href);
-        self->fetchChanged(members);
+        self->membersNamed(members, true, {});
     });
 }
 
-void ContactFetch::fetchChanged(const QList<dav::Resource> &changed)
+void ContactFetch::membersNamed(const QList<dav::Resource> &named, bool wholeBook, const QList<QUrl> &removed)
 {
-    // Only a card whose ETag differs from the last fetch's is asked for again.
-    QHash<QString, QString> etags;
+    struct Work {
+        QList<dav::Resource> named;
+        QStringList hrefs;
+        QSet<QString> present;
+        QHash<QString, QString> etags; // of the last fetch
+    };
+    auto work = std::make_shared<Work>();
+    work->named = named;
+    work->hrefs.reserve(named.size());
+    work->present.reserve(named.size());
+    work->etags.reserve(m_last.cards.size());
     for (const contacts::SyncedCard &c : m_last.cards)
-        etags.insert(c.href, c.etag);
-    for (const dav::Resource &r : changed) {
-        const QString known = etags.value(hrefOf(r.url));
-        if (!known.isEmpty() && known == r.etag)
-            continue;
-        m_toFetch.append(r.url);
+        work->etags.insert(c.href, c.etag);
+    inTurns(
+        named.size(),
+        [work](qsizetype i) {
+            work->hrefs.append(hrefOf(work->named.at(i).url));
+            work->present.insert(work->hrefs.last());
+        },
+        [this, work, wholeBook, removed] {
+            if (wholeBook) {
+                // Every card there is was named: those of the last fetch that were not are gone.
+                for (const contacts::SyncedCard &c : std::as_const(m_last.cards))
+                    if (!work->present.contains(c.href))
+                        m_report.removed.append(c.href);
+            } else {
+                for (const QUrl &gone : removed)
+                    if (const QString href = hrefOf(gone); !work->present.contains(href))
+                        m_report.removed.append(href);
+            }
+            // Only a card whose ETag differs from the last fetch's is asked for again.
+            for (qsizetype i = 0; i < work->named.size(); ++i) {
+                const QString known = work->etags.value(work->hrefs.at(i));
+                if (!known.isEmpty() && known == work->named.at(i).etag)
+                    continue;
+                m_toFetch.append(work->named.at(i).url);
+            }
+            nextBatch();
+        });
+}
+
+void ContactFetch::inTurns(qsizetype count, std::function<void(qsizetype)> step, std::function<void()> then,
+                           qsizetype from)
+{
+    const qsizetype end = std::min(count, from + kPerTurn);
+    for (qsizetype i = from; i < end; ++i)
+        step(i);
+    if (end >= count) {
+        then();
+        return;
     }
-    nextBatch();
+    const quint64 run = m_run;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, count, step = std::move(step), then = std::move(then), end]() mutable {
+            if (m_run == run && isRunning())
+                inTurns(count, std::move(step), std::move(then), end);
+        },
+        Qt::QueuedConnection);
 }
 
 void ContactFetch::nextBatch()

@@ -42,9 +42,15 @@ public:
 private:
     void sync();
     void list();
+    // The members a sync or listing named: those of the last fetch it does not name are gone
+    // (all of them when `named` is the whole book, else `removed`); then the changed cards
+    // are fetched. Gone through a slice at a time, so a large book never holds the window.
+    void membersNamed(const QList<dav::Resource> &named, bool wholeBook, const QList<QUrl> &removed);
     // Asks for the changed cards that are not yet fetched, one batch at a time.
-    void fetchChanged(const QList<dav::Resource> &changed);
     void nextBatch();
+    // Runs `step` for items `from` to `count` - 1, a slice of them a turn of the event loop,
+    // then `then`; nothing more once this run has ended.
+    void inTurns(qsizetype count, std::function<void(qsizetype)> step, std::function<void()> then, qsizetype from = 0);
     void finish(const dav::Error &error);
     // A call's error: true when it was handled (asked and made again, or the fetch ended).
     bool failed(const dav::Error &error, const std::function<void()> &again);

@@ -321,7 +321,7 @@ QString cardUid(const QByteArray &card)
 
 // ---- The plan ------------------------------------------------------------------------
 
-Plan makePlan(const ServerReport &report, const SyncState &lastState, const QList<CollectorRow> &rows)
+Plan makePlan(const ServerReport &report, const SyncState &lastState, const QList<CollectorRow> &rows, bool unsure)
 {
     // What was fetched from another address book says nothing about this one.
     const SyncState last = lastState.addressBook == report.addressBook ? lastState : SyncState{};
@@ -399,20 +399,23 @@ Plan makePlan(const ServerReport &report, const SyncState &lastState, const QLis
             if (oldAt >= 0)
                 oldKept[oldAt] = true;
             if (row < 0) {
-                // New, or its row is gone from the collection: added, unless it stands there already.
+                // New, or its row is gone from the collection: added, unless it stands there already
+                // (or, when unsure, a row of its name stands there: asked about).
                 if (index.takeExact(entry.row) >= 0)
                     ++plan.duplicates;
+                else if (const int named = unsure ? index.takeChanged(entry.row) : -1; named >= 0)
+                    plan.userChanged.append({named, entry.row});
                 else
                     plan.added.append(entry.row);
                 continue;
             }
             const CollectorRow &now = rows.at(row);
             const CollectorRow &added = old->entries.at(oldAt).row;
-            if (sameEntry(now, entry.row) || sameEntry(added, entry.row))
-                continue; // nothing new from the card (the user's own changes stand)
+            if (sameEntry(now, entry.row))
+                continue; // nothing new from the card
             if (sameEntry(now, added))
                 plan.replaced.append({row, entry.row});
-            else
+            else if (unsure || !sameEntry(added, entry.row)) // else the user's own change stands
                 plan.userChanged.append({row, entry.row});
         }
         // A date gone from the card: its row is offered like a deleted card's.

@@ -136,8 +136,11 @@ struct Plan {
 };
 
 // The plan for `report` against `last` (empty: every card is new) and the collection's `rows`
-// now. A state of another address book counts as empty.
-Plan makePlan(const ServerReport &report, const SyncState &last, const QList<CollectorRow> &rows);
+// now. A state of another address book counts as empty. `unsure`: `last` may not tell what
+// the collection's rows came from (its side file was missing or did not belong to the saved
+// collection, as after a save cut short): a card's row is then also found by its name, and a
+// row that differs from the card is asked about instead of being taken for the user's change.
+Plan makePlan(const ServerReport &report, const SyncState &last, const QList<CollectorRow> &rows, bool unsure = false);
 
 // Carries the plan out on the model, as one change per kind: replaces, the user-changed rows
 // whose answer in `overwrite` (one per plan.userChanged) is true, removes the offered rows

@@ -103,6 +103,11 @@ void ServerSession::askForPassword(dav::SecretResult why, std::function<void(boo
     done(true);
 }
 
+bool ServerSession::sameHost(const QUrl &url) const
+{
+    return url.host().compare(m_account.server.host(), Qt::CaseInsensitive) == 0;
+}
+
 bool ServerSession::askToRetry(const dav::Error &error)
 {
     if (error.kind == dav::ErrorKind::UntrustedCert && !error.fingerprint.isEmpty()) {
@@ -127,20 +132,10 @@ bool ServerSession::askToRetry(const dav::Error &error)
         m_client->setAcceptedFingerprint(error.fingerprint);
         return true;
     }
-    if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid() &&
-        error.url.host().compare(m_account.server.host(), Qt::CaseInsensitive) == 0) {
-        // Another port or scheme of the same host: the password goes to the account's own
-        // address only, so following could only end in "not accepted".
-        dialogs().message(
-            m_parent, QString::fromUtf8(kRedirectTitle),
-            boxText({QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server)),
-                     shownServer(error.url), QString(),
-                     QStringLiteral("Dorthin wird das Kennwort nicht gesendet. Ist es die richtige "
-                                    "Adresse, tragen Sie sie in der Zentrale unter \"Server\" ein.")}),
-            MsgIcon::Information);
-        return false;
-    }
-    if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid()) {
+    // Another port or scheme of the same host is not asked about: the password goes to the
+    // account's own address only, so following could only end in "not accepted". The
+    // error's box says what to do.
+    if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid() && !sameHost(error.url)) {
         const QString text =
             boxText({QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server)),
                      shownServer(error.url), QString(), QStringLiteral("Der Weiterleitung folgen ?")});
@@ -160,9 +155,17 @@ void ServerSession::showError(const QString &title, const dav::Error &error)
         typedPasswords().remove(secretName(), [](dav::SecretResult) {});
         m_passwordTyped = false;
     }
-    QStringList text{dav::ErrorText(error)};
-    if (error.url.isValid() && !error.url.isEmpty())
-        text << shownServer(error.url);
+    QStringList text;
+    if (error.kind == dav::ErrorKind::RedirectElsewhere && error.url.isValid() && sameHost(error.url)) {
+        text << QStringLiteral("Der Server %1 leitet die Anfrage weiter an:").arg(shownServer(m_account.server))
+             << shownServer(error.url) << QString()
+             << QStringLiteral("Dorthin wird das Kennwort nicht gesendet. Ist es die richtige "
+                               "Adresse, tragen Sie sie in der Zentrale unter \"Server\" ein.");
+    } else {
+        text << dav::ErrorText(error);
+        if (error.url.isValid() && !error.url.isEmpty())
+            text << shownServer(error.url);
+    }
     text << QString() << QStringLiteral("Es wurde nichts verändert.");
     dialogs().message(m_parent, title, boxText(text), MsgIcon::Critical);
 }

@@ -48,7 +48,9 @@ public:
     // it: make the same call again. False for every other error and for No.
     bool askToRetry(const dav::Error &error);
     // The box for any other error: its text (dav::ErrorText), the address it concerns, and
-    // that nothing was changed. A refused password is forgotten, so the next prepare() asks.
+    // that nothing was changed; for a redirect to another port or scheme of the account's
+    // host, that the password is not sent there and the address belongs in the centre. A
+    // refused password is forgotten, so the next prepare() asks.
     void showError(const QString &title, const dav::Error &error);
     // A box saying what is missing and where to set it up (`lines`, e.g. the control
     // centre's tab "Server"), offering to open the centre.
@@ -69,6 +71,7 @@ public:
     static dav::MemoryStore &typedPasswords();
 
 private:
+    bool sameHost(const QUrl &url) const;
     void askForPassword(dav::SecretResult why, std::function<void(bool)> done);
     QString secretName() const;
 

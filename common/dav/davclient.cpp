@@ -4,6 +4,7 @@
 
 #include <QAuthenticator>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace qav::dav {
 
@@ -30,8 +32,10 @@ namespace {
 constexpr int MaxRedirects = 5;
 // Bytes read and parsed in one turn of the event loop, and the most the network layer keeps
 // of an answer before it waits for them to be read.
-constexpr qint64 kReadPiece = 256 * 1024;
+constexpr qint64 kReadPiece = 64 * 1024;
 constexpr qint64 kReadBuffer = 1024 * 1024;
+// The longest a step of work on a read answer holds the event loop before it gives it a turn.
+constexpr qint64 kTurnMs = 15;
 // Hrefs per multiget request: large books go out as several requests side by side.
 constexpr int MultigetBatch = 100;
 // Rounds of a sync the server cut short (RFC 6578 3.6) before giving up.
@@ -278,34 +282,42 @@ void collectCollections(const Multistatus &listing, Discovery *into)
     }
 }
 
-// Members with their ETag (and data, when the property is given), without the collection
-// itself, sub-collections and members reported gone; each address once.
-// The answer's data is handed over and freed response by response, so a large answer is
-// not held twice.
+// A member with its ETag (and data, when the property is given); nothing for the collection
+// itself, a sub-collection or a member reported gone. The response's data is handed over
+// and freed, so a large answer is not held twice.
+std::optional<Resource> memberOf(Response &response, const QUrl &collection, CollectionKind kind, bool withData)
+{
+    const auto release = qScopeGuard([&response] { response.properties.clear(); });
+    // A server may list the collection itself or a sub-collection among the members.
+    if (collectionUrl(response.href) == collection || response.isCollection() || response.href.path().endsWith(u'/'))
+        return std::nullopt;
+    if (response.status != 0 && (response.status < 200 || response.status >= 300))
+        return std::nullopt;
+    Resource resource;
+    resource.url = response.href;
+    resource.etag = response.text(ns::Dav, u"getetag");
+    if (withData) {
+        if (const XmlElement *data = response.property(dataNamespace(kind), dataName(kind)))
+            resource.data = withCrLf(data->text);
+    }
+    return resource;
+}
+
+// The members of an answer (see memberOf), each address once.
 QList<Resource> membersOf(Multistatus &answer, const QUrl &collection, CollectionKind kind, bool withData)
 {
     QList<Resource> result;
     QHash<QUrl, qsizetype> seen;
     const QUrl own = collectionUrl(collection);
     for (Response &response : answer.responses) {
-        const auto release = qScopeGuard([&response] { response.properties.clear(); });
-        // A server may list the collection itself or a sub-collection among the members.
-        if (collectionUrl(response.href) == own || response.isCollection() || response.href.path().endsWith(u'/'))
+        std::optional<Resource> resource = memberOf(response, own, kind, withData);
+        if (!resource)
             continue;
-        if (response.status != 0 && (response.status < 200 || response.status >= 300))
-            continue;
-        Resource resource;
-        resource.url = response.href;
-        resource.etag = response.text(ns::Dav, u"getetag");
-        if (withData) {
-            if (const XmlElement *data = response.property(dataNamespace(kind), dataName(kind)))
-                resource.data = withCrLf(data->text);
-        }
-        if (const auto it = seen.constFind(resource.url); it != seen.constEnd()) {
-            result[*it] = resource;
+        if (const auto it = seen.constFind(resource->url); it != seen.constEnd()) {
+            result[*it] = std::move(*resource);
         } else {
-            seen.insert(resource.url, result.size());
-            result.append(resource);
+            seen.insert(resource->url, result.size());
+            result.append(std::move(*resource));
         }
     }
     return result;
@@ -411,6 +423,30 @@ struct DavClient::Private {
         call->fail = std::move(fail);
         calls.append(call);
         return call;
+    }
+
+    // Runs `step` for items `from` to `count` - 1, as many as fit in kTurnMs, then gives the
+    // event loop a turn and goes on; `then` at the end: the work on a large answer never
+    // holds the window for long. Nothing more runs once the call has ended (stopped, failed).
+    void inSlices(const CallPtr &call, qsizetype count, std::function<void(qsizetype)> step, std::function<void()> then,
+                  qsizetype from = 0)
+    {
+        QElapsedTimer turn;
+        turn.start();
+        qsizetype end = from;
+        while (end < count && (end == from || turn.elapsed() < kTurnMs))
+            step(end++);
+        if (end >= count) {
+            then();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            q,
+            [this, call, count, step = std::move(step), then = std::move(then), end]() mutable {
+                if (!call->finished)
+                    inSlices(call, count, std::move(step), std::move(then), end);
+            },
+            Qt::QueuedConnection);
     }
 
     // Ends a call and hands its report to the event loop; its other requests are dropped.
@@ -612,6 +648,22 @@ struct DavClient::Private {
 
     void onFinished(QNetworkReply *reply, const std::shared_ptr<Running> &run)
     {
+        // What is left of a streamed answer is read a piece a turn as well; the answer is
+        // handed on once it is all read.
+        if (!run->request.call->finished && run->request.multistatus && !run->tooLarge && !run->unreadable &&
+            reply->isOpen() && reply->bytesAvailable() > kReadPiece) {
+            run->timer->stop();
+            run->deadline->stop();
+            readArrived(reply, run);
+            QMetaObject::invokeMethod(
+                q,
+                [this, reply, run] {
+                    if (running.value(reply) == run)
+                        onFinished(reply, run);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         running.remove(reply);
         reply->deleteLater();
         Request &request = run->request;
@@ -780,26 +832,36 @@ struct DavClient::Private {
             e.resource = Resource();
             e.resource.url = url;
         }
-        SyncResult result()
-        {
-            std::vector<Entry *> sorted;
-            sorted.reserve(members.size());
-            for (Entry &e : members)
-                sorted.push_back(&e);
-            std::sort(sorted.begin(), sorted.end(), [](const Entry *a, const Entry *b) { return a->order < b->order; });
-            SyncResult r;
-            r.token = token;
-            r.fullListing = fullListing;
-            for (Entry *e : sorted) {
-                if (e->removed)
-                    r.removed.append(e->resource.url);
-                else
-                    r.changed.append(std::move(e->resource));
-            }
-            members.clear();
-            return r;
-        }
     };
+
+    // The members a sync found, in the order of their last mention, handed to `done` from a
+    // later turn of the event loop: ordering and moving a hundred thousand takes a while.
+    void syncResult(const CallPtr &call, const std::shared_ptr<SyncState> &state,
+                    const std::function<void(SyncResult)> &done)
+    {
+        // Each member's last mention has an order of its own: placed by it, none is sorted.
+        auto sorted = std::make_shared<std::vector<SyncState::Entry *>>(size_t(state->next), nullptr);
+        for (SyncState::Entry &e : state->members)
+            (*sorted)[size_t(e.order)] = &e;
+        auto r = std::make_shared<SyncResult>();
+        r->token = state->token;
+        r->fullListing = state->fullListing;
+        inSlices(
+            call, qsizetype(sorted->size()),
+            [sorted, r](qsizetype i) {
+                SyncState::Entry *e = (*sorted)[size_t(i)];
+                if (!e)
+                    return; // mentioned again later
+                if (e->removed)
+                    r->removed.append(e->resource.url);
+                else
+                    r->changed.append(std::move(e->resource));
+            },
+            [state, r, done] {
+                state->members.clear();
+                done(std::move(*r));
+            });
+    }
 
     // One multiget request. sabre/dav refuses the whole request with 404 when one member
     // is gone: the batch is then asked for in halves until the gone one stands alone.
@@ -852,32 +914,41 @@ struct DavClient::Private {
                 syncRound(call, collection, kind, QString(), withData, true, 0, fresh, done);
                 return;
             }
-            Multistatus ms;
-            if (!readAnswer(call, a, Reading::Report, &ms))
+            auto ms = std::make_shared<Multistatus>();
+            if (!readAnswer(call, a, Reading::Report, ms.get()))
                 return;
-            bool truncated = false;
+            auto truncated = std::make_shared<bool>(false);
             const QUrl own = collectionUrl(collection);
-            for (const Response &r : std::as_const(ms.responses)) {
-                if (collectionUrl(r.href) == own) {
-                    truncated = truncated || r.status == 507;
-                    continue;
-                }
-                if (r.status == 404 || r.status == 410) {
-                    for (const QUrl &gone : r.hrefs)
-                        state->removed(gone);
-                }
-            }
-            const QString newToken = ms.syncToken;
-            for (Resource &c : membersOf(ms, collection, kind, withData))
-                state->changed(std::move(c));
-            state->token = newToken;
-            if (truncated && !newToken.isEmpty() && newToken != token && round < MaxSyncRounds) {
-                syncRound(call, collection, kind, newToken, withData, true, round + 1, state, done);
-                return;
-            }
-            done(state->result());
+            // Grown once here: growing it on the way would hash every member again in one turn.
+            state->members.reserve(state->members.size() + ms->responses.size());
+            inSlices(
+                call, ms->responses.size(),
+                [=](qsizetype i) {
+                    Response &r = ms->responses[i];
+                    if (collectionUrl(r.href) == own) {
+                        *truncated = *truncated || r.status == 507;
+                        r.properties.clear();
+                    } else if (r.status == 404 || r.status == 410) {
+                        for (const QUrl &gone : std::as_const(r.hrefs))
+                            state->removed(gone);
+                    } else if (std::optional<Resource> member = memberOf(r, own, kind, withData)) {
+                        state->changed(std::move(*member));
+                    }
+                    r = Response(); // freed as it goes, not all at once at the end
+                },
+                [=, this] {
+                    const QString newToken = ms->syncToken;
+                    ms->responses.clear();
+                    state->token = newToken;
+                    if (*truncated && !newToken.isEmpty() && newToken != token && round < MaxSyncRounds) {
+                        syncRound(call, collection, kind, newToken, withData, true, round + 1, state, done);
+                        return;
+                    }
+                    syncResult(call, state, done);
+                });
         });
     }
+
     // Discovery: the entry points in turn until one names a principal (or home sets), then
     // the principal's home sets, then each home's members.
     struct DiscoverState {
@@ -1129,12 +1200,34 @@ void DavClient::listMembers(const QUrl &collection, std::function<void(const Err
     const QUrl url = collectionUrl(collection);
     p->propfind(call, url, 1, {{ns::Dav, u"getetag"}, {ns::Dav, u"resourcetype"}},
                 [p, call, url, done](const Answer &a) {
-                    Multistatus ms;
-                    if (!p->readAnswer(call, a, Private::Reading::Propfind, &ms))
+                    auto ms = std::make_shared<Multistatus>();
+                    if (!p->readAnswer(call, a, Private::Reading::Propfind, ms.get()))
                         return;
-                    p->finish(call, [done, members = membersOf(ms, url, CollectionKind::AddressBook, false)] {
-                        done(Error(), members);
-                    });
+                    // A listing of a large book, gone through a slice a turn (see membersOf).
+                    struct Found {
+                        QList<Resource> members;
+                        QHash<QUrl, qsizetype> seen;
+                    };
+                    auto found = std::make_shared<Found>();
+                    found->seen.reserve(ms->responses.size());
+                    p->inSlices(
+                        call, ms->responses.size(),
+                        [ms, found, url](qsizetype i) {
+                            Response &r = ms->responses[i];
+                            std::optional<Resource> m = memberOf(r, url, CollectionKind::AddressBook, false);
+                            r = Response();
+                            if (!m)
+                                return;
+                            if (const auto it = found->seen.constFind(m->url); it != found->seen.constEnd()) {
+                                found->members[*it] = std::move(*m);
+                            } else {
+                                found->seen.insert(m->url, found->members.size());
+                                found->members.append(std::move(*m));
+                            }
+                        },
+                        [p, call, done, found] {
+                            p->finish(call, [done, members = std::move(found->members)] { done(Error(), members); });
+                        });
                 });
 }
 

@@ -11,6 +11,7 @@ hostile server would. The first path part chooses the behaviour, the second its 
   /gap/...        a multiget that answers the first href asked for with 404, the rest with cards
   /digest/...     Digest authentication only (qop auth, MD5); behind it a small address book
   /loop/...       301 to itself
+  /moved/...      301 to the same path on the next port of the same host
   /cut/...        a 207 whose Content-Length promises more than is sent before the close
   /hangput/...    PROPFIND and REPORT answer as /many/3; PUT and DELETE are never answered
 
@@ -184,6 +185,11 @@ class Handler(socketserver.StreamRequestHandler):
         if mode == "loop":
             self.log(method, path, 301)
             self.answer("301 Moved Permanently", b"", "text/plain", [("Location", path)])
+            return True
+        if mode == "moved":
+            self.log(method, path, 301)
+            self.answer("301 Moved Permanently", b"", "text/plain",
+                        [("Location", "http://127.0.0.1:%d%s" % (self.server.server_address[1] + 1, path))])
             return True
         if mode == "cut":
             text = XML_HEAD + MS_OPEN + response("/cut/a.vcf", "e-a") * 20 + MS_CLOSE

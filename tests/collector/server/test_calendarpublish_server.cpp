@@ -544,6 +544,19 @@ private Q_SLOTS:
         QVERIFY(members.value(maxUrl.path()).contains("DTSTART;VALUE=DATE:19601225"));
         QVERIFY(members.value(maxUrl.path()).contains(("UID:" + uids.at(0)).toUtf8()));
 
+        // The side file lost: his event, the suite's but for its UID (kept across the change),
+        // is known again by its content, without a question and without a second event.
+        QVERIFY(QFile::remove(f.statePath()));
+        f.dialogs->clear();
+        since = int(server.requests().size());
+        QVERIFY(f.publish());
+        QCOMPARE(f.dialogs->messages().size(), 1);
+        QCOMPARE(f.publisher.summary().adopted, 7);
+        QCOMPARE(server.count(QStringLiteral("PUT"), since) + server.count(QStringLiteral("DELETE"), since), 0);
+        QCOMPARE(server.members(server.calendarUrl()), members);
+        QCOMPARE(f.state().value(CalendarUids(f.model.rows()).at(0)).url.path(QUrl::FullyDecoded),
+                 maxUrl.path(QUrl::FullyDecoded));
+
         // Another client edits Carla's event, then her date changes here: a conflict, her
         // event stays theirs, and no second one is written, in this publish or the next.
         QByteArray theirs = members.value(carlaUrl.path());

@@ -2,12 +2,15 @@
 // "Vom Adressbuch-Server holen" by the keyboard (Alt+S, Return) on an answer nested 50 000
 // deep, one that never ends and one that trickles a byte at a time. Each ends in its box,
 // the program stays alive with its window, and its peak resident size is written to the
-// test's log (asserted only far from what it is).
+// test's log (asserted only far from what it is). A redirect to another port of the same
+// host ends in one box that says the password does not go there.
 
 #include "collection/collectionfiles.h"
+#include "server/addressbookfetch.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "realserver.h"
+#include "serversession.h"
 #include "testsupport.h"
 #include "xdotool.h"
 
@@ -39,6 +42,32 @@ qint64 peakRssMb(qint64 pid)
 
 class HostileServerProgramTest : public QObject {
     Q_OBJECT
+
+    // Starts the real collector in `install` with the dialog script `script` (the password,
+    // then Ok) and the given time-outs, and asks it by the keyboard to fetch (Alt+S, Return).
+    void startFetch(QProcess &collector, InstallDir &install, const QString &script, const QByteArray &timeouts,
+                    QString &window)
+    {
+        install.addReal(Program::Collector);
+        QVERIFY(writeFile(script, "text:" + m_server.password().toUtf8() + "\nOk\n"));
+        // No secret store: the password is asked for.
+        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script},
+                                               {QStringLiteral("QAV_DAV_TIMEOUTS"), QString::fromLatin1(timeouts)}});
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        collector.setProcessEnvironment(env);
+        collector.setWorkingDirectory(install.path());
+        boundMemory(collector);
+        collector.start(install.filePath(programFileName(Program::Collector)), {});
+        QVERIFY(collector.waitForStarted(5000));
+        window = collectorWindow(60000);
+        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
+        QTest::qWait(500);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--clearmodifiers", "alt+s"});
+        QTest::qWait(500);
+        xdotool({"key", "Return"});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -74,26 +103,12 @@ private Q_SLOTS:
         const QUrl book = m_server.url().resolved(QUrl(path));
         QVERIFY(dav::SaveAccount({m_server.url(), m_server.user(), book, QUrl()}));
         InstallDir install;
-        install.addReal(Program::Collector);
         const QString script = install.filePath(QStringLiteral("answers.txt"));
-        QVERIFY(writeFile(script, "text:" + m_server.password().toUtf8() + "\nOk\n"));
         QProcess collector;
-        // No secret store: the password is asked for.
-        QProcessEnvironment env = environment({{QStringLiteral("QAV_DIALOG_SCRIPT"), script},
-                                               {QStringLiteral("QAV_DAV_TIMEOUTS"), QString::fromLatin1(timeouts)}});
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        collector.setProcessEnvironment(env);
-        collector.setWorkingDirectory(install.path());
-        boundMemory(collector);
-        collector.start(install.filePath(programFileName(Program::Collector)), {});
-        QVERIFY(collector.waitForStarted(5000));
-        const QString window = collectorWindow(60000);
-        QVERIFY2(!window.isEmpty(), "the collector's window did not show");
-        QTest::qWait(500);
-        xdotool({"windowfocus", "--sync", window});
-        xdotool({"key", "--clearmodifiers", "alt+s"});
-        QTest::qWait(500);
-        xdotool({"key", "Return"});
+        QString window;
+        startFetch(collector, install, script, timeouts, window);
+        if (QTest::currentTestFailed())
+            return;
         const QString log = script + QStringLiteral(".log");
         QTRY_COMPARE_WITH_TIMEOUT(readJsonLines(log).size(), 2, 120000);
         const QList<QJsonObject> boxes = readJsonLines(log);
@@ -107,6 +122,42 @@ private Q_SLOTS:
         qInfo("%s: peak resident size of the collector %lld MB", qPrintable(path), static_cast<long long>(peak));
         QVERIFY(peak > 0);
         QVERIFY2(peak < 1500, qPrintable(QString::number(peak)));
+        collector.kill();
+        collector.waitForFinished(3000);
+    }
+
+    // The book answers with a redirect to the next port of the same host: the password would
+    // not be sent there, so nothing is asked; one box says where it leads and what to do.
+    void redirectToAnotherPort()
+    {
+        const QUrl book = m_server.url().resolved(QUrl(QStringLiteral("/moved/kontakte/")));
+        QVERIFY(dav::SaveAccount({m_server.url(), m_server.user(), book, QUrl()}));
+        InstallDir install;
+        const QString script = install.filePath(QStringLiteral("answers.txt"));
+        QProcess collector;
+        QString window;
+        startFetch(collector, install, script, QByteArray("30000,300000"), window);
+        if (QTest::currentTestFailed())
+            return;
+        const QString log = script + QStringLiteral(".log");
+        QTRY_VERIFY_WITH_TIMEOUT(readJsonLines(log).size() >= 2, 60000);
+        // The fetch has ended: the window's status line is back to "Bereit." only then; a
+        // second box would have come with it.
+        QTest::qWait(1000);
+        const QList<QJsonObject> boxes = readJsonLines(log);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].value("kind").toString(), QStringLiteral("password"));
+        QUrl elsewhere = book;
+        elsewhere.setPort(m_server.url().port() + 1);
+        QCOMPARE(boxes[1].value("title").toString(), QString::fromUtf8(AddressBookFetch::kErrorTitle));
+        QCOMPARE(boxes[1].value("text").toString(),
+                 QStringLiteral("Der Server %1 leitet die Anfrage weiter an:\n%2\n\n"
+                                "Dorthin wird das Kennwort nicht gesendet. Ist es die richtige Adresse, tragen Sie "
+                                "sie in der Zentrale unter \"Server\" ein.\n\nEs wurde nichts verändert.")
+                     .arg(m_server.url().toString(), elsewhere.toString()));
+        // The program lives on with its window.
+        QCOMPARE(collector.state(), QProcess::Running);
+        QCOMPARE(collectorWindow(5000), window);
         collector.kill();
         collector.waitForFinished(3000);
     }
