@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/settings.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -242,6 +243,16 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
     }
     r.outcome = ScanResult::Outcome::Completed;
     return r;
+}
+
+int readPreviewDays()
+{
+    return qBound(-28, int(readNumber(setting::output::Basisvorschau)), 28);
+}
+
+QString readDateFormat()
+{
+    return readText(setting::output::Datumformatierung);
 }
 
 QString summaryCaption(int shown, int days)
