@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace qav::cli {
 
@@ -57,13 +58,20 @@ std::optional<QDate> parseBase(const QString &text)
 }
 
 // A terminal or a panel takes control characters as commands; a collection may hold them.
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
 QString printable(const QString &text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
     QString out = text;
     for (QChar &c : out) {
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
-        else if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+        else if (isControl(c))
             c = QChar(0xFFFD);
     }
     return out;
@@ -80,7 +88,9 @@ QString isoDate(const EntryDate &date)
     if (date.hasYear())
         return date.date().toString(Qt::ISODate);
     // The form of ISO 8601 and vCard for a day without its year.
-    return QStringLiteral("--%1-%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("--%1-%2")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 QString padded(const QString &text, qsizetype width)
@@ -177,8 +187,7 @@ Request parseArguments(const QStringList &arguments)
         } else if (name == QLatin1String("--tage") || name == QLatin1String("-t")) {
             r.days = parseDays(*value);
             if (!r.days)
-                return usageError(
-                    QStringLiteral("ungültige Anzahl Tage %1 (erlaubt: -28 bis 28)").arg(quoted(*value)));
+                return usageError(QStringLiteral("ungültige Anzahl Tage %1 (erlaubt: -28 bis 28)").arg(quoted(*value)));
             continue;
         } else if (name == QLatin1String("--datum") || name == QLatin1String("-d")) {
             r.base = parseBase(*value);
@@ -220,26 +229,37 @@ DueList collectDue(const Clock &clock, const QString &path, bool standard, const
     ScanResult result = ScanCollection(clock).run(path, base, days, settings);
     if (result.outcome == ScanResult::Outcome::NoPath)
         result.outcome = ScanResult::Outcome::NotFound;
+    // The span counts forward, or back when the window looks back.
+    std::vector<int> rowDays;
+    rowDays.reserve(size_t(result.rows.size()));
     for (const OutputRow &row : std::as_const(result.rows)) {
-        DueEntry e;
-        e.name = row.cells[nameAt];
-        e.dateText = row.cells[dateAt];
-        e.date = row.date;
-        // The span counts forward, or back when the window looks back.
         const int span = row.cells[spanAt].toInt();
-        e.days = days < 0 ? -span : span;
-        e.anniversary = base.addDays(e.days);
-        e.ageText = row.cells[ageAt];
-        bool isNumber = false;
-        const int age = e.ageText.section(u' ', 0, 0).toInt(&isNumber);
-        if (isNumber)
-            e.age = age;
-        e.remark = row.cells[remarkAt];
-        e.symbol = row.symbol;
-        list.entries.append(e);
+        rowDays.push_back(days < 0 ? -span : span);
     }
-    std::stable_sort(list.entries.begin(), list.entries.end(),
-                     [](const DueEntry &a, const DueEntry &b) { return a.days < b.days; });
+    // By day, and within a day as in the collection: one pass per day of the window.
+    list.entries.reserve(result.rows.size());
+    const int first = std::min(days, 0), last = std::max(days, 0);
+    for (int day = first; day <= last; ++day) {
+        for (qsizetype i = 0; i < result.rows.size(); ++i) {
+            if (rowDays[size_t(i)] != day)
+                continue;
+            const OutputRow &row = result.rows[i];
+            DueEntry e;
+            e.name = row.cells[nameAt];
+            e.dateText = row.cells[dateAt];
+            e.date = row.date;
+            e.days = day;
+            e.anniversary = base.addDays(day);
+            e.ageText = row.cells[ageAt];
+            bool isNumber = false;
+            const int age = QStringView(e.ageText).left(e.ageText.indexOf(u' ')).toInt(&isNumber);
+            if (isNumber)
+                e.age = age;
+            e.remark = row.cells[remarkAt];
+            e.symbol = row.symbol;
+            list.entries.append(std::move(e));
+        }
+    }
     list.failed = result.outcome != ScanResult::Outcome::Completed;
     list.errorLines = noticeLines(path, scanNotices(result), standard);
     return list;
@@ -251,8 +271,7 @@ QString daysText(int days)
     case 0: return QStringLiteral("heute");
     case 1: return QStringLiteral("morgen");
     case -1: return QStringLiteral("gestern");
-    default:
-        return days > 0 ? QStringLiteral("in %1 Tagen").arg(days) : QStringLiteral("vor %1 Tagen").arg(-days);
+    default: return days > 0 ? QStringLiteral("in %1 Tagen").arg(days) : QStringLiteral("vor %1 Tagen").arg(-days);
     }
 }
 
@@ -265,27 +284,26 @@ QString rangeText(const QDate &base, int days)
 
 QByteArray textForm(const DueList &list)
 {
-    struct Line {
-        QString days, date, name, age, remark;
-    };
-    QList<Line> lines;
+    // Control characters are replaced one for one, so the widths are those of the texts.
     qsizetype daysWidth = 0, dateWidth = 0, nameWidth = 0, ageWidth = 0;
     for (const DueEntry &e : list.entries) {
-        Line l{daysText(e.days), printable(e.dateText), printable(e.name), printable(e.ageText), printable(e.remark)};
-        daysWidth = std::max(daysWidth, l.days.size());
-        dateWidth = std::max(dateWidth, l.date.size());
-        nameWidth = std::max(nameWidth, std::min<qsizetype>(l.name.size(), kMaxNameWidth));
-        ageWidth = std::max(ageWidth, l.age.size());
-        lines.append(l);
+        daysWidth = std::max(daysWidth, daysText(e.days).size());
+        dateWidth = std::max(dateWidth, e.dateText.size());
+        nameWidth = std::max(nameWidth, std::min<qsizetype>(e.name.size(), kMaxNameWidth));
+        ageWidth = std::max(ageWidth, e.ageText.size());
     }
     QString out;
-    for (const Line &l : std::as_const(lines)) {
-        QString line = padded(l.days, daysWidth) + QLatin1String("  ") + padded(l.date, dateWidth) +
-                       QLatin1String("  ") + padded(l.name, nameWidth) + QLatin1String("  ") +
-                       padded(l.age, ageWidth) + QLatin1String("  ") + l.remark;
-        while (line.endsWith(u' '))
-            line.chop(1);
-        out += line + u'\n';
+    out.reserve(list.entries.size() * (daysWidth + dateWidth + nameWidth + ageWidth + 16));
+    for (const DueEntry &e : list.entries) {
+        const qsizetype start = out.size();
+        out += padded(daysText(e.days), daysWidth) + QLatin1String("  ") + padded(printable(e.dateText), dateWidth) +
+               QLatin1String("  ") + padded(printable(e.name), nameWidth) + QLatin1String("  ") +
+               padded(printable(e.ageText), ageWidth) + QLatin1String("  ") + printable(e.remark);
+        qsizetype end = out.size();
+        while (end > start && out[end - 1] == u' ')
+            --end;
+        out.truncate(end);
+        out += u'\n';
     }
     return out.toUtf8();
 }
@@ -358,31 +376,30 @@ QByteArray waybarForm(const DueList &list)
 
 QString helpText()
 {
-    return QStringLiteral(
-        "Aufruf: qavimor [OPTION]... [SAMMLUNG]\n"
-        "Zeigt die Jahrestage einer Sammlung, die im Vorschauzeitraum fällig sind, so wie die\n"
-        "Ausgabe sie findet. Ohne SAMMLUNG wird die Standardsammlung der Einstellungen durchsucht.\n"
-        "\n"
-        "  -t, --tage=N             Vorschau von N Tagen (-28 bis 28; negativ: zurück);\n"
-        "                           ohne die Option gelten die Vorschautage der Einstellungen\n"
-        "  -d, --datum=TT.MM.JJJJ   vom genannten Tag aus statt von heute\n"
-        "      --json               als JSON-Liste von Objekten mit name, date, anniversary,\n"
-        "                           days, age, remark, symbol und symbolName\n"
-        "      --waybar             als ein JSON-Objekt für ein Waybar-Modul (text, tooltip,\n"
-        "                           class)\n"
-        "      --help               diese Hilfe anzeigen und beenden\n"
-        "      --version            Versionsangabe anzeigen und beenden\n"
-        "\n"
-        "Die Textform zeigt je fälligem Eintrag eine Zeile: Tage bis zum Jahrestag, Datum,\n"
-        "Name, Alter und Bemerkung, nach dem Tag geordnet; ist nichts fällig, bleibt sie leer.\n"
-        "In der Waybar-Form ist text die Anzahl der fälligen Einträge (leer, wenn keiner fällig\n"
-        "ist) und class eines von »heute«, »bald«, »vergangen«, »keine« oder »fehler«.\n"
-        "qavimor schreibt nichts, weder in die Sammlung noch in die Einstellungen.\n"
-        "\n"
-        "Rückgabewert:\n"
-        "  0  fertig, mit oder ohne fällige Einträge\n"
-        "  1  die Sammlung ließ sich nicht (ganz) lesen, oder die Ausgabe nicht schreiben\n"
-        "  2  falscher Aufruf\n");
+    return QStringLiteral("Aufruf: qavimor [OPTION]... [SAMMLUNG]\n"
+                          "Zeigt die Jahrestage einer Sammlung, die im Vorschauzeitraum fällig sind, so wie die\n"
+                          "Ausgabe sie findet. Ohne SAMMLUNG wird die Standardsammlung der Einstellungen durchsucht.\n"
+                          "\n"
+                          "  -t, --tage=N             Vorschau von N Tagen (-28 bis 28; negativ: zurück);\n"
+                          "                           ohne die Option gelten die Vorschautage der Einstellungen\n"
+                          "  -d, --datum=TT.MM.JJJJ   vom genannten Tag aus statt von heute\n"
+                          "      --json               als JSON-Liste von Objekten mit name, date, anniversary,\n"
+                          "                           days, age, remark, symbol und symbolName\n"
+                          "      --waybar             als ein JSON-Objekt für ein Waybar-Modul (text, tooltip,\n"
+                          "                           class)\n"
+                          "      --help               diese Hilfe anzeigen und beenden\n"
+                          "      --version            Versionsangabe anzeigen und beenden\n"
+                          "\n"
+                          "Die Textform zeigt je fälligem Eintrag eine Zeile: Tage bis zum Jahrestag, Datum,\n"
+                          "Name, Alter und Bemerkung, nach dem Tag geordnet; ist nichts fällig, bleibt sie leer.\n"
+                          "In der Waybar-Form ist text die Anzahl der fälligen Einträge (leer, wenn keiner fällig\n"
+                          "ist) und class eines von »heute«, »bald«, »vergangen«, »keine« oder »fehler«.\n"
+                          "qavimor schreibt nichts, weder in die Sammlung noch in die Einstellungen.\n"
+                          "\n"
+                          "Rückgabewert:\n"
+                          "  0  fertig, mit oder ohne fällige Einträge\n"
+                          "  1  die Sammlung ließ sich nicht (ganz) lesen, oder die Ausgabe nicht schreiben\n"
+                          "  2  falscher Aufruf\n");
 }
 
 QString versionText()
@@ -421,8 +438,8 @@ Outcome runCommand(const QStringList &arguments, const Clock &clock)
         o.exitCode = 1;
         QString err;
         for (const QString &line : list.errorLines)
-            err += (err.isEmpty() ? QLatin1String(kProgramName) + QLatin1String(": ") : QString()) +
-                   printable(line) + u'\n';
+            err += (err.isEmpty() ? QLatin1String(kProgramName) + QLatin1String(": ") : QString()) + printable(line) +
+                   u'\n';
         o.err = err.toUtf8();
     }
     return o;

@@ -50,8 +50,8 @@ QJsonDocument readBack(const QByteArray &json, const QString &folder)
     const QString file = folder + QStringLiteral("/answer.json");
     if (!writeFile(file, json))
         return {};
-    const RunResult r = run(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), file},
-                            environment());
+    const RunResult r =
+        run(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("json.tool"), file}, environment());
     if (r.exitCode != 0) {
         qWarning("json.tool: %s", r.err.constData());
         return {};
@@ -151,20 +151,19 @@ void TestCli::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         QSKIP("python3 is not installed");
     m_collection = m_dir.filePath(QStringLiteral("Familie und Freunde.qav"));
-    QVERIFY(writeCollection(m_collection,
-                            {
-                                line(QStringLiteral("Anna Müller"), QStringLiteral("26.02.1970"), {}, 1,
-                                     QStringLiteral("Torte für 20 € bestellen")),
-                                line(QStringLiteral("Außerhalb"), QStringLiteral("06.03.1980")),
-                                line(QStringLiteral("Bernd & <Co>"), QStringLiteral("01.03.1990"), {}, 7),
-                                line(QStringLiteral("Lea Schaltjahr"), QStringLiteral("29.02.2000")),
-                                line(QStringLiteral("Ohne Jahr"), QStringLiteral("27.02.----"), {}, 99),
-                                line(QStringLiteral("Letzter Tag"), QStringLiteral("05.03.1980")),
-                                line(QStringLiteral("Gestern"), QStringLiteral("25.02.1985")),
-                                line(QStringLiteral("Steuer\x1b[31mrot"), QStringLiteral("28.02.1975"), {}, 3,
-                                     QStringLiteral("Tab\tund\x07Klingel")),
-                                line(QStringLiteral("Karl Neujahr"), QStringLiteral("02.01.1950")),
-                            }));
+    QVERIFY(writeCollection(m_collection, {
+                                              line(QStringLiteral("Anna Müller"), QStringLiteral("26.02.1970"), {}, 1,
+                                                   QStringLiteral("Torte für 20 € bestellen")),
+                                              line(QStringLiteral("Außerhalb"), QStringLiteral("06.03.1980")),
+                                              line(QStringLiteral("Bernd & <Co>"), QStringLiteral("01.03.1990"), {}, 7),
+                                              line(QStringLiteral("Lea Schaltjahr"), QStringLiteral("29.02.2000")),
+                                              line(QStringLiteral("Ohne Jahr"), QStringLiteral("27.02.----"), {}, 99),
+                                              line(QStringLiteral("Letzter Tag"), QStringLiteral("05.03.1980")),
+                                              line(QStringLiteral("Gestern"), QStringLiteral("25.02.1985")),
+                                              line(QStringLiteral("Steuer\x1b[31mrot"), QStringLiteral("28.02.1975"),
+                                                   {}, 3, QStringLiteral("Tab\tund\x07Klingel")),
+                                              line(QStringLiteral("Karl Neujahr"), QStringLiteral("02.01.1950")),
+                                          }));
 }
 
 void TestCli::init()
@@ -189,8 +188,8 @@ void TestCli::formsAgainstScan_data()
     QTest::newRow("three days") << QStringList{QStringLiteral("--tage"), QStringLiteral("3")} << kToday << 3 << 5;
     QTest::newRow("today only") << QStringList{QStringLiteral("-t0")} << kToday << 0 << 1;
     QTest::newRow("looking back") << QStringList{QStringLiteral("--tage=-3")} << kToday << -3 << 2;
-    QTest::newRow("over the year's end")
-        << QStringList{QStringLiteral("--datum"), QStringLiteral("30.12.2026")} << QDate(2026, 12, 30) << 7 << 1;
+    QTest::newRow("over the year's end") << QStringList{QStringLiteral("--datum"), QStringLiteral("30.12.2026")}
+                                         << QDate(2026, 12, 30) << 7 << 1;
     QTest::newRow("leap year, named collection")
         << QStringList{QStringLiteral("-d"), QStringLiteral("27.02.2028"), QStringLiteral("-t"), QStringLiteral("2")}
         << QDate(2028, 2, 27) << 2 << 3;
@@ -272,11 +271,10 @@ void TestCli::formsAgainstScan()
     QCOMPARE(o.value(QStringLiteral("text")).toString(),
              expected.isEmpty() ? QString() : QString::number(expected.size()));
     const bool today = std::any_of(expected.begin(), expected.end(), [](const Expected &e) { return e.days == 0; });
-    QCOMPARE(o.value(QStringLiteral("class")).toString(),
-             today                ? QStringLiteral("heute")
-             : expected.isEmpty() ? QStringLiteral("keine")
-             : days < 0           ? QStringLiteral("vergangen")
-                                  : QStringLiteral("bald"));
+    QCOMPARE(o.value(QStringLiteral("class")).toString(), today                ? QStringLiteral("heute")
+                                                          : expected.isEmpty() ? QStringLiteral("keine")
+                                                          : days < 0           ? QStringLiteral("vergangen")
+                                                                               : QStringLiteral("bald"));
     const QString tooltip = o.value(QStringLiteral("tooltip")).toString();
     QVERIFY2(tooltip.startsWith(QStringLiteral("Jahrestage ") + cli::rangeText(base, days)), qPrintable(tooltip));
     QCOMPARE(tooltip.count(u'\n'), qMax<qsizetype>(1, expected.size()));
@@ -360,9 +358,9 @@ void TestCli::usageErrors()
 
 void TestCli::helpAndVersion()
 {
-    const RunResult help = run(program(), {QStringLiteral("--tage"), QStringLiteral("3"), QStringLiteral("--help"),
-                                           QStringLiteral("--farbe")},
-                               environment());
+    const RunResult help = run(
+        program(), {QStringLiteral("--tage"), QStringLiteral("3"), QStringLiteral("--help"), QStringLiteral("--farbe")},
+        environment());
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.err.isEmpty());
     const QString text = QString::fromUtf8(help.out);
@@ -378,13 +376,20 @@ void TestCli::unreadable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // the suite's text, its first line
-    QTest::newRow("missing") << "missing" << "Die Sammlung wurde nicht gefunden.";
-    QTest::newRow("missing standard collection") << "standard" << "Die Standardsammlung wurde nicht gefunden.";
-    QTest::newRow("folder") << "folder" << "Die Sammlung wurde nicht gefunden.";
-    QTest::newRow("FIFO") << "fifo" << "Die Sammlung wurde nicht gefunden.";
-    QTest::newRow("no read permission") << "chmod" << "Zugriff verweigert";
-    QTest::newRow("foreign type") << "foreign" << "Keine gültige Dateiendung.";
-    QTest::newRow("old format") << "old" << "Keine gültige Sammlung für diese Version.";
+    QTest::newRow("missing") << "missing"
+                             << "Die Sammlung wurde nicht gefunden.";
+    QTest::newRow("missing standard collection") << "standard"
+                                                 << "Die Standardsammlung wurde nicht gefunden.";
+    QTest::newRow("folder") << "folder"
+                            << "Die Sammlung wurde nicht gefunden.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Die Sammlung wurde nicht gefunden.";
+    QTest::newRow("no read permission") << "chmod"
+                                        << "Zugriff verweigert";
+    QTest::newRow("foreign type") << "foreign"
+                                  << "Keine gültige Dateiendung.";
+    QTest::newRow("old format") << "old"
+                                << "Keine gültige Sammlung für diese Version.";
 }
 
 void TestCli::unreadable()
@@ -459,9 +464,9 @@ void TestCli::writesNothing()
         before << stateOf(path);
     // A little time, so that any write would show in the times.
     QTest::qWait(20);
-    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("--json")},
-                                    QStringList{QStringLiteral("--waybar")}, QStringList{m_collection},
-                                    QStringList{QStringLiteral("--tage"), QStringLiteral("99")}}) {
+    for (const QStringList &args :
+         {QStringList{}, QStringList{QStringLiteral("--json")}, QStringList{QStringLiteral("--waybar")},
+          QStringList{m_collection}, QStringList{QStringLiteral("--tage"), QStringLiteral("99")}}) {
         const RunResult r = runAt(kToday, args);
         QVERIFY(r.finished);
     }
