@@ -287,7 +287,7 @@ void TestPackage::collectionType()
 }
 
 // The due list is on the PATH as a relative link into the install folder, and runs from
-// there (its libraries found beside its target), without widgets or a display.
+// there without widgets or a display.
 void TestPackage::commandLineProgram()
 {
     const QString link = QStringLiteral("./usr/bin/qavimor");
@@ -313,13 +313,14 @@ void TestPackage::commandLineProgram()
     QVERIFY2(due.finished && due.exitCode == 0, qPrintable(textOf(due)));
     QVERIFY2(due.out.startsWith('['), due.out.constData());
 
-    // What it needs of its own: the core library, no widgets.
+    // What it loads: Qt Core, no graphics, no widgets.
     if (tool("objdump").isEmpty())
         return;
     const RunResult needed = runTool(tool("objdump"), {QStringLiteral("-p"), installed.canonicalFilePath()});
     QVERIFY(needed.exitCode == 0);
-    QVERIFY2(needed.out.contains("libqavcore.so"), needed.out.constData());
-    QVERIFY2(!needed.out.contains("Widgets") && !needed.out.contains("libqavwidgets"), needed.out.constData());
+    QVERIFY2(needed.out.contains("libQt6Core.so"), needed.out.constData());
+    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libqavwidgets"})
+        QVERIFY2(!needed.out.contains(library), needed.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
