@@ -93,11 +93,6 @@ QString isoDate(const EntryDate &date)
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString padded(const QString &text, qsizetype width)
-{
-    return text.size() >= width ? text : text + QString(width - text.size(), u' ');
-}
-
 QString ageWords(const DueEntry &e)
 {
     return e.ageText.simplified();
@@ -294,11 +289,18 @@ QByteArray textForm(const DueList &list)
     }
     QString out;
     out.reserve(list.entries.size() * (daysWidth + dateWidth + nameWidth + ageWidth + 16));
+    // Appended piece by piece: a line costs no texts of its own.
+    const auto column = [&out](const QString &text, qsizetype width) {
+        out += text;
+        out.resize(out.size() + std::max<qsizetype>(0, width - text.size()) + 2, u' ');
+    };
     for (const DueEntry &e : list.entries) {
         const qsizetype start = out.size();
-        out += padded(daysText(e.days), daysWidth) + QLatin1String("  ") + padded(printable(e.dateText), dateWidth) +
-               QLatin1String("  ") + padded(printable(e.name), nameWidth) + QLatin1String("  ") +
-               padded(printable(e.ageText), ageWidth) + QLatin1String("  ") + printable(e.remark);
+        column(daysText(e.days), daysWidth);
+        column(printable(e.dateText), dateWidth);
+        column(printable(e.name), nameWidth);
+        column(printable(e.ageText), ageWidth);
+        out += printable(e.remark);
         qsizetype end = out.size();
         while (end > start && out[end - 1] == u' ')
             --end;
