@@ -34,8 +34,7 @@ OutputSettings OutputSettings::load(const QDate &today)
     s.scan.elapsedOn = readSwitch(out::Vergangenes, SwitchTest::IsTrue);
     s.scan.weekdayOn = readSwitch(out::Wochentag, SwitchTest::IsTrue);
     s.scan.zodiacOn = readSwitch(out::Sternzeichen, SwitchTest::IsTrue);
-    // A stored text that is no number falls back to the default instead of failing the load.
-    s.previewDays = qBound(-28, int(readNumber(out::Basisvorschau)), 28);
+    s.previewDays = readPreviewDays();
     const QString lookBack = readText(out::VersaeumtePruefen);
     s.lookBack = switchIs(lookBack, SwitchTest::IsOne);
     s.lookBackOff = switchIs(lookBack, SwitchTest::IsFalse);
@@ -89,11 +88,6 @@ bool SaveWindowSettings(const WindowValues &v)
         batch.setNumber(widthSetting(column), width);
     batch.setDate(out::Lastcall, v.today);
     return batch.commit();
-}
-
-QString readDateFormat()
-{
-    return readText(setting::output::Datumformatierung);
 }
 
 } // namespace qav

@@ -57,7 +57,4 @@ struct WindowValues {
 // One write of all values; false when they could not be saved (nothing was changed then).
 bool SaveWindowSettings(const WindowValues &values);
 
-// The date format each scan reads.
-QString readDateFormat();
-
 } // namespace qav

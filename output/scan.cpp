@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/settings.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -206,8 +207,11 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
     QElapsedTimer sincePump;
     sincePump.start();
     CollectionEntry entry;
+    QByteArrayView dateBytes;
     for (;;) {
-        if (!reader.next(entry)) {
+        // The date first, from the bytes as they are: most entries are not due, and only
+        // the due ones (and a bad one) are decoded whole.
+        if (!reader.nextDate(dateBytes)) {
             if (reader.error()) {
                 r.outcome = ScanResult::Outcome::Failed;
                 r.errorCode = reader.error().code;
@@ -217,8 +221,9 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
         }
         ++r.read;
         // The same reading of the date as the controller's: 29.02.---- counts too.
-        const auto date = EntryDate::parse(entry.date);
+        const auto date = EntryDate::parseCp1252(dateBytes);
         if (!date) {
+            reader.decodeLast(entry);
             --r.read;
             r.stoppedAtInvalidDate = true;
             r.invalidName = cutText(entry.name);
@@ -229,6 +234,7 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
         // places 29 February on 1 March in a common year.
         const Occurrence o = date->occurrence(base, days);
         if (o.due) {
+            reader.decodeLast(entry);
             ++r.shown;
             r.rows.append(makeRow(entry, *date, o, settings));
         }
@@ -244,6 +250,16 @@ ScanResult ScanCollection::run(const QString &path, const QDate &base, int days,
     return r;
 }
 
+int readPreviewDays()
+{
+    return qBound(-28, int(readNumber(setting::output::Basisvorschau)), 28);
+}
+
+QString readDateFormat()
+{
+    return readText(setting::output::Datumformatierung);
+}
+
 QString summaryCaption(int shown, int days)
 {
     if (shown <= 0)
@@ -255,15 +271,6 @@ QString summaryCaption(int shown, int days)
     if (shown > 1)
         return QStringLiteral("*** HEUTE  %1  EINTRÄGE ***").arg(shown);
     return QStringLiteral("*** HEUTE  EIN  EINTRAG ***");
-}
-
-QColor summaryColour(int shown, int days)
-{
-    if (shown <= 0)
-        return QColor(0xFF, 0xFF, 0x80); // light yellow
-    if (days == 0)
-        return QColor(Qt::white);
-    return QColor(0x80, 0xFF, 0x80); // light green
 }
 
 QString countersText(int shown, int read)

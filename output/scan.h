@@ -113,6 +113,11 @@ QString summaryCaption(int shown, int days);
 QColor summaryColour(int shown, int days);
 QString countersText(int shown, int read);
 
+// The values of the settings every scan reads: the preview days (-28..28; a stored text that
+// is no number gives the default) and the date format of the date column.
+int readPreviewDays();
+QString readDateFormat();
+
 // A message box the scan asks the window to show.
 struct ScanNotice {
     QString title;

@@ -210,6 +210,8 @@ void CollectionReader::reset()
     m_error = {};
     m_errorLine.clear();
     m_errorLineCut = false;
+    m_lastLine = nullptr;
+    m_lastSize = 0;
 }
 
 bool CollectionReader::open(const QString &path)
@@ -234,12 +236,20 @@ bool CollectionReader::fill()
 {
     if (!m_file.isOpen())
         return false;
-    // The unread rest moves to the front; a line longer than a block makes it grow.
-    m_data.remove(0, m_pos);
+    // The unread rest moves to the front of the same buffer; a line longer than a block makes
+    // it grow. (QByteArray::remove at the front would only move the start on, and the resize
+    // below would then take a new buffer for every block, each one fresh memory to fault in.)
+    const qsizetype rest = m_data.size() - m_pos;
+    if (m_pos > 0 && rest > 0)
+        std::memmove(m_data.data(), m_data.constData() + m_pos, size_t(rest));
+    m_data.truncate(rest);
     m_pos = 0;
     m_nextCr = m_nextLf = -1;
     const qsizetype kept = m_data.size();
     const qsizetype block = std::max(kReadBlock, kept);
+    // Room for a block behind a partial line, so the next blocks fit in as well.
+    if (m_data.capacity() < kept + block)
+        m_data.reserve(kept + block + kReadBlock);
     m_data.resize(kept + block);
     const qint64 got = m_file.read(m_data.data() + kept, block);
     if (got <= 0 || m_file.error() != QFileDevice::NoError) {
@@ -337,7 +347,21 @@ bool CollectionReader::nextDate(QByteArrayView &date)
 {
     const char *line = nullptr;
     qsizetype size = 0;
-    return nextLine(line, size) && settle(parseRecordDate(line, size, date), line, size);
+    m_lastLine = nullptr;
+    m_lastSize = 0;
+    if (!nextLine(line, size) || !settle(parseRecordDate(line, size, date), line, size))
+        return false;
+    m_lastLine = line;
+    m_lastSize = size;
+    return true;
+}
+
+void CollectionReader::decodeLast(CollectionEntry &entry) const
+{
+    if (m_lastLine)
+        parseRecord(m_lastLine, m_lastSize, entry);
+    else
+        entry = CollectionEntry();
 }
 
 ReadResult readCollection(const QString &path)

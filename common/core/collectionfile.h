@@ -80,6 +80,9 @@ public:
     // As next(), for a reader that needs only the date: its bytes point into the
     // reader's buffer and stay valid until the next call.
     bool nextDate(QByteArrayView &date);
+    // After nextDate() found a record: the whole record of that line, decoded as next()
+    // gives it. For a reader that needs the other fields of only a few records.
+    void decodeLast(CollectionEntry &entry) const;
     bool atEnd() const { return m_pos >= m_data.size() && !m_file.isOpen(); }
     Error error() const { return m_error; }
     int lineNumber() const { return m_line; }
@@ -99,6 +102,9 @@ private:
 
     QFile m_file; // open while the file has unread blocks
     QByteArray m_data;
+    // The line of the last record nextDate() read, in m_data (valid until the next read).
+    const char *m_lastLine = nullptr;
+    qsizetype m_lastSize = 0;
     qsizetype m_pos = 0;
     qsizetype m_nextCr = -1;
     qsizetype m_nextLf = -1;

@@ -230,7 +230,8 @@ private Q_SLOTS:
     }
 
     // Reading only the dates walks the lines as the full reading does: the same records,
-    // the same codes, the same line numbers, and it goes on after a bad record.
+    // the same codes, the same line numbers, and it goes on after a bad record; the record
+    // of a date read is decoded whole on request.
     void dateOnlyReaderWalksTheSameLines()
     {
         const QByteArray data = "\"A\",\"01.01.2000\",\"\",1,\"\"\r\n"
@@ -251,8 +252,13 @@ private Q_SLOTS:
             QCOMPARE(dates.error().code, full.error().code);
             QCOMPARE(dates.lineNumber(), full.lineNumber());
             QCOMPARE(dates.atEnd(), full.atEnd());
-            if (gotFull)
+            if (gotFull) {
                 QCOMPARE(fromCp1252(date.data(), date.size()), entry.date);
+                // The whole record of the line read last, as the full reading gave it.
+                CollectionEntry decoded;
+                dates.decodeLast(decoded);
+                QVERIFY(decoded == entry);
+            }
         }
         QVERIFY(dates.atEnd());
         QCOMPARE(fromCp1252(date.data(), date.size()), QString("05.01.2000"));

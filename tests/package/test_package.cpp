@@ -1,5 +1,6 @@
-// The Debian package as `cpack -G DEB` makes it from this build: the five programs, their
-// libraries and the tips file in /usr/lib/qavimor, desktop entries and icons, the MIME type
+// The Debian package as `cpack -G DEB` makes it from this build: the five programs, qavimor,
+// their libraries and the tips file in /usr/lib/qavimor, the link /usr/bin/qavimor that runs
+// from where the package is unpacked, desktop entries and icons, the MIME type
 // of collections; dependencies on the Qt 6 libraries; entries that pass the validator; and a
 // collection that the desktop's MIME database names as ours and hands to the collector.
 #include "core/companions.h"
@@ -65,12 +66,14 @@ private Q_SLOTS:
     void desktopEntries();
     void collectionType_data();
     void collectionType();
+    void commandLineProgram();
 
 private:
     QTemporaryDir m_dir;
     QString m_deb;
     QString m_root;                  // the package's files, unpacked
     QMap<QString, QString> m_listed; // path -> mode, as dpkg-deb -c lists them
+    QMap<QString, QString> m_links;  // path -> target of each symbolic link
     QString m_dataDir;               // the package's share folder with its caches made
 };
 
@@ -101,7 +104,15 @@ void TestPackage::initTestCase()
     for (const QString &line : QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = row.match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line));
-        m_listed.insert(m.captured(2), m.captured(1));
+        QString path = m.captured(2);
+        // "lrwxrwxrwx ... ./usr/bin/qavimor -> ../lib/qavimor/qavimor"
+        if (m.captured(1).startsWith(QLatin1Char('l'))) {
+            const qsizetype arrow = path.indexOf(QLatin1String(" -> "));
+            QVERIFY2(arrow > 0, qPrintable(line));
+            m_links.insert(path.left(arrow), path.mid(arrow + 4));
+            path = path.left(arrow);
+        }
+        m_listed.insert(path, m.captured(1));
     }
 
     m_root = m_dir.filePath(QStringLiteral("root"));
@@ -124,7 +135,8 @@ void TestPackage::files_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
-    for (const char *program : {"QAV 20", "QAV20- Kontrolleur", "QAV20- Ausgabe", "QAV20- Sammler", "QAV20- Zentrale"})
+    for (const char *program :
+         {"QAV 20", "QAV20- Kontrolleur", "QAV20- Ausgabe", "QAV20- Sammler", "QAV20- Zentrale", "qavimor"})
         QTest::newRow(program) << kLib + QLatin1String(program) << true;
     QTest::newRow("core library") << kLib + QStringLiteral("libqavcore.so") << false;
     QTest::newRow("widgets library") << kLib + QStringLiteral("libqavwidgets.so") << false;
@@ -272,6 +284,43 @@ void TestPackage::collectionType()
         return;
     const RunResult opener = runTool(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), kType}, env);
     QCOMPARE(textOf(opener), QStringLiteral("qavimor-qav_collector.desktop"));
+}
+
+// The due list is on the PATH as a relative link into the install folder, and runs from
+// there without widgets or a display.
+void TestPackage::commandLineProgram()
+{
+    const QString link = QStringLiteral("./usr/bin/qavimor");
+    QVERIFY2(m_links.contains(link), qPrintable(QStringList(m_links.keys()).join(QLatin1Char('\n'))));
+    QCOMPARE(m_links.value(link), QStringLiteral("../lib/qavimor/qavimor"));
+    const QFileInfo installed(m_root + link.mid(1));
+    QVERIFY(installed.isSymLink());
+    QCOMPARE(installed.canonicalFilePath(),
+             QFileInfo(m_root + kLib.mid(1) + QStringLiteral("qavimor")).canonicalFilePath());
+
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    const RunResult version = runTool(installed.filePath(), {QStringLiteral("--version")}, env);
+    QVERIFY2(version.finished && version.exitCode == 0, qPrintable(textOf(version)));
+    QCOMPARE(version.out, QByteArray("qavimor (Qavimor 2.0) 2.0.0\n"));
+    const RunResult due = runTool(installed.filePath(),
+                                  {QStringLiteral("--json"), QStringLiteral("--tage"), QStringLiteral("28"),
+                                   sourceDir() + QStringLiteral("/examples/Jahrestage.qav")},
+                                  env);
+    QVERIFY2(due.finished && due.exitCode == 0, qPrintable(textOf(due)));
+    QVERIFY2(due.out.startsWith('['), due.out.constData());
+
+    // What it loads: Qt Core, no graphics, no widgets.
+    if (tool("objdump").isEmpty())
+        return;
+    const RunResult needed = runTool(tool("objdump"), {QStringLiteral("-p"), installed.canonicalFilePath()});
+    QVERIFY(needed.exitCode == 0);
+    QVERIFY2(needed.out.contains("libQt6Core.so"), needed.out.constData());
+    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libqavwidgets"})
+        QVERIFY2(!needed.out.contains(library), needed.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
