@@ -28,13 +28,13 @@
 // stays at 15 ms. Still in one go: the plan of the fetched cards (contacts::makePlan), and
 // freeing an answer that failed (endless) or a discovery's listing.
 
-#include "contactfetch.h"
-#include "contactsync.h"
 #include "dav/davaccount.h"
 #include "dav/davclient.h"
 #include "dav/secretstore.h"
 #include "realserver.h"
-#include "serversession.h"
+#include "server/contactfetch.h"
+#include "server/contactsync.h"
+#include "server/serversession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 // host ends in one box that says the password does not go there.
 
 #include "collection/collectionfiles.h"
-#include "server/addressbookfetch.h"
 #include "core/companions.h"
 #include "dav/davaccount.h"
 #include "realserver.h"
-#include "serversession.h"
+#include "server/addressbookfetch.h"
+#include "server/serversession.h"
 #include "testsupport.h"
 #include "xdotool.h"
 
