@@ -7,6 +7,7 @@
 #include "calendarpublish.h"
 #include "collectionfiles.h"
 #include "collectionmodel.h"
+#include "collectionundo.h"
 #include "core/clock.h"
 #include "core/companions.h"
 #include "core/settings.h"
@@ -197,6 +198,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     setWindowTitle(programCaption(Program::Collector));
     setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     m_model = new CollectionModel(this);
+    m_history = std::make_unique<CollectionUndo>(*m_model);
     m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
     buildControls();
     buildServerCommands();
@@ -205,6 +207,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildContextMenu();
     buildEditing();
     buildStandardKeys();
+    buildUndo();
     // Shift+F10 and the Menu key open the list's context menu in every view.
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)})
         enableContextMenuKeys(v);
