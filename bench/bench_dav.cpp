@@ -5,16 +5,16 @@
 //
 // Run: QAV_SOURCE_DIR=<source> bench_dav [events] [cards] [entries planned without a server]
 
-#include "calendarpublish.h"
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "collector/quietdisplay.h"
-#include "contactfetch.h"
-#include "contactsync.h"
 #include "dav/davaccount.h"
 #include "dav/davclient.h"
 #include "fixedclock.h"
 #include "realserver.h"
-#include "serversession.h"
+#include "server/calendarpublish.h"
+#include "server/contactfetch.h"
+#include "server/contactsync.h"
+#include "server/serversession.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 # qav_add_program(<target> OUTPUT_NAME <file name> DESKTOP_NAME <name> [COMMENT <text>]
 #                 [FIELD_CODE <%f>] [MIME_TYPE <type>] [NO_DISPLAY])
-# One suite program from the folder it is called in: every source of the folder except
-# main.cpp goes into a static library <target>lib that tests link; main.cpp makes the
+# One suite program from the folder it is called in: every source of the folder and its
+# subfolders except main.cpp goes into a static library <target>lib that tests link; main.cpp makes the
 # program. It is built into the install folder and installed with a freedesktop entry
 # (FIELD_CODE after the program in Exec, MIME_TYPE as the types it opens, NO_DISPLAY keeps
 # it out of menus). File names keep their blanks.
 set(QAV_DESKTOP_ENTRY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QavDesktopEntry.cmake)
 function(qav_add_program target)
   cmake_parse_arguments(P "NO_DISPLAY" "OUTPUT_NAME;DESKTOP_NAME;COMMENT;FIELD_CODE;MIME_TYPE" "" ${ARGN})
-  file(GLOB lib_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+  file(GLOB_RECURSE lib_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(REMOVE_ITEM lib_sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   add_library(${target}lib STATIC ${lib_sources})

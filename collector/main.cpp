@@ -1,8 +1,8 @@
 #include "core/clock.h"
 #include "core/companions.h"
 #include "core/filereplace.h"
-#include "samtabs.h"
 #include "widgets/windowsupport.h"
+#include "window/samtabs.h"
 
 #include <QApplication>
 

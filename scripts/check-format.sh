@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a C++ file differs from the project's .clang-format.
+# Fails when a C++ file differs from the project's .clang-format, or when an include in the
+# collector goes against the direction of its folders (check-includes.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,4 +14,5 @@ for f in "${files[@]}"; do
   fi
 done
 [ "$bad" -eq 0 ] && echo "format: ok (${#files[@]} files)"
+"$root/scripts/check-includes.sh" || bad=1
 exit "$bad"

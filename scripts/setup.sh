@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           dpkg-dev file desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libical-dev
           python3-icalendar python3-dateutil khal libicu-dev
           at-spi2-core dbus-daemon python3-pyatspi dbus trayer
-          qt6-wayland weston
+          qt6-wayland weston libwayland-dev wayland-protocols libwayland-bin qt6-base-private-dev libglib2.0-bin
           qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache
           sway grim wtype dunst xfce4-notifyd notification-daemon libnotify-bin qt6ct calcurse
           php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2 python3-recurring-ical-events)

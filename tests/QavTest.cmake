@@ -12,6 +12,10 @@ function(qav_add_test_executable name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qavtestsupport ${T_LIBS})
+  # The headers an area's subfolders share lie at the area's top.
+  if(QAV_TEST_AREA)
+    target_include_directories(${name} PRIVATE ${QAV_TEST_AREA})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     BUILD_RPATH "${QAV_INSTALL_FOLDER}")
 endfunction()

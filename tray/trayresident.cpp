@@ -209,6 +209,14 @@ void TrayResident::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 void TrayResident::showMenu(QAction *defaultAction)
 {
     m_menu->setDefaultAction(defaultAction);
+    // On Wayland the program knows no pointer position, and a menu without a window of the
+    // program to open from would become a window of its own.
+    if (MenuAnchor::needed()) {
+        if (!m_anchor)
+            m_anchor = std::make_unique<MenuAnchor>();
+        m_anchor->popUp(m_menu.get());
+        return;
+    }
     // At the pointer, the menu's right edge there.
     const QPoint at = QCursor::pos();
     m_menu->popup(QPoint(at.x() - m_menu->sizeHint().width(), at.y()));

@@ -4,6 +4,7 @@
 #include "core/companions.h"
 #include "datewatch.h"
 #include "frminfo.h"
+#include "menuanchor.h"
 
 #include <QMenu>
 #include <QObject>
@@ -90,6 +91,8 @@ private:
     DateWatch m_watch;
     std::unique_ptr<frmInfo> m_window;
     std::unique_ptr<QMenu> m_menu;
+    // Made on first use, only where the menu needs a window to open from (Wayland).
+    std::unique_ptr<MenuAnchor> m_anchor;
     QSystemTrayIcon *m_tray = nullptr;
     QTimer m_leftClick;
     QTimer m_rightClick;

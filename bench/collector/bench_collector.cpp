@@ -5,8 +5,8 @@
 //
 // Run: bench_collector [runs]
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/collectionfile.h"
 #include "fixedclock.h"
 #include "quietdisplay.h"

@@ -8,13 +8,13 @@
 //
 // Run on an X server: xvfb-run -a bench_collector_a11y [entries]
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "core/clock.h"
 #include "core/collectionfile.h"
-#include "samtabs.h"
-#include "searchwindow.h"
 #include "widgets/scripteddialogs.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -5,11 +5,11 @@
 //
 // Run: bench_contacts [runs]
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "exchange/vcardimport.h"
 #include "fixedclock.h"
 #include "quietdisplay.h"
-#include "vcardimport.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QCoreApplication>

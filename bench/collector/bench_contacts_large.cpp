@@ -8,11 +8,11 @@
 // Run: bench_contacts_large [photos|plain] [cards]   (without arguments: both cases)
 // Goal: 1 000 000 cards under 10 s, memory under 500 MB.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "exchange/vcardimport.h"
 #include "fixedclock.h"
 #include "quietdisplay.h"
-#include "vcardimport.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QCoreApplication>

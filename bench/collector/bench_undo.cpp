@@ -5,14 +5,14 @@
 //
 // Run: bench_undo [entries]
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
-#include "collectionundo.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "core/collectionfile.h"
-#include "entryeditor.h"
+#include "collection/entryeditor.h"
 #include "fixedclock.h"
 #include "quietdisplay.h"
-#include "sorter.h"
+#include "collection/sorter.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QCoreApplication>

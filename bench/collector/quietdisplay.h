@@ -3,7 +3,7 @@
 // A CollectorDisplay for benchmarks that shows nothing and only lets events run; a
 // benchmark that times those calls overrides processEvents().
 
-#include "collectordisplay.h"
+#include "collection/collectordisplay.h"
 
 #include <QCoreApplication>
 

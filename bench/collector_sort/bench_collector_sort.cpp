@@ -5,8 +5,8 @@
 //
 // Run: bench_collector_sort [runs]   (the 100 000 rows are sorted once per button)
 
-#include "collectionmodel.h"
-#include "sorter.h"
+#include "collection/collectionmodel.h"
+#include "collection/sorter.h"
 
 #include <QCoreApplication>
 #include <QDate>

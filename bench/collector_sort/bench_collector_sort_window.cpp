@@ -6,9 +6,9 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_collector_sort_window [largest]
 
-#include "collectionmodel.h"
+#include "collection/collectionmodel.h"
 #include "core/clock.h"
-#include "samtabs.h"
+#include "window/samtabs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

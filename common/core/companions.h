@@ -94,9 +94,9 @@ bool isProgramRunning(const QString &caption);
 // that stays idle for kIdleTimeoutMs, keeps at most kMaxConnections open (the oldest
 // goes first), and acts only on "raise" and "restore" (see parseActivationRequest). While
 // activationRequested is emitted, a token that came along is in XDG_ACTIVATION_TOKEN,
-// where Qt's Wayland plugin looks for it when the window asks to be activated (releases
-// after 6.4; 6.4 ignores it); it is removed again afterwards, so no companion started
-// later inherits a used token. Once listening it stays so: when
+// where bringToFront and Qt's Wayland plugin look for it when the window asks to be
+// activated; it is removed again afterwards, so no companion started later inherits a
+// used token. Once listening it stays so: when
 // the server stops (an accept that failed) or its socket file goes away, it listens
 // again as soon as the caption is free.
 class ActivationServer : public QObject {

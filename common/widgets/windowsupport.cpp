@@ -3,6 +3,7 @@
 #include "core/companions.h"
 #include "widgets/dialogs.h"
 #include "widgets/toolbarpictures.h"
+#include "widgets/windowactivation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,25 +54,49 @@ void showNotFound(QWidget *parent, Program program)
                       MsgButtons::Ok);
 }
 
+namespace {
+const char *describe(DesktopActivation how)
+{
+    switch (how) {
+    case DesktopActivation::LaunchToken: return "with the launch token";
+    case DesktopActivation::OwnToken: return "with a token of its own";
+    case DesktopActivation::None: break;
+    }
+    return "through Qt alone";
+}
+} // namespace
+
 void bringToFront(QWidget *window, bool restore)
 {
     if (restore && window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     if (!window->isVisible())
         window->show();
+    // On Wayland the compositor hears of it only through its activation protocol: with the
+    // token a launcher handed to the program that asked (it lies in XDG_ACTIVATION_TOKEN
+    // while an activation request is answered), else with one of this program's own. Qt's
+    // plugin passes on only a token from the environment, so that one is taken out once used.
+    const DesktopActivation how = requestDesktopActivation(window->windowHandle(), qgetenv("XDG_ACTIVATION_TOKEN"));
+    if (how == DesktopActivation::LaunchToken)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    qCDebug(lcActivation, "asked the desktop %s: %s", describe(how), qUtf8Printable(window->windowTitle()));
     window->raise();
     window->activateWindow();
     // A desktop may refuse to hand a window the focus unasked (Wayland without a valid
     // launch token, focus-stealing prevention): the window then asks for attention (its
     // task bar entry is marked) instead, once the compositor has had time to answer.
     QPointer<QWidget> target(window);
-    QTimer::singleShot(kActivationSettleMs, window, [target] {
+    QTimer::singleShot(kActivationSettleMs, window, [target, how] {
         if (!target)
             return;
         if (target->isActiveWindow()) {
             qCDebug(lcActivation, "raised: %s", qUtf8Printable(target->windowTitle()));
             return;
         }
+        // A launch token the compositor did not take (stale, or not its own) has left no
+        // trace; a token of the program's own at least has the window marked.
+        if (how == DesktopActivation::LaunchToken)
+            requestDesktopActivation(target->windowHandle(), QByteArray());
         QApplication::alert(target);
         qCDebug(lcActivation, "asked for attention: %s", qUtf8Printable(target->windowTitle()));
     });

@@ -3,8 +3,8 @@
 // Everything one file command of the collector needs, driven without a window: the model,
 // a recording display, scripted dialogs, a fixed clock and a temporary folder.
 
-#include "collectionfiles.h"
-#include "collectionmodel.h"
+#include "collection/collectionfiles.h"
+#include "collection/collectionmodel.h"
 #include "recordingdisplay.h"
 #include "testsupport.h"
 

@@ -3,8 +3,8 @@
 // Displays for tests of the collector's logic without a window: one that records what the
 // file commands show, and quiet ones for tests that look elsewhere.
 
-#include "collectordisplay.h"
-#include "entryeditor.h"
+#include "collection/collectordisplay.h"
+#include "collection/entryeditor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,14 +4,14 @@
 // them (colour schemes, desktop fonts): one table row per window.
 
 #include "calendarwindow.h"
-#include "exportwizard.h"
 #include "frmbrowser.h"
 #include "frminfo.h"
 #include "frmstart.h"
 #include "outputwindow.h"
-#include "samtabs.h"
-#include "searchwindow.h"
 #include "testsupport.h"
+#include "window/exportwizard.h"
+#include "window/samtabs.h"
+#include "window/searchwindow.h"
 
 #include <QAbstractButton>
 #include <QLabel>

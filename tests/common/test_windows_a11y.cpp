@@ -9,11 +9,11 @@
 #include "frminfo.h"
 #include "frmstart.h"
 #include "outputwindow.h"
-#include "samtabs.h"
 #include "testsupport.h"
 #include "widgets/keyhelp.h"
 #include "widgets/qtdialogs.h"
 #include "widgets/statusindicators.h"
+#include "window/samtabs.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

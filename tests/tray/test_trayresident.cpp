@@ -1,6 +1,7 @@
 // The resident's window, menu, icon and clicks on the real widgets (offscreen, so without a
 // system tray unless a test says otherwise), with scripted dialogs and stand-in companions.
 #include "core/settings.h"
+#include "menuanchor.h"
 #include "testsupport.h"
 #include "trayresident.h"
 #include "widgets/twips.h"
@@ -8,11 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <csignal>
 
@@ -56,6 +59,43 @@ class TrayResidentTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { clearSettings(); }
+
+    // The window a menu opens from where the panel gives none (Wayland): the menu becomes its
+    // popup, and once the menu is closed (by a choice or Escape) the anchor goes and the menu
+    // belongs to no window again.
+    void menuAnchorGoesWithItsMenu_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("choice") << true;
+        QTest::newRow("escape") << false;
+    }
+    void menuAnchorGoesWithItsMenu()
+    {
+        QFETCH(bool, choose);
+        QMenu menu;
+        QAction *entry = menu.addAction(QStringLiteral("Informationen"));
+        QSignalSpy chosen(entry, &QAction::triggered);
+        MenuAnchor anchor;
+        QVERIFY(!MenuAnchor::needed()); // offscreen
+        anchor.popUp(&menu);
+        QVERIFY(anchor.isVisible());
+        QTRY_VERIFY(menu.isVisible());
+        QCOMPARE(menu.windowHandle()->transientParent(), anchor.windowHandle());
+        QVERIFY2(anchor.width() <= 1 && anchor.height() <= 1, "a tiling compositor floats a window of fixed size");
+        QCOMPARE(anchor.minimumSize(), anchor.maximumSize());
+        anchor.popUp(&menu); // a second call while it is open changes nothing
+        QVERIFY(menu.isVisible());
+        if (choose) {
+            QTest::keyClick(&menu, Qt::Key_Down);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(&menu, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!anchor.isVisible());
+        QVERIFY(!menu.isVisible());
+        QCOMPARE(chosen.count(), choose ? 1 : 0);
+        QCOMPARE(menu.windowHandle()->transientParent(), nullptr);
+    }
 
     void menuItemsInOrder()
     {
