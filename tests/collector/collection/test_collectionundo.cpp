@@ -7,10 +7,10 @@
 #include "collection/collectionmodel.h"
 #include "collection/collectionundo.h"
 #include "collection/entryeditor.h"
-#include "modelnotices.h"
-#include "recordingdisplay.h"
 #include "collection/search.h"
 #include "collection/sorter.h"
+#include "modelnotices.h"
+#include "recordingdisplay.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "collection/collectionmodel.h"
 #include "collection/collectionundo.h"
 #include "collectorwindow.h"
+#include "testsupport.h"
 #include "window/entrypage.h"
 #include "window/samtabs.h"
-#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
