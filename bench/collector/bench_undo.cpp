@@ -46,7 +46,9 @@ QList<CollectorRow> generate(int count, quint32 seed)
 double heapMb()
 {
     malloc_trim(0);
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    // Small blocks from the heap and large ones mapped on their own.
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 double seconds(const std::function<void()> &f)
