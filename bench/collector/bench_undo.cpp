@@ -8,11 +8,11 @@
 #include "collection/collectionfiles.h"
 #include "collection/collectionmodel.h"
 #include "collection/collectionundo.h"
-#include "core/collectionfile.h"
 #include "collection/entryeditor.h"
+#include "collection/sorter.h"
+#include "core/collectionfile.h"
 #include "fixedclock.h"
 #include "quietdisplay.h"
-#include "collection/sorter.h"
 #include "widgets/scripteddialogs.h"
 
 #include <QCoreApplication>
