@@ -1,4 +1,5 @@
 #include "collection/collectionfiles.h"
+#include "collection/collectionundo.h"
 #include "exchange/vcardimport.h"
 
 #include "core/clock.h"
@@ -304,6 +305,9 @@ CollectionFiles::Outcome CollectionFiles::Add()
     }
     m_display.setStatusText(QStringLiteral(" Einträge werden hinzugefügt.."));
     m_display.processEvents();
+    // However many rows it brings, the merge is one step.
+    UndoStep step(m_model, fileKind(*chosen) == QLatin1String("VCF") ? steptext::importContacts(FileNameOf(*chosen))
+                                                                     : steptext::merge(FileNameOf(*chosen)));
     // The open collection's own file was read whole: an added file that stops early does
     // not put it at risk.
     const bool stoppedBefore = m_model.readStoppedEarly();
@@ -903,12 +907,17 @@ CollectionFiles::Outcome CollectionFiles::WriteCollection(const QString &path)
 
 void CollectionFiles::sideFilesOpened(const QString &path)
 {
+    // No step leads back from an opened collection.
+    if (CollectionUndo *history = CollectionUndo::of(m_model))
+        history->historyBegins();
     for (SideFile *side : m_sideFiles)
         side->collectionOpened(path);
 }
 
 void CollectionFiles::sideFilesCleared()
 {
+    if (CollectionUndo *history = CollectionUndo::of(m_model))
+        history->historyBegins();
     for (SideFile *side : m_sideFiles)
         side->collectionCleared();
 }

@@ -2,14 +2,35 @@
 
 #include "core/symbolnames.h"
 
+#include <numeric>
+
 namespace qav {
 
 CollectionModel::CollectionModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+namespace {
+
+// The runs of ascending positions: first position and length.
+QList<std::pair<int, int>> runsOf(const QList<int> &positions)
+{
+    QList<std::pair<int, int>> runs;
+    for (const int p : positions) {
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == p)
+            ++runs.last().second;
+        else
+            runs.append({p, 1});
+    }
+    return runs;
+}
+
+} // namespace
 
 void CollectionModel::appendRows(const QList<CollectorRow> &rows)
 {
     if (rows.isEmpty())
         return;
+    if (m_journal)
+        m_journal->rowsInserted(int(m_rows.size()), int(rows.size()));
     if (m_rows.isEmpty() && rows.size() > 1) {
         beginResetModel();
         m_rows = rows;
@@ -31,6 +52,8 @@ void CollectionModel::setRow(int r, const CollectorRow &row)
 {
     if (r < 0 || r >= m_rows.size())
         return;
+    if (m_journal && !(m_rows.at(r) == row))
+        m_journal->rowReplaced(r, m_rows.at(r));
     m_rows[r] = row;
     Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1));
 }
@@ -39,6 +62,16 @@ void CollectionModel::removeEntries(int first, int count)
 {
     if (first < 0 || count <= 0 || first + count > m_rows.size())
         return;
+    if (m_journal) {
+        QList<int> positions(count);
+        std::iota(positions.begin(), positions.end(), first);
+        m_journal->rowsRemoved(positions, m_rows.mid(first, count));
+    }
+    removeRun(first, count);
+}
+
+void CollectionModel::removeRun(int first, int count)
+{
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     m_rows.remove(first, count);
     endRemoveRows();
@@ -60,9 +93,21 @@ qsizetype CollectionModel::removeRowsWhere(const std::function<bool(const Collec
     qsizetype removed = 0;
     for (const auto &run : runs)
         removed += run.second;
+    if (m_journal && removed > 0) {
+        QList<int> positions;
+        QList<CollectorRow> rows;
+        positions.reserve(removed);
+        rows.reserve(removed);
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run)
+            for (int r = run->first; r < run->first + run->second; ++r) {
+                positions.append(r);
+                rows.append(m_rows.at(r));
+            }
+        m_journal->rowsRemoved(positions, rows);
+    }
     if (runs.size() <= kFewRuns) {
         for (const auto &[first, count] : runs)
-            removeEntries(first, count);
+            removeRun(first, count);
         return removed;
     }
     beginResetModel();
@@ -80,6 +125,8 @@ bool CollectionModel::reorder(const QList<int> &order)
         moved = order.at(i) != i;
     if (!moved)
         return false;
+    if (m_journal)
+        m_journal->rowsReordered(order);
     QList<CollectorRow> sorted;
     sorted.reserve(m_rows.size());
     for (const int from : order)
@@ -94,6 +141,11 @@ void CollectionModel::clear()
 {
     if (m_rows.isEmpty())
         return;
+    if (m_journal) {
+        QList<int> positions(m_rows.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        m_journal->rowsRemoved(positions, m_rows);
+    }
     beginResetModel();
     m_rows.clear();
     endResetModel();
@@ -103,6 +155,8 @@ void CollectionModel::setDimmed(int r, bool dimmed)
 {
     if (r < 0 || r >= m_rows.size() || m_rows.at(r).dimmed == dimmed)
         return;
+    if (m_journal)
+        m_journal->dimmingFlipped({r});
     m_rows[r].dimmed = dimmed;
     Q_EMIT dataChanged(index(r, 0), index(r, ColumnCount - 1), {DimmedRole, Qt::AccessibleDescriptionRole});
 }
@@ -110,19 +164,156 @@ void CollectionModel::setDimmed(int r, bool dimmed)
 int CollectionModel::setDimmedWhere(const std::function<bool(int, const CollectorRow &)> &dimmed)
 {
     int first = -1, last = -1, newlyDimmed = 0;
+    QList<int> flipped;
     for (int r = 0; r < m_rows.size(); ++r) {
         const bool on = dimmed(r, m_rows.at(r));
         if (m_rows.at(r).dimmed == on)
             continue;
+        if (m_journal)
+            flipped.append(r);
         m_rows[r].dimmed = on;
         newlyDimmed += on ? 1 : 0;
         if (first < 0)
             first = r;
         last = r;
     }
+    if (m_journal && !flipped.isEmpty())
+        m_journal->dimmingFlipped(flipped);
     if (first >= 0)
         Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1), {DimmedRole, Qt::AccessibleDescriptionRole});
     return newlyDimmed;
+}
+
+void CollectionModel::rowsChangedBetween(int first, int last, const QList<int> &roles)
+{
+    if (first <= last)
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1), roles);
+}
+
+void CollectionModel::insertRowsAt(int first, QList<CollectorRow> rows)
+{
+    if (rows.isEmpty() || first < 0 || first > m_rows.size())
+        return;
+    if (m_rows.isEmpty() && rows.size() > 1) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    if (first == m_rows.size()) {
+        m_rows.append(std::move(rows));
+    } else {
+        m_rows.insert(first, rows.size(), CollectorRow{});
+        std::move(rows.begin(), rows.end(), m_rows.begin() + first);
+    }
+    endInsertRows();
+}
+
+QList<CollectorRow> CollectionModel::takeRows(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > m_rows.size())
+        return {};
+    QList<CollectorRow> taken = m_rows.mid(first, count);
+    if (count == m_rows.size() && count > 1) {
+        beginResetModel();
+        m_rows.clear();
+        endResetModel();
+    } else {
+        removeRun(first, count);
+    }
+    return taken;
+}
+
+void CollectionModel::putRowsAt(const QList<int> &positions, QList<CollectorRow> rows)
+{
+    if (positions.isEmpty() || positions.size() != rows.size() || positions.last() >= m_rows.size() + rows.size())
+        return;
+    const QList<std::pair<int, int>> runs = runsOf(positions);
+    if (runs.size() <= kFewRuns && !(m_rows.isEmpty() && rows.size() > 1)) {
+        // Ascending: each run goes where it stands in the end, the runs before it are in place.
+        qsizetype next = 0;
+        for (const auto &[first, count] : runs) {
+            beginInsertRows(QModelIndex(), first, first + count - 1);
+            m_rows.insert(first, count, CollectorRow{});
+            for (int i = 0; i < count; ++i)
+                m_rows[first + i] = std::move(rows[next++]);
+            endInsertRows();
+        }
+        return;
+    }
+    QList<CollectorRow> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    qsizetype kept = 0, put = 0;
+    const qsizetype total = m_rows.size() + rows.size();
+    for (qsizetype at = 0; at < total; ++at) {
+        if (put < positions.size() && positions.at(put) == at)
+            merged.append(std::move(rows[put++]));
+        else
+            merged.append(std::move(m_rows[kept++]));
+    }
+    beginResetModel();
+    m_rows = std::move(merged);
+    endResetModel();
+}
+
+QList<CollectorRow> CollectionModel::takeRowsAt(const QList<int> &positions)
+{
+    if (positions.isEmpty() || positions.first() < 0 || positions.last() >= m_rows.size())
+        return {};
+    QList<CollectorRow> taken;
+    taken.reserve(positions.size());
+    for (const int p : positions)
+        taken.append(m_rows.at(p));
+    const QList<std::pair<int, int>> runs = runsOf(positions);
+    if (runs.size() <= kFewRuns && positions.size() < m_rows.size()) {
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run)
+            removeRun(run->first, run->second);
+        return taken;
+    }
+    QList<CollectorRow> kept;
+    kept.reserve(m_rows.size() - positions.size());
+    qsizetype next = 0;
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        if (next < positions.size() && positions.at(next) == r)
+            ++next;
+        else
+            kept.append(std::move(m_rows[r]));
+    }
+    beginResetModel();
+    m_rows = std::move(kept);
+    endResetModel();
+    return taken;
+}
+
+void CollectionModel::swapRows(const QList<int> &rows, QList<CollectorRow> &others, bool backwards)
+{
+    if (rows.size() != others.size())
+        return;
+    int first = int(m_rows.size()), last = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype at = backwards ? rows.size() - 1 - i : i;
+        const int r = rows.at(at);
+        if (r < 0 || r >= m_rows.size())
+            continue;
+        std::swap(m_rows[r], others[at]);
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    rowsChangedBetween(first, last);
+}
+
+void CollectionModel::flipDimmed(const QList<int> &rows)
+{
+    int first = int(m_rows.size()), last = -1;
+    for (const int r : rows) {
+        if (r < 0 || r >= m_rows.size())
+            continue;
+        m_rows[r].dimmed = !m_rows.at(r).dimmed;
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    rowsChangedBetween(first, last, {DimmedRole, Qt::AccessibleDescriptionRole});
 }
 
 QList<CollectionEntry> CollectionModel::toEntries() const
@@ -138,12 +329,16 @@ void CollectionModel::setEntryCount(qint64 count)
 {
     if (m_entryCount == count)
         return;
+    if (m_journal)
+        m_journal->stateChanging();
     m_entryCount = count;
     Q_EMIT entryCountChanged(count);
 }
 
 void CollectionModel::setModified(bool modified)
 {
+    if (m_journal)
+        m_journal->modifiedSet(modified);
     if (m_modified == modified)
         return;
     m_modified = modified;
@@ -152,6 +347,10 @@ void CollectionModel::setModified(bool modified)
 
 void CollectionModel::setCurrentPath(const QString &path)
 {
+    if (m_currentPath == path)
+        return;
+    if (m_journal)
+        m_journal->stateChanging();
     m_currentPath = path;
 }
 
@@ -159,6 +358,8 @@ void CollectionModel::setShownName(const QString &name)
 {
     if (m_shownName == name)
         return;
+    if (m_journal)
+        m_journal->stateChanging();
     m_shownName = name;
     Q_EMIT shownNameChanged(name);
 }
@@ -175,6 +376,10 @@ void CollectionModel::reset()
 
 void CollectionModel::setReadStoppedEarly(bool stopped)
 {
+    if (m_readStoppedEarly == stopped)
+        return;
+    if (m_journal)
+        m_journal->stateChanging();
     m_readStoppedEarly = stopped;
 }
 
@@ -227,11 +432,13 @@ bool CollectionModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount)
         return false;
-    CollectorRow &row = m_rows[index.row()];
     if (role == DimmedRole) {
         setDimmed(index.row(), value.toBool());
         return true;
     }
+    if (m_journal && (role == SymbolRole || role == Qt::EditRole || role == Qt::DisplayRole))
+        m_journal->rowReplaced(index.row(), m_rows.at(index.row()));
+    CollectorRow &row = m_rows[index.row()];
     if (role == SymbolRole) {
         row.symbol = shownSymbol(value.toInt());
     } else if (role == Qt::EditRole || role == Qt::DisplayRole) {

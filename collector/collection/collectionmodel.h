@@ -10,6 +10,25 @@
 
 namespace qav {
 
+struct CollectorRow;
+
+// Told of every change of the collection model before or as it happens; the undo history
+// (CollectionUndo) keeps them as steps. Row numbers are those of the moment of the change.
+class ChangeJournal {
+public:
+    virtual ~ChangeJournal() = default;
+    virtual void rowsInserted(int first, int count) = 0;
+    // `positions` ascending, each where its row stood before the removal; `rows` alike.
+    virtual void rowsRemoved(const QList<int> &positions, const QList<CollectorRow> &rows) = 0;
+    virtual void rowReplaced(int row, const CollectorRow &before) = 0;
+    // The old row of each new position.
+    virtual void rowsReordered(const QList<int> &order) = 0;
+    virtual void dimmingFlipped(const QList<int> &rows) = 0;
+    // The entry counter, the path, the shown name or the early stop are about to change.
+    virtual void stateChanging() = 0;
+    virtual void modifiedSet(bool modified) = 0;
+};
+
 // One row of the collector's list: an entry as the user sees it.
 struct CollectorRow {
     QString name;
@@ -90,6 +109,21 @@ public:
     bool readStoppedEarly() const { return m_readStoppedEarly; }
     void setReadStoppedEarly(bool stopped);
 
+    // The undo history that is told of every change (not owned; nullptr: none).
+    void setJournal(ChangeJournal *journal) { m_journal = journal; }
+    ChangeJournal *journal() const { return m_journal; }
+
+    // Putting changes back and again, for the undo history; none of them is told to the
+    // journal. Each reaches the views as one notice (a few runs as that many, many as a reset).
+    void insertRowsAt(int first, QList<CollectorRow> rows);
+    QList<CollectorRow> takeRows(int first, int count);
+    // `positions` ascending: where the rows stand afterwards (put) or before (take).
+    void putRowsAt(const QList<int> &positions, QList<CollectorRow> rows);
+    QList<CollectorRow> takeRowsAt(const QList<int> &positions);
+    // Exchanges each listed row with its partner in `others`, the last first when `backwards`.
+    void swapRows(const QList<int> &rows, QList<CollectorRow> &others, bool backwards);
+    void flipDimmed(const QList<int> &rows);
+
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -104,7 +138,11 @@ Q_SIGNALS:
     void shownNameChanged(const QString &name);
 
 private:
+    void removeRun(int first, int count);
+    void rowsChangedBetween(int first, int last, const QList<int> &roles = {});
+
     QList<CollectorRow> m_rows;
+    ChangeJournal *m_journal = nullptr;
     qint64 m_entryCount = 0;
     bool m_modified = false;
     bool m_readStoppedEarly = false;

@@ -1,4 +1,5 @@
 #include "collection/entryeditor.h"
+#include "collection/collectionundo.h"
 
 #include "collection/collectionmodel.h"
 #include "collection/collectordisplay.h"
@@ -333,6 +334,7 @@ bool EntryEditor::AddEntry()
     if (nameRefused() || reportBadDate())
         return false;
     const FieldDate date = DateFromFields(text(EditorField::Day), text(EditorField::Month), text(EditorField::Year));
+    UndoStep step(m_model, steptext::addEntry());
     markModified();
     if (m_chosenSymbol == 0)
         m_chosenSymbol = kDefaultSymbol;
@@ -405,6 +407,7 @@ bool EntryEditor::ApplyEdit()
     // The entry keeps the symbol it showed unless one was picked while editing it.
     if (m_pickedInEdit)
         row.symbol = m_chosenSymbol;
+    UndoStep step(m_model, steptext::changeEntry());
     m_model.setRow(m_editRow, row);
 
     // The list takes the keyboard before the button it is on is hidden (see AddEntry).
@@ -439,6 +442,7 @@ bool EntryEditor::DeleteEntry(const ListSelection &list, DeleteBy by)
         return false;
     if (m_editRow >= 0)
         backToNewEntry(); // the rows move: an edit in progress would apply to another entry
+    UndoStep step(m_model, steptext::deleteEntry());
     m_model.removeEntries(list.current, 1);
     m_model.setEntryCount(qMax<qint64>(0, m_model.entryCount() - 1));
 
@@ -465,25 +469,34 @@ bool EntryEditor::ToggleDim(const ListSelection &list)
     QList<int> rows = list.highlighted;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    UndoStep step(m_model);
+    qsizetype dimmed = 0, undimmed = 0;
     for (int r : rows) {
-        if (r >= 0 && r < m_model.rowCount())
+        if (r >= 0 && r < m_model.rowCount()) {
+            (m_model.row(r).dimmed ? undimmed : dimmed) += 1;
             m_model.setDimmed(r, !m_model.row(r).dimmed);
+        }
     }
+    step.setText(steptext::dimming(dimmed, undimmed));
     return true;
 }
 
 void EntryEditor::DimAll()
 {
-    m_model.setDimmedWhere([](int, const CollectorRow &) { return true; });
+    UndoStep step(m_model);
+    step.setText(steptext::dimming(m_model.setDimmedWhere([](int, const CollectorRow &) { return true; }), 0));
 }
 
 void EntryEditor::DimNone()
 {
+    UndoStep step(m_model, steptext::dimming(0, dimmedCount()));
     m_model.setDimmedWhere([](int, const CollectorRow &) { return false; });
 }
 
 void EntryEditor::InvertDim()
 {
+    const int before = dimmedCount();
+    UndoStep step(m_model, steptext::dimming(m_model.rowCount() - before, before));
     m_model.setDimmedWhere([](int, const CollectorRow &row) { return !row.dimmed; });
 }
 
@@ -502,7 +515,9 @@ bool EntryEditor::DeleteDimmed(const ListSelection &list)
         return false;
     if (m_editRow >= 0)
         backToNewEntry();
+    UndoStep step(m_model);
     const qsizetype removed = m_model.removeRowsWhere([](const CollectorRow &row) { return row.dimmed; });
+    step.setText(steptext::deleteEntries(removed));
     m_model.setEntryCount(qMax<qint64>(0, m_model.entryCount() - removed));
     markModified();
     if (m_model.rowCount() == 0)
@@ -544,6 +559,10 @@ bool EntryEditor::ApplyMultiChange()
                           MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
     const int symbol = m_chosenSymbol == 0 ? kDefaultSymbol : m_chosenSymbol;
+    const QString fieldName = field == MultiField::Name     ? QStringLiteral("Name")
+                              : field == MultiField::Remark ? QStringLiteral("Bemerkung")
+                                                            : QStringLiteral("Symbol");
+    UndoStep step(m_model, steptext::multiChange(fieldName, dimmedCount()));
     for (int r = 0; r < m_model.rowCount(); ++r) {
         CollectorRow row = m_model.row(r);
         if (!row.dimmed)
@@ -576,6 +595,7 @@ bool EntryEditor::RenameEntry(int row, const QString &name)
         r.name = withoutUnholdable(r.name);
         m_display.setHelpText(hint);
     }
+    UndoStep step(m_model, steptext::renameEntry());
     m_model.setRow(row, r);
     m_model.setModified(true);
     return true;

@@ -1,6 +1,7 @@
 #include "collection/search.h"
 
 #include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "widgets/dialogs.h"
 
 #include <algorithm>
@@ -55,11 +56,13 @@ SearchOutcome RunSearch(CollectionModel &model, const QString &text, SearchArea 
     }
     // All hits dimmed in one change notice; the rows come in ascending order.
     if (dim) {
+        UndoStep step(model);
         const int dimmed = model.setDimmedWhere([&rows](int r, const CollectorRow &row) {
             return row.dimmed || std::binary_search(rows.begin(), rows.end(), r);
         });
         if (dimmedCount)
             *dimmedCount = dimmed;
+        step.setText(steptext::dimming(dimmed, 0));
     }
     return SearchOutcome::Found;
 }

@@ -1,6 +1,7 @@
 #include "collection/sorter.h"
 
 #include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "core/collectionfile.h"
 #include "core/dates.h"
 
@@ -105,7 +106,10 @@ Sorter::Result Sorter::sort(int button)
     order.reserve(n);
     for (const Item &item : items)
         order.append(item.row);
-    applyOrder(order);
+    {
+        UndoStep step(m_model, steptext::sort(button));
+        applyOrder(order);
+    }
 
     result.elapsedMs = clock.elapsed();
     result.outcome = aborted ? Outcome::Aborted : Outcome::Done;
@@ -147,6 +151,7 @@ Qt::SortOrder Sorter::headerClicked(int column)
         const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return ascending ? c < 0 : c > 0;
     });
+    UndoStep step(m_model, steptext::headerSort(m_model.headerData(column, Qt::Horizontal).toString(), ascending));
     applyOrder(order);
     return m_headerOrder;
 }

@@ -1,6 +1,7 @@
 #include "server/addressbookfetch.h"
 #include "collection/collectionfiles.h"
 #include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "collection/collectordisplay.h"
 #include "server/serversession.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 namespace qav {
 
@@ -155,6 +157,14 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
     const bool unsure = m_link.staleSideFile() || (m_link.state().cards.isEmpty() && m_model.rowCount() > 0);
     const contacts::Plan plan = contacts::makePlan(report, m_link.state(), m_model.rows(), unsure);
     const bool stateChanged = !(plan.state == m_link.state());
+    // However many rows it brings, replaces and removes, the fetch is one step. Taken back,
+    // the rows are as before it and so is the state of the last fetch (with its token): the
+    // next fetch brings the same cards again, as their ETags are not known. A fetch that
+    // changed only the state is no step: the rows stand as that state says.
+    std::optional<UndoStep> step(std::in_place, m_model, steptext::fetch());
+    step->alsoRestore([link = &m_link, before = m_link.state(), after = plan.state](bool undone) {
+        link->setState(undone ? before : after);
+    });
     const QList<bool> overwrite = askAboutUserChanges(plan, unsure);
     contacts::Plan withoutRemoval = plan;
     withoutRemoval.removable.clear();
@@ -202,6 +212,7 @@ void AddressBookFetch::fetched(const dav::Error &error, const contacts::ServerRe
         contacts::applyPlan(m_model, removal, {}, true);
         m_display.clearEntryLabels();
     }
+    step.reset();
     end(kReady);
 }
 

@@ -13,6 +13,7 @@
 
 #include "collection/collectionfiles.h"
 #include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "collection/entryeditor.h"
 #include "core/clock.h"
 #include "core/companions.h"
@@ -61,6 +62,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     setWindowTitle(programCaption(Program::Collector));
     setWindowIcon(suitePicture(QStringLiteral(":/qav/app.png")));
     m_model = new CollectionModel(this);
+    m_history = std::make_unique<CollectionUndo>(*m_model);
     m_files = std::make_unique<CollectionFiles>(*m_model, *this, m_clock);
     buildControls();
     buildServerCommands();
@@ -69,6 +71,7 @@ SamTabs::SamTabs(const Clock &clock, const QString &argument, QWidget *parent)
     buildContextMenu();
     buildEditing();
     buildStandardKeys();
+    buildUndo();
     // Shift+F10 and the Menu key open the list's context menu in every view.
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lvwJT), static_cast<QAbstractItemView *>(m_iconView)})
         enableContextMenuKeys(v);

@@ -41,6 +41,7 @@ class CalendarPublish;
 class PublishSideFile;
 class Clock;
 class CollectionFiles;
+class CollectionUndo;
 class ServerSession;
 class CollectionModel;
 class EntryEditor;
@@ -113,6 +114,10 @@ public:
     QMenu *contextMenu() const { return PopUpJT; }
     // The desktop's standard keys of the main commands (open, save, save as, new, find).
     QAction *standardKeyAction(QKeySequence::StandardKey key) const;
+    // Undo and redo of the collection's steps: the window's keys and the context menu's items.
+    CollectionUndo &history() const { return *m_history; }
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *redoAction() const { return m_redoAction; }
     // The controls Tab visits now, in their order (the shown tab's, the visible and enabled).
     QList<QWidget *> focusChain() const;
     QAction *menuAction(const QString &objectName) const;
@@ -210,6 +215,10 @@ private:
     void buildStatusBar();
     void buildContextMenu();
     void buildStandardKeys();
+    // Undo and redo (samtabsundo.cpp).
+    void buildUndo();
+    void showHistory();
+    void historyStep(bool redo);
     void createColumns();
     void layoutControls();
     // The window's smallest size: the designed one, larger where the desktop's font needs
@@ -252,6 +261,9 @@ private:
     QString m_argument;
     QString m_installFolder;
     CollectionModel *m_model = nullptr;
+    std::unique_ptr<CollectionUndo> m_history; // goes before the model it is attached to
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     std::unique_ptr<CollectionFiles> m_files;
     QPointer<ExportWizard> m_export;
     QPointer<SearchWindow> m_search;

@@ -4,6 +4,7 @@
 
 #include "collection/collectionfiles.h"
 #include "collection/collectionmodel.h"
+#include "collection/collectionundo.h"
 #include "core/collectionfile.h"
 #include "dav/davaccount.h"
 #include "dav/davclient.h"
@@ -201,6 +202,7 @@ private Q_SLOTS:
     void noServerSetUp();
     void staleSideFileReconciled();
     void cardLeftOutFetchedLater();
+    void fetchTakenBackComesAgain();
 };
 
 void ContactSyncServerTest::birthdaysInThenOnlyWhatChanged_data()
@@ -390,6 +392,61 @@ void ContactSyncServerTest::errorsChangeNothing()
 
 // A book of 250 cards comes in batches of 100 with the progress in panel 5; Escape during
 // the fetch stops it and adds nothing; meanwhile the window's file commands wait.
+// A fetch taken back takes its rows out and puts the state of the fetch before it back, token
+// and all: the next fetch brings the same cards again; done again, it is as after the fetch.
+void ContactSyncServerTest::fetchTakenBackComesAgain()
+{
+    RealServer server(RealServer::Kind::Radicale);
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (const auto &[name, data] : kBook)
+        QVERIFY2(server.putCard(name, data).status / 100 == 2, qPrintable(name));
+    QVERIFY(dav::SaveAccount({server.url(), server.user(), server.addressBookUrl(), QUrl()}));
+    ServerSession::typedPasswords().write(dav::SecretAccountName(dav::LoadAccount()), server.password(),
+                                          [](dav::SecretResult) {});
+    ScopedDialogs dialogs;
+    Collector c;
+    QVERIFY(c.fetch());
+    QCOMPARE(c->model().rowCount(), 4);
+    const QStringList firstRows = shownRows(c->model());
+    const contacts::SyncState first = c->addressBookLink().state();
+    QVERIFY(!first.syncToken.isEmpty());
+    QCOMPARE(c->history().stack().undoText(), QStringLiteral("Vom Adressbuch-Server holen"));
+
+    // A card added on the server comes with the next fetch (from the token), as its own step.
+    QVERIFY(
+        server.putCard(QStringLiteral("frida.vcf"), card("3.0", "uid-frida", "Frida Neu", {"BDAY:2001-03-04"})).status /
+            100 ==
+        2);
+    QVERIFY(c.fetch());
+    QCOMPARE(c->model().rowCount(), 5);
+    const QStringList secondRows = shownRows(c->model());
+    const contacts::SyncState second = c->addressBookLink().state();
+    QCOMPARE(c->history().stack().count(), 2);
+
+    // Taken back: the rows and the state of the first fetch.
+    QVERIFY(c->history().undo());
+    QCOMPARE(shownRows(c->model()), firstRows);
+    QCOMPARE(c->addressBookLink().state(), first);
+    // Done again: as after the second.
+    QVERIFY(c->history().redo());
+    QCOMPARE(shownRows(c->model()), secondRows);
+    QCOMPARE(c->addressBookLink().state(), second);
+    // Taken back and fetched again: Frida comes again.
+    QVERIFY(c->history().undo());
+    QVERIFY(c.fetch());
+    QCOMPARE(shownRows(c->model()), secondRows);
+    QCOMPARE(c->addressBookLink().state().cards.size(), second.cards.size());
+    // Both fetches taken back: nothing of them is left, and the next fetch brings all again.
+    QVERIFY(c->history().undo());
+    QVERIFY(c->history().undo());
+    QCOMPARE(c->model().rowCount(), 0);
+    QVERIFY(c->addressBookLink().state().isEmpty());
+    QVERIFY(!c->model().isModified());
+    QVERIFY(c.fetch());
+    QCOMPARE(c->model().rowCount(), 5);
+}
+
 void ContactSyncServerTest::largeBookInBatchesAndStop()
 {
     RealServer server(RealServer::Kind::Radicale);
