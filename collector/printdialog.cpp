@@ -27,7 +27,6 @@ PrintDialog::PrintDialog(const QString &collection, const QList<CollectorRow> &r
 
     auto *forms = new QGroupBox(QStringLiteral("Form"), this);
     m_calendar = new QRadioButton(QStringLiteral("&Jahreskalender"), forms);
-    m_calendar->setChecked(true);
     m_list = new QRadioButton(QStringLiteral("&Liste (Name, Jahrestag, Tierkreis, Bemerkung)"), forms);
     auto *yearLabel = new QLabel(QStringLiteral("J&ahr:"), forms);
     m_year = new QSpinBox(forms);
@@ -36,11 +35,16 @@ PrintDialog::PrintDialog(const QString &collection, const QList<CollectorRow> &r
     m_year->setAccessibleName(QStringLiteral("Jahr"));
     yearLabel->setBuddy(m_year);
     m_monthPages = new QRadioButton(QStringLiteral("ein &Monat je Seite (hochkant)"), forms);
-    m_monthPages->setChecked(true);
     m_yearPage = new QRadioButton(QStringLiteral("das ganze Jahr auf &einer Seite (quer)"), forms);
+    // Two choices in one box: each pair excludes only its partner.
+    auto *kinds = new QButtonGroup(this);
+    kinds->addButton(m_calendar);
+    kinds->addButton(m_list);
     auto *pageForms = new QButtonGroup(this);
     pageForms->addButton(m_monthPages);
     pageForms->addButton(m_yearPage);
+    m_calendar->setChecked(true);
+    m_monthPages->setChecked(true);
     m_dimmed = new QCheckBox(QStringLiteral("a&bgeblendete Einträge drucken (grau, wie in der Liste)"), this);
     m_dimmed->setChecked(true);
 

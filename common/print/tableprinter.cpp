@@ -62,38 +62,54 @@ TablePrinter::Layout TablePrinter::layout(QPagedPaintDevice &device) const
     Layout l;
     const double width = device.width(), height = device.height();
     const QList<const TableRow *> rows = printedRows();
-    // A font too large for a single row on the page is made smaller until one fits.
+    const qsizetype n = m_document.columns.size();
+    // Each column as wide as its widest text (and its heading).
+    auto naturalWidths = [&](const QFont &font) {
+        const Metrics m = metricsFor(m_document, font, &device);
+        const QFontMetricsF body(m.body, &device), bold(m.bold, &device);
+        QList<double> natural(n, 0.0);
+        for (qsizetype c = 0; c < n; ++c)
+            natural[c] = bold.horizontalAdvance(m_document.columns[c].heading);
+        for (const TableRow *row : rows)
+            for (qsizetype c = 0; c < n && c < row->cells.size(); ++c)
+                natural[c] = std::max(natural[c], body.horizontalAdvance(row->cells[c]));
+        for (qsizetype c = 0; c < n; ++c)
+            natural[c] += 2 * m.pad + (c == 0 && m_document.symbols ? m.line : 0);
+        return natural;
+    };
+    // Columns that do not fit side by side make the text smaller, down to kSmallestPoints
+    // (a long text, which is cut anyway, counts with at most a third of the page).
     QFont font = m_document.font;
+    QList<double> natural = naturalWidths(font);
+    double wanted = 0;
+    for (double w : natural)
+        wanted += std::min(w, width / 3);
+    if (wanted > width) {
+        const double smallest = std::min(font.pointSizeF(), kSmallestPoints);
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() * width / wanted));
+        natural = naturalWidths(font);
+    }
+    // A font too large for a single row on the page is made smaller until one fits.
     Metrics m = metricsFor(m_document, font, &device);
     while (m.headingH + m.columnsH + m.footerH + m.line > height && font.pointSizeF() > 4) {
         font.setPointSizeF(font.pointSizeF() * 0.9);
         m = metricsFor(m_document, font, &device);
+        natural = naturalWidths(font);
     }
     l.font = font;
     l.rowHeight = m.line;
     l.rowsPerPage = std::max(1, int((height - m.headingH - m.columnsH - m.footerH) / m.line));
     l.pages = std::max<qsizetype>(1, (rows.size() + l.rowsPerPage - 1) / l.rowsPerPage);
 
-    // Each column as wide as its widest text; when they do not fit side by side, the widest
-    // ones give up room until they do (the narrow ones keep theirs), and their texts are cut.
-    const QFontMetricsF body(m.body, &device), bold(m.bold, &device);
-    const qsizetype n = m_document.columns.size();
-    QList<double> natural(n, 0.0);
-    for (qsizetype c = 0; c < n; ++c)
-        natural[c] = bold.horizontalAdvance(m_document.columns[c].heading);
-    for (const TableRow *row : rows)
-        for (qsizetype c = 0; c < n && c < row->cells.size(); ++c)
-            natural[c] = std::max(natural[c], body.horizontalAdvance(row->cells[c]));
-    for (qsizetype c = 0; c < n; ++c)
-        natural[c] += 2 * m.pad + (c == 0 && m_document.symbols ? m.line : 0);
+    // When the columns still do not fit, the widest ones give up room until they do (the
+    // narrow ones keep theirs), and their texts are cut.
     l.widths = natural;
     if (std::accumulate(natural.begin(), natural.end(), 0.0) > width && n > 0) {
         QList<double> sorted = natural;
         std::sort(sorted.begin(), sorted.end());
         double cap = width / double(n), used = 0;
         for (qsizetype i = 0; i < n; ++i) {
-            const double left = width - used;
-            const double even = left / double(n - i);
+            const double even = (width - used) / double(n - i);
             if (sorted[i] > even) {
                 cap = even;
                 break;

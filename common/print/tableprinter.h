@@ -39,6 +39,9 @@ struct TableDocument {
 
 class TablePrinter {
 public:
+    // Columns too wide for the page make the text smaller, never below this (or the font's own size).
+    static constexpr double kSmallestPoints = 7.0;
+
     explicit TablePrinter(TableDocument document);
 
     const TableDocument &document() const { return m_document; }
