@@ -81,12 +81,17 @@ TablePrinter::Layout TablePrinter::layout(QPagedPaintDevice &device) const
     // (a long text, which is cut anyway, counts with at most a third of the page).
     QFont font = m_document.font;
     QList<double> natural = naturalWidths(font);
-    double wanted = 0;
-    for (double w : natural)
-        wanted += std::min(w, width / 3);
-    if (wanted > width) {
-        const double smallest = std::min(font.pointSizeF(), kSmallestPoints);
-        font.setPointSizeF(std::max(smallest, font.pointSizeF() * width / wanted));
+    auto wanted = [&] {
+        double sum = 0;
+        for (double w : natural)
+            sum += std::min(w, width / 3);
+        return sum;
+    };
+    const double smallest = std::min(font.pointSizeF(), kSmallestPoints);
+    // Text does not shrink quite in proportion to its size (hinting): a few more steps.
+    for (int step = 0; step < 4 && wanted() > width && font.pointSizeF() > smallest; ++step) {
+        const double factor = step == 0 ? width / wanted() * 0.98 : 0.95;
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() * factor));
         natural = naturalWidths(font);
     }
     // A font too large for a single row on the page is made smaller until one fits.

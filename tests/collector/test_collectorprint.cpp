@@ -75,6 +75,8 @@ private Q_SLOTS:
         QVERIFY(dialog.calendarForm()->isChecked() && dialog.monthPages()->isChecked());
         QCOMPARE(dialog.yearBox()->value(), 2027);
         QCOMPARE(previewPages(dialog), 12);
+        if (qEnvironmentVariableIsSet("QAV_PRINT_KEEP"))
+            dialog.grab().save(qEnvironmentVariable("QAV_PRINT_KEEP") + QStringLiteral("/printdialog.png"));
         QCOMPARE(dialog.printer().pageLayout().orientation(), QPageLayout::Portrait);
 
         // Every control named for a screen reader.

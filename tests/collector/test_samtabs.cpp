@@ -647,7 +647,7 @@ private Q_SLOTS:
         for (QAction *a : menu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, (QStringList{"&bearbeiten", "&hinzufügen", "&löschen", "&Abblenden / Abbl. aufheben", "-",
-                                        "Aus&wahl..", "-", "Maus-Info"}));
+                                        "Aus&wahl..", "-", "Maus-Info", "&Drucken…"}));
         QCOMPARE(menu->defaultAction(), c->menuAction("puEdit"));
         for (const char *name : {"puEdit", "puKill", "puAbblenden", "abbl_mnu"})
             QVERIFY2(!c->menuAction(name)->isEnabled(), name);
