@@ -217,7 +217,7 @@ bool YearCalendar::paintMonth(QPainter &painter, QPagedPaintDevice &device, int 
         }
     }
     painter.fillRect(QRectF(0, frame.top, width, hairline), kRule);
-    painter.fillRect(QRectF(dayW, frame.top, hairline, 31 * rowH), kRule);
+    painter.fillRect(QRectF(dayW, frame.top, hairline, first.daysInMonth() * rowH), kRule);
     return true;
 }
 

@@ -51,9 +51,10 @@ QFont printFont()
     return f;
 }
 
-QString writeCalendar(const QTemporaryDir &dir, const CalendarDocument &doc, const QPageSize &paper)
+QString writeCalendar(const QTemporaryDir &dir, const CalendarDocument &doc, const QPageSize &paper,
+                      const QString &name = QStringLiteral("kalender.pdf"))
 {
-    const QString path = dir.filePath(QStringLiteral("kalender.pdf"));
+    const QString path = dir.filePath(name);
     PdfJob job;
     job.title = doc.title;
     job.pageSize = paper;
@@ -262,7 +263,9 @@ void TestPrint::crowdedDaysAreCounted()
         doc.entries.append(entry(qPrintable(QStringLiteral("Person Nummer %1").arg(i)), "03.01.1970", i % 56 + 1));
     for (CalendarForm form : {CalendarForm::MonthPages, CalendarForm::YearPage}) {
         doc.form = form;
-        const QString path = writeCalendar(dir, doc, QPageSize(QPageSize::A4));
+        const QString path =
+            writeCalendar(dir, doc, QPageSize(QPageSize::A4),
+                          form == CalendarForm::YearPage ? QStringLiteral("jahr.pdf") : QStringLiteral("monate.pdf"));
         QVERIFY(!path.isEmpty());
         const QString text = pdfText(path, 1);
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\+\\d+ weitere"))), qPrintable(text));
