@@ -167,8 +167,10 @@ void TestPrint::monthPages()
                     {QStringLiteral("Hochzeit Müller (%1)").arg(year - 2000), QDate(year, 8, 31)},
                     {QStringLiteral("Ungeboren"), QDate(year, 5, 5)},
                     {QStringLiteral("Grau Gerda (%1)").arg(year - 1950), QDate(year, 10, 10)}};
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 12);
     for (const auto &e : expected) {
-        const QString page = pdfText(path, e.day.month());
+        const QString &page = pages[e.day.month() - 1];
         QVERIFY2(page.contains(DateNames::german().monthName(e.day.month(), true) + QLatin1Char(' ') +
                                QString::number(year)),
                  qPrintable(page));
@@ -181,16 +183,17 @@ void TestPrint::monthPages()
         QVERIFY2(page.contains(QStringLiteral("Seite %1 von 12").arg(e.day.month())), qPrintable(page));
     }
     // No age before the year of birth; the year of an open date is no age either.
-    QVERIFY(!pdfText(path, 5).contains(QStringLiteral("Ungeboren (")));
-    QVERIFY(!pdfText(path, 12).contains(QStringLiteral("Ohne Jahr (")));
+    QVERIFY(!pages[4].contains(QStringLiteral("Ungeboren (")));
+    QVERIFY(!pages[11].contains(QStringLiteral("Ohne Jahr (")));
     const QString problem = layoutProblem(path, kMarginPt);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // Dimmed entries left out.
     doc.dimmed = DimmedRows::LeftOut;
     QVERIFY(!writeCalendar(dir, doc, QPageSize(QPageSize::PageSizeId(paper))).isEmpty());
-    QVERIFY(!pdfText(path, 10).contains(QStringLiteral("Grau Gerda")));
-    QVERIFY(pdfText(path, 1).contains(QStringLiteral("Anna Beispiel")));
+    const QStringList without = pdfPages(path);
+    QVERIFY(!without.value(9).contains(QStringLiteral("Grau Gerda")));
+    QVERIFY(without.value(0).contains(QStringLiteral("Anna Beispiel")));
 }
 
 void TestPrint::yearPage_data()
@@ -312,8 +315,10 @@ void TestPrint::tableAcrossPages()
     checkFontsEmbedded(path);
     // Headings on every page, rows in their order, each once.
     QString all;
+    const QStringList pageTexts = pdfPages(path);
+    QCOMPARE(pageTexts.size(), pages);
     for (int p = 1; p <= pages; ++p) {
-        const QString text = pdfText(path, p);
+        const QString &text = pageTexts[p - 1];
         QVERIFY(text.contains(doc.title));
         QVERIFY(lineWith(text, QStringLiteral("Name")).contains(QStringLiteral("Datum")));
         QVERIFY(text.contains(QStringLiteral("Seite %1 von %2").arg(p).arg(pages)));
@@ -328,7 +333,7 @@ void TestPrint::tableAcrossPages()
         at = m.capturedEnd();
     }
     // The long name is cut with "…", the columns after it keep their place.
-    const QString first = lineWith(pdfText(path, 1), QStringLiteral("Wilhelmine"));
+    const QString first = lineWith(pageTexts.first(), QStringLiteral("Wilhelmine"));
     QVERIFY2(first.contains(QStringLiteral("…")) && first.contains(QStringLiteral("14.12.2026")), qPrintable(first));
     QVERIFY(!all.contains(longName.trimmed()));
     const QString problem = layoutProblem(path, kMarginPt);

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,8 @@ struct Cups {
         if (!writeFile(configFile, "Out " + out.toUtf8() + "\nGrp root\n"))
             return QStringLiteral("cannot write %1").arg(configFile);
         daemon.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test killed at its time-out takes its cupsd with it.
+        daemon.process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon.process->start(QStringLiteral("/usr/sbin/cupsd"),
                               {QStringLiteral("-f"), QStringLiteral("-c"), dir.filePath(QStringLiteral("cupsd.conf")),
                                QStringLiteral("-s"), dir.filePath(QStringLiteral("cups-files.conf"))});

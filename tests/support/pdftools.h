@@ -32,6 +32,15 @@ inline QString pdfText(const QString &path, int page = 0)
     return toolOutput(QStringLiteral("pdftotext"), args);
 }
 
+// The text of every page (one run of pdftotext: pages end in a form feed).
+inline QStringList pdfPages(const QString &path)
+{
+    QStringList pages = pdfText(path).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 // pdfinfo's fields ("Pages", "Page size", "Title", ...).
 inline QMap<QString, QString> pdfInfo(const QString &path)
 {
