@@ -6,7 +6,7 @@ namespace qav {
 
 inline constexpr auto kOutputKeys = "Alt+D: Menü \"Datei\", Alt+B: \"Bearbeiten\", Alt+A: \"Ansicht\"\n"
                                     "Strg+S: Standardsammlung, Strg+A: andere Sammlung\n"
-                                    "Strg+C: Liste kopieren\n"
+                                    "Strg+C: Liste kopieren, Strg+P: Liste drucken\n"
                                     "F2: Basisdatum ändern (Kalender)\n"
                                     "F3: Schrift und -farbe, Strg+F3: Hintergrundfarbe\n"
                                     "F4: Sammler, Strg+F4: Zentrale\n"

@@ -353,6 +353,13 @@ void OutputWindow::buildMenu()
         item(file, "mnuStdsammlung", QStringLiteral("&Standardsammlung .."), QKeySequence(Qt::CTRL | Qt::Key_S));
     QAction *open = item(file, "mnuOpen", QStringLiteral("&andere Sammlung.."), QKeySequence(Qt::CTRL | Qt::Key_A));
     file->addSeparator();
+    QAction *print = item(file, "mnuDrucken", QStringLiteral("&Drucken…"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction *preview = item(file, "mnuDruckvorschau", QStringLiteral("Druck&vorschau…"));
+    QAction *pdf = item(file, "mnuPdf", QStringLiteral("Als &PDF speichern…"));
+    connect(print, &QAction::triggered, this, &OutputWindow::printList);
+    connect(preview, &QAction::triggered, this, &OutputWindow::previewList);
+    connect(pdf, &QAction::triggered, this, &OutputWindow::saveListAsPdf);
+    file->addSeparator();
     QAction *exit = item(file, "mnuExit", QStringLiteral("&Beenden"));
     connect(std, &QAction::triggered, this, [this] { standardCollection(false); });
     connect(open, &QAction::triggered, this, [this] { openCollection(false); });

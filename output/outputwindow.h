@@ -9,6 +9,7 @@
 #include "core/companions.h"
 #include "outputsession.h"
 #include "outputsettings.h"
+#include "print/tableprinter.h"
 #include "scan.h"
 
 #include <QDate>
@@ -117,6 +118,15 @@ public Q_SLOTS:
     void showSymbols();
     void controlCentre();
     void collector(bool fromToolbar);
+    // Paper: the list as shown (its columns, rows in their order, its font) with the range
+    // as heading, to a printer, in the preview or into a PDF file.
+    void printList();
+    void previewList();
+    void saveListAsPdf();
+
+public:
+    // The list as the table printer takes it.
+    print::TableDocument printDocument() const;
 
 Q_SIGNALS:
     // A scan failed beyond repair: the boxes were shown, the program ends now.

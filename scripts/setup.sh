@@ -12,7 +12,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-d
           qt6-wayland weston libwayland-dev wayland-protocols libwayland-bin qt6-base-private-dev libglib2.0-bin
           qtkeychain-qt6-dev radicale xandikos gnome-keyring libsecret-tools openssl ccache
           sway grim wtype dunst xfce4-notifyd notification-daemon libnotify-bin qt6ct calcurse
-          php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2 python3-recurring-ical-events)
+          php-cli php-sqlite3 php-sabre-dav python3-gi gir1.2-ebookcontacts-1.2 python3-recurring-ical-events
+          poppler-utils cups printer-driver-cups-pdf)
 # The calendar tests also run JavaScript readers (below): Debian's Node.js only when none is there.
 command -v node >/dev/null || packages+=(nodejs npm)
 missing=()

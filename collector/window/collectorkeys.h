@@ -6,7 +6,7 @@ namespace qav {
 
 inline constexpr auto kCollectorKeys = "Strg+O: Sammlung öffnen, Strg+N: neue Sammlung\n"
                                        "Strg+S: Sammlung speichern, Strg+Umschalt+S: speichern unter\n"
-                                       "Strg+F: Suche, Esc: Sortierung abbrechen\n"
+                                       "Strg+F: Suche, Strg+P: drucken, Esc: Sortierung abbrechen\n"
                                        "Strg+Z: rückgängig, Strg+Umschalt+Z / Strg+Y: wiederherstellen\n"
                                        "Alt+S: Menü \"Server\", Esc: Holen / Schreiben abbrechen\n"
                                        "Alt+Z: Zentrale, Alt+B: Beenden\n"

@@ -29,6 +29,7 @@
 #include "widgets/windowsupport.h"
 #include "window/entrypage.h"
 #include "window/exportwizard.h"
+#include "window/printdialog.h"
 #include "window/searchwindow.h"
 
 #include <QAction>
@@ -153,6 +154,8 @@ void SamTabs::buildContextMenu()
     PopUpJT->addSeparator();
     QAction *info = item(PopUpJT, "mnuMausInfo", QStringLiteral("Maus-Info"));
     connect(info, &QAction::triggered, this, &SamTabs::showMouseInfo);
+    QAction *print = item(PopUpJT, "puDrucken", QStringLiteral("&Drucken…"));
+    connect(print, &QAction::triggered, this, &SamTabs::openPrint);
     // An empty list has no entry to act on.
     setEntryItemsEnabled(false);
 }
@@ -189,6 +192,18 @@ void SamTabs::buildStandardKeys()
         addAction(a);
         m_standardKeys.append({k.key, a});
     }
+    auto *print = new QAction(QStringLiteral("Drucken…"), this);
+    print->setObjectName(QStringLiteral("keyPrint"));
+    print->setShortcuts(QKeySequence::Print);
+    print->setShortcutContext(Qt::WindowShortcut);
+    connect(print, &QAction::triggered, this, &SamTabs::openPrint);
+    addAction(print);
+}
+
+void SamTabs::openPrint()
+{
+    if (!editRefused() && tbrButtons->isEnabled())
+        openPrintDialog(this, *m_model, shownList()->font(), m_clock.today().year());
 }
 
 QAction *SamTabs::standardKeyAction(QKeySequence::StandardKey key) const

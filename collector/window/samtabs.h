@@ -230,6 +230,8 @@ private:
     void entryClicked(const QModelIndex &index);
     void showListHelp();
     void setHelp(const QString &text);
+    // The print dialog (Ctrl+P and the list's context menu).
+    void openPrint();
     // The height the help line needs at `width` for every designed text and the one shown.
     int helpLineHeight(int width) const;
     void updateClockPanels();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QTimer>
 
 namespace qav {
@@ -193,6 +194,32 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget *, const FileDialogOpti
 std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const FileDialogOptions &o)
 {
     return textDialog(QStringLiteral("save"), o.title, o.folder);
+}
+
+bool ScriptedDialogs::print(QWidget *, QPrinter &printer)
+{
+    DialogRecord r{QStringLiteral("print"),
+                   QStringLiteral("Drucken"),
+                   printer.printerName(),
+                   MsgIcon::None,
+                   MsgButtons::OkCancel,
+                   MsgResult::Ok,
+                   {}};
+    if (onShow)
+        onShow(r);
+    const QVariant a = take();
+    bool accepted = false;
+    if (a.typeId() == QMetaType::QString) {
+        printer.setPrinterName(a.toString());
+        accepted = true;
+    } else if (a.typeId() == QMetaType::Int) {
+        const auto answer = MsgResult(a.toInt());
+        accepted = answer == MsgResult::Ok || answer == MsgResult::Yes;
+    }
+    r.text = printer.printerName();
+    r.answer = accepted ? QStringLiteral("Ok") : QStringLiteral("cancel");
+    record(r);
+    return accepted;
 }
 
 std::optional<QFont> ScriptedDialogs::font(QWidget *, const QFont &, QColor *colour)

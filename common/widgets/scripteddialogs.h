@@ -7,11 +7,13 @@
 
 #include <functional>
 
+class QPrinter;
+
 namespace qav {
 
 // What a dialog showed, as a scripted run records it.
 struct DialogRecord {
-    QString kind; // "message", "input", "password", "open", "save", "font", "colour"
+    QString kind; // "message", "input", "password", "open", "save", "font", "colour", "print"
     QString title;
     QString text; // message text or input prompt
     MsgIcon icon = MsgIcon::None;
@@ -80,6 +82,9 @@ public:
     std::optional<QString> saveFile(QWidget *parent, const FileDialogOptions &options) override;
     std::optional<QFont> font(QWidget *parent, const QFont &initial, QColor *colour) override;
     std::optional<QColor> colour(QWidget *parent, const QColor &initial) override;
+    // The print dialog (see print::askPrinter): accepted by "Ok" (the printer as it was set)
+    // or by a text answer, which names the printer to use; the record's text is the printer.
+    bool print(QWidget *parent, QPrinter &printer);
 
     static QString resultName(MsgResult r);
     static QString iconName(MsgIcon i);

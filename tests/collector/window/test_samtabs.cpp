@@ -646,8 +646,9 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction *a : menu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(captions, (QStringList{"&bearbeiten", "&hinzufügen", "&löschen", "&Abblenden / Abbl. aufheben", "-",
-                                        "Aus&wahl..", "-", "&Rückgängig", "Wiederher&stellen", "-", "Maus-Info"}));
+        QCOMPARE(captions,
+                 (QStringList{"&bearbeiten", "&hinzufügen", "&löschen", "&Abblenden / Abbl. aufheben", "-",
+                              "Aus&wahl..", "-", "&Rückgängig", "Wiederher&stellen", "-", "Maus-Info", "&Drucken…"}));
         QCOMPARE(menu->defaultAction(), c->menuAction("puEdit"));
         for (const char *name : {"puEdit", "puKill", "puAbblenden", "abbl_mnu"})
             QVERIFY2(!c->menuAction(name)->isEnabled(), name);
