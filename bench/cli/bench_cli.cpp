@@ -2,6 +2,8 @@
 // REM lines with the same seven-day window, alternating the two in one run, in two cases:
 // no entry due (most days), and birthdays spread over the whole year (about one in fifty
 // due, each printed). Prints both figures; the goal is qavimor under 0.7 times remind.
+#include "besideremind.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -16,45 +18,7 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
-constexpr int kDays = 7;
-
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-struct Timing {
-    qint64 ms = -1;
-    int exitCode = -1;
-    QByteArray out;
-};
-
-Timing timeRun(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
-        return {};
-    Timing r;
-    r.ms = t.elapsed();
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    return r;
-}
-
-qint64 median(QList<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v[v.size() / 2];
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using namespace bench;
 
 // Both files for birthdays from `first` days after today on, spread over `spread` days.
 void writeBirthdays(const QString &collection, const QString &reminders, int first, int spread)

@@ -1,6 +1,8 @@
 // Times the real controller (offscreen, window hidden, idle test on, no hit) on a
 // collection of 100 000 entries, and remind(1) on the same birthdays as REM lines with
 // the same seven-day window, alternating the two in one run. Prints both figures.
+#include "besideremind.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -14,49 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr int kEntries = 100000;
-constexpr int kDays = 7;
-
-const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-struct Timing {
-    qint64 ms = -1;
-    int exitCode = -1;
-    QByteArray out;
-};
-
-Timing timeRun(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
-        return {};
-    Timing r;
-    r.ms = t.elapsed();
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    return r;
-}
-
-qint64 median(QList<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v[v.size() / 2];
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using namespace bench;
 
 int main(int argc, char *argv[])
 {
